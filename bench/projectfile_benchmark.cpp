@@ -418,11 +418,17 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
 // dialog sets it, which
 // the station's rules read with its file: the keeper judges it; or
 // (kMasterComment, kMasterRepeater) the master's comment or repeater count,
-// which no rule reads.
-// Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio.
+// which no rule reads; or (kMasterProfile) master system 1's profile between
+// single master and DP/FMS, which reaches no other of the plant's master
+// systems: its own stations are judged again with its block, the others not.
+// Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio; the
+// profile, whose new block every station's rules read again: kept_ms about
+// BM_RulesOfAFullMasterSystem's fresh_ms (one master system), not sixteen
+// times it.
 constexpr int32_t kParameterValue = -1;
 constexpr int32_t kMasterComment = -2;
 constexpr int32_t kMasterRepeater = -3;
+constexpr int32_t kMasterProfile = -4;
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
@@ -436,6 +442,7 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
                  : property == kParameterValue ? "parameter value"
                  : property == kMasterComment  ? "master comment"
                  : property == kMasterRepeater ? "master repeater count"
+                 : property == kMasterProfile  ? "master profile"
                                                : "groups");
   // The parameter dialog's steps up to a value: the undo copy, the walk over
   // the module's parameters, the first one selected; then a value it allows
@@ -467,12 +474,15 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
   size_t turn = 0;
   const auto set = [&] {
     if (property == kParameterValue) return PBCORE_SetUserPrmDataStructureValue(parameterValues[turn++ % 2]);
-    std::string value = property == kMasterComment    ? (turn++ % 2 == 0 ? "Line 1" : "Line 1 (feed)")
-                        : property == kMasterRepeater ? std::to_string(turn++ % 2)
-                                                      : values[turn++ % values.size()];
+    std::string value = property == kMasterComment ? (turn++ % 2 == 0 ? "Line 1" : "Line 1 (feed)")
+                        : property == kMasterRepeater || property == kMasterProfile ? std::to_string(turn++ % 2)
+                                                                                    : values[turn++ % values.size()];
     PbcoreText text{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
-    if (property == kMasterComment || property == kMasterRepeater)
-      return PBCORE_GetSetMasterProperty(1, property == kMasterComment ? PBMASTER_COMMENT : REPEATER,
+    if (property == kMasterComment || property == kMasterRepeater || property == kMasterProfile)
+      return PBCORE_GetSetMasterProperty(1,
+                                         property == kMasterComment    ? PBMASTER_COMMENT
+                                         : property == kMasterRepeater ? REPEATER
+                                                                       : PBMASTER_PROFILE,
                                          PBCORE_PROPERTY_SET, &text);
     return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text);
   };
@@ -646,7 +656,8 @@ BENCHMARK(BM_ChangeKeptToTheRules)
     ->Args({100, SLAVE_GROUP_IDENT})
     ->Args({100, kParameterValue})
     ->Args({100, kMasterComment})
-    ->Args({100, kMasterRepeater});
+    ->Args({100, kMasterRepeater})
+    ->Args({100, kMasterProfile});
 BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(2);
 BENCHMARK(BM_BuildLargestThroughTheDialogsCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -94,6 +94,16 @@ int32_t GetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
   return 1;
 }
 
+// Whether a SET of master property `id` to `text` brings the master systems
+// onto one bus: the profile MultiMasterDP, which they all take. Any other
+// profile reaches the other master systems only where they share a bus
+// already (BusSlots finds those), and costs what its own stations cost.
+bool JoinsOneBus(int32_t id, const PbcoreText* text) {
+  int64_t profile = -1;
+  return id == PBMASTER_PROFILE && NumberTextRefusal(ReadText(text), kProfileField, profile).empty() &&
+         profile == kProfileMultiMasterDp;
+}
+
 // -1, leaving the reason a value was refused.
 int32_t Refuse(Engine& engine, std::string why) {
   engine.error.SetText(std::move(why));
@@ -361,7 +371,7 @@ PBCORE_EXPORT_TEXTS(
       // costs what it stores, not a look at every station.
       if (propertyId == PBMASTER_COMMENT || propertyId == REPEATER)
         return pb::ChangeNoRuleReads(engine, pb::ChangedSlots(engine, {pbNo}), {}, set);
-      return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}, propertyId == PBMASTER_PROFILE), set);
+      return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}, pb::JoinsOneBus(propertyId, text)), set);
     })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMasterProp(GetEngine(), pbNo); })
@@ -411,7 +421,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_SetMasterGSDFile, (int32_t pbNo, int32_t test, Pbcore
                                    : pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}), change);
   if (result != 1) return result;
   if (test == 0 && engine.project.SavedMasters[static_cast<size_t>(pbNo - 1)].IsUsed())
-    engine.project.SavedMastersLife.End(pb::kUndoEndedByMasterRemoval);
+    engine.project.SavedMastersLife.End(pb::kUndoEndedByMasterGsdFile);
   std::string answer;
   for (const std::string& line : changes) answer += (answer.empty() ? "" : "\r\n") + line;
   pb::WriteText(text, answer);

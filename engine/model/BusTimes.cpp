@@ -249,14 +249,17 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
   project.mailboxTimeouts.ReceiveTimeout = receive;
 }
 
-void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots) {
+std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_t> slots) {
   const auto& masters = engine.project.Masters;
   if (std::any_of(masters.begin(), masters.end(),
-                  [](const MasterRecord& m) { return m.IsUsed() && m.Profile == kProfileMultiMasterDp; })) {
-    for (size_t slot = 0; slot < masters.size(); ++slot) BringBusTimesInLine(engine, slot);
-    return;
-  }
-  for (const size_t slot : slots) BringBusTimesInLine(engine, slot);
+                  [](const MasterRecord& m) { return m.IsUsed() && m.Profile == kProfileMultiMasterDp; }))
+    for (size_t slot = 0; slot < masters.size(); ++slot)
+      if (masters[slot].IsUsed() && std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+  return slots;
+}
+
+void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots) {
+  for (const size_t slot : SlotsSharingBus(engine, slots)) BringBusTimesInLine(engine, slot);
 }
 
 bool BusTimesAreInLine(ModelEngine& engine, std::string* which) {

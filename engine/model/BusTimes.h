@@ -63,9 +63,11 @@ void FollowStationChange(ModelEngine& engine);
 // mailbox time-outs and the communication log as they were; a slot not in use
 // as it is.
 void BringBusTimesInLine(ModelEngine& engine, size_t slot);
-// After a change of the master systems `slots`: each of them, or every master
-// system in use where one of them is multi-master (their token times follow
-// each other's stations).
+// The master systems whose bus times a change of `slots` touches: those, and
+// every other master system in use where the masters share one bus (one of
+// them is multi-master: their token times follow each other's stations).
+std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_t> slots);
+// After a change of the master systems `slots`: each of SlotsSharingBus.
 void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots);
 // Whether every master system in use holds the bus times a fresh calculation
 // gives; else `which` names the first that does not and its first field that

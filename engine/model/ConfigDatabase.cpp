@@ -56,28 +56,31 @@ MasterParameterBlock PrepareWorkingBlock(ModelEngine& engine, bool fromOne) {
   if (fromOne) working.MinSlaveInterval = 1;
   for (const SlaveRecord& slave : master.Slaves) {
     const GsdLibraryEntry* entry = FindEntry(engine, slave.GSDFileName);
-    if (entry != nullptr && entry->MIN_SLAVE_INTERVALL > working.MinSlaveInterval) {
+    if (entry != nullptr && entry->MIN_SLAVE_INTERVALL > working.MinSlaveInterval)
       working.MinSlaveInterval = entry->MIN_SLAVE_INTERVALL;
-      master.Block.MinSlaveInterval = entry->MIN_SLAVE_INTERVALL;
-    }
   }
   return working;
 }
 
-int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock working,
+int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock& working,
                           std::array<uint8_t, kMasterParameterBlockSize>& record) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const uint32_t code = working.BaudRate;
   if (!IsValidBaudCode(code)) return Refuse(engine, "invalid baud rate");
   ApplyProfileDefaults(master, working);
+  // The bus times are calculated on the master's own block; what the
+  // calculation and the working copy hold (an interval of at least 1 for
+  // InitMaster, the poll time-out) is the record's alone. The master held
+  // before what every change brought in line.
+  const MasterParameterBlock held = master.Block;
   BusTimes times;
   const int32_t calc = CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
+  master.Block = held;
   if (calc < 0) return calc == PBCORE_ERR_ENGINE_EXCEPTION ? calc : Refuse(engine, "invalid baud rate");
   working.TTR = times.TTR;
   const int64_t controlTime =
       int64_t{times.TotalTtr} * BaudRateTable[code].watchdogFactor * 600 / int64_t{BitRateOfCode(code)};
   working.DataControlTime = static_cast<uint16_t>(controlTime & 0xFFFF);
-  master.Block = working;
   record = working.ToWire(master.Name);
   return 1;
 }
@@ -86,23 +89,24 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (master.Name.empty()) return Refuse(engine, "no Master");
   if (CheckGsdEntries(engine, master) < 0) return PBCORE_ERR_GENERAL;
-  const MasterParameterBlock working = PrepareWorkingBlock(engine, false);
+  MasterParameterBlock working = PrepareWorkingBlock(engine, false);
   const int32_t built = BuildMasterRecord(engine, working, database.masterRecord);
   if (built < 0) return built;
   ConfigChecksum checksum(database.masterRecord);
 
   uint32_t watchdogCount = 0;
   if (!master.Slaves.empty()) {
-    // The watchdog count runs the bus times once more; the master keeps the
-    // block that was sent, so that the next run starts from the same values.
-    const MasterParameterBlock sent = master.Block;
+    // The watchdog count runs the bus times once more, on the block the
+    // master record was built of; the master keeps its own.
+    const MasterParameterBlock held = master.Block;
+    master.Block = working;
     const int32_t wd = GetWatchdogFactor(engine, watchdogCount);
-    master.Block = sent;
+    master.Block = held;
     if (wd < 0) return wd == PBCORE_ERR_ENGINE_EXCEPTION ? wd : Refuse(engine, "invalid baud rate");
   }
   SlaveRecordContext context;
-  context.wordAddressMode = master.Block.WordAddr_Mode;
-  context.minTsdr = master.Block.MinTSDR;
+  context.wordAddressMode = working.WordAddr_Mode;
+  context.minTsdr = working.MinTSDR;
   context.watchdogCount = watchdogCount;
 
   database.slaves.clear();

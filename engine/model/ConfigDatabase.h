@@ -62,13 +62,15 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database);
 
 // The working copy of the current master's block before the records are
 // built: poll time-out from the master's GSD file and the largest minimum
-// slave interval of the slaves' GSD files (also raised in the master).
-// `fromOne` starts the interval at 1 instead of the stored value.
+// slave interval of the slaves' GSD files. `fromOne` starts the interval at 1
+// instead of the stored value. The master keeps its own.
 MasterParameterBlock PrepareWorkingBlock(ModelEngine& engine, bool fromOne);
 
-// Bus parameters by profile, bus times, data control time: stores the block as
-// the master's and answers the master record. -1 without a valid bus rate.
-int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock working,
+// Bus parameters by profile, bus times, data control time put into the
+// working copy `working`, and the master record made of it. The master keeps the block it holds: building the record (a
+// checksum request, a download, a save's checksum) changes nothing a GET, the
+// next record or a save reads. -1 without a valid bus rate.
+int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock& working,
                           std::array<uint8_t, kMasterParameterBlockSize>& record);
 
 }  // namespace pb

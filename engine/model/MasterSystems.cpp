@@ -5,6 +5,7 @@
 #include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
+#include "model/MasterGsdFile.h"
 #include "model/ModelEngine.h"
 #include "model/RuleKeeping.h"
 #include "model/SlavePositions.h"
@@ -128,10 +129,14 @@ void UndoMasterPropModifications(ModelEngine& engine) {
   for (const MasterRecord& master : project.Masters)
     if (master.IsUsed()) ReleaseMasterUses(engine, master);
   project.Masters = project.SavedMasters;
-  for (const MasterRecord& master : project.Masters) {
+  for (MasterRecord& master : project.Masters) {
     if (!master.IsUsed()) continue;
     TakeEntryUse(engine, master.GSDFileName);
     for (const SlaveRecord& slave : master.Slaves) TakeEntryUse(engine, slave.GSDFileName);
+    // What the master's file owns is the file's as it is installed now, as a
+    // load takes it: the copy may hold what a file since replaced gave.
+    if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName))
+      TakeMasterGsdValues(master, ReadGsdDetails(engine, *entry), kMasterGsdValuesButOffsets);
   }
   FollowSlaveAddresses(engine, before);
 }

@@ -95,7 +95,8 @@ class ModelSnapshot {
 std::vector<size_t> ChangedSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers);
 // ChangedSlots, and every master system in use where the masters share one
 // bus (the multi-master profile: a rate, HSA or Delta_TTR set on one is set on
-// all) or where the change is of the profile itself.
+// all) or where `profileChange` says the change reaches them all (the profile
+// MultiMasterDP taken, which brings them onto one bus; an undo).
 std::vector<size_t> BusSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers,
                              bool profileChange = false);
 

@@ -33,6 +33,9 @@ struct UndoPointLife {
 inline constexpr const char* kUndoEndedByLoad = "a project was loaded since its undo point was taken";
 inline constexpr const char* kUndoEndedByMasterRemoval =
     "the master system its undo point was taken of was removed or replaced since";
+inline constexpr const char* kUndoEndedByMasterGsdFile =
+    "the master's GSD file of a master system its undo point was taken of was named anew since "
+    "(PBCORE_SetMasterGSDFile)";
 inline constexpr const char* kUndoEndedByStationRemoval = "the station its undo point was taken of was removed since";
 
 }  // namespace pb

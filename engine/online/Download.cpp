@@ -201,6 +201,7 @@ int32_t StartDownload(OnlineEngine& engine, int32_t masterNo) {
 
   auto prepared = std::make_shared<const PreparedDownload>(PrepareDownload(engine));
   online.downloadRunning = true;
+  if (online.threadStarting != nullptr) online.threadStarting();
   online.downloadThread = std::thread([&engine, prepared] {
     try {
       RunPreparedDownload(engine, *prepared);

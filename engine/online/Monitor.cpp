@@ -60,6 +60,7 @@ void StartThread(OnlineEngine& engine, MonitorPlan plan) {
     monitor.data.FirstCycleDone = 0;
     monitor.data.CompletedCycles = 0;
   }
+  if (engine.online.threadStarting != nullptr) engine.online.threadStarting();
   std::lock_guard lock(monitor.onlineMutex);
   monitor.threadActive = true;
   monitor.thread = std::thread([&engine, plan = std::move(plan)]() mutable { MonitorThread(engine, std::move(plan)); });

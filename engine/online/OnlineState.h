@@ -81,6 +81,10 @@ struct OnlineState {
   online::HostLink hostLink;
   // Stops a running monitor thread after a fault answer. Set by monitor mode.
   std::function<void(OnlineEngine&)> stopMonitorThread;
+  // Called as a thread that calls into the link library starts (a download,
+  // monitor mode): the engine's owner has the process's end stop it before
+  // the libraries it calls end (state/Engine.cpp).
+  void (*threadStarting)() = nullptr;
 
   // The last network scan and the station it delivered last.
   online::LiveListState liveList;

@@ -124,7 +124,7 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
     return PBCORE_ERR_GENERAL;
   }
   if (option == -1) {
-    const MasterParameterBlock working = PrepareWorkingBlock(engine, true);
+    MasterParameterBlock working = PrepareWorkingBlock(engine, true);
     if (mode == 1) {
       OpenCommLog(engine);
       // With a hosting program the host initialises the module.

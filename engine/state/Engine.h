@@ -8,7 +8,9 @@
 
 namespace pb {
 
-struct Engine final : OnlineEngine {};
+struct Engine final : OnlineEngine {
+  Engine();
+};
 
 Engine& GetEngine();
 

@@ -444,8 +444,11 @@ TEST_F(MasterGsdValues, SetMasterGsdFileRefusesWhatTheFileCannotHold) {
   EXPECT_EQ(text.Str(),
             "master's GSD file: ZEPF0A1C.GSD -> ZEPW0A1W.GSD\r\nident number: 0x0A1C -> 0x0A1D\r\n"
             "addressing mode: 0 -> 1\r\noutput area: 1024 -> 256 bytes");
+  // The master system is there as it was: the refusal says what ended the undo point.
   EXPECT_EQ(PBCORE_UndoMaPropModifications(), -1);
-  EXPECT_NE(itest::LastErrorText().find("removed or replaced"), std::string::npos) << itest::LastErrorText();
+  EXPECT_EQ(itest::LastErrorText(),
+            "PBCORE_UndoMaPropModifications changes nothing: the master's GSD file of a master system its undo point "
+            "was taken of was named anew since (PBCORE_SetMasterGSDFile)");
   const Answers taken = Read();
   EXPECT_EQ(taken.master, "1 1 M1@ZEPW0A1W.GSD");
   EXPECT_EQ(taken.walk, (std::vector<std::string>{"ZEP0B13.GSD@ZEP0B13", "ZEPW0A1W.GSD@ZEPF0A1C"}));

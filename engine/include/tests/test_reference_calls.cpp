@@ -280,7 +280,10 @@ TEST_F(ReferenceCalls, Dpv1SettingsTheGsdFileDoesNotAllowAreRefused) {
 }
 
 // Mode 0 answers the 32 bits of the master record's checksum, negative or not;
-// it fails only as the reference says, with its reason.
+// it fails only as the reference says, with its reason. The record is the
+// download's but for the minimum slave interval, which InitMaster makes at
+// least 1: the checksums differ for a master without stations (0 in the
+// download), and agree once a station's file asks for 1.
 TEST_F(ReferenceCalls, InitMasterModeZeroAnswersTheChecksumWhateverItsSign) {
   EXPECT_EQ(PBCORE_InitMaster(0, 6, -1), -1);  // no master in the current master system
   EXPECT_EQ(itest::LastErrorText(), "no Master");
@@ -289,8 +292,13 @@ TEST_F(ReferenceCalls, InitMasterModeZeroAnswersTheChecksumWhateverItsSign) {
   int negative = 0;
   for (int32_t station = 1; station <= 16; ++station) {
     AddMaster(station);
-    const int32_t answer = PBCORE_InitMaster(0, station, -1);
+    const int32_t alone = PBCORE_InitMaster(0, station, -1);
     pb::DownloadDatabase database;
+    ASSERT_EQ(pb::BuildDownloadDatabase(pb::GetEngine(), database), 1);
+    EXPECT_NE(static_cast<uint32_t>(alone), pb::Crc32(database.masterRecord)) << station;
+    EXPECT_EQ(PBCORE_InitMaster(0, station, -1), alone) << station;
+    AddSlave(100, "ZEP0B10.GSD");  // its file asks for a minimum slave interval of 1
+    const int32_t answer = PBCORE_InitMaster(0, station, -1);
     ASSERT_EQ(pb::BuildDownloadDatabase(pb::GetEngine(), database), 1);
     EXPECT_EQ(static_cast<uint32_t>(answer), pb::Crc32(database.masterRecord)) << station;
     EXPECT_EQ(PBCORE_InitMaster(0, station, -1), answer) << station;

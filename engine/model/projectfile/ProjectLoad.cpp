@@ -731,6 +731,15 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
                              std::make_move_iterator(notes.lines.end()));
 
   FollowStationChange(engine);
+  // The master systems of the project open before that the file does not
+  // hold, where they share a bus with those it does: their bus times follow
+  // the stations loaded, as after any change (without a note: the load read
+  // nothing of them).
+  std::vector<size_t> readSlots;
+  for (size_t i = 0; i < read.size(); ++i)
+    if (read[i]) readSlots.push_back(i);
+  for (const size_t slot : SlotsSharingBus(engine, readSlots))
+    if (!read[slot]) BringBusTimesInLine(engine, slot);
   // Each rule a master system read breaks is a note; the mark it makes stands
   // until a change mends it.
   for (size_t i = 0; i < read.size(); ++i) {

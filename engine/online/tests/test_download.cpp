@@ -122,6 +122,7 @@ TEST_F(DownloadTest, ProgressCountsDownSlavesPlusTwo) {
 }
 
 TEST_F(DownloadTest, MasterWithoutSlavesSendsTheMasterRecordAlone) {
+  const MasterParameterBlock held = master().Block;
   EXPECT_EQ(StartDownload(engine(), 1), 2);
   JoinDownloadThread(engine());
   EXPECT_EQ(engine().online.downloadResult, 0);
@@ -153,7 +154,8 @@ TEST_F(DownloadTest, MasterWithoutSlavesSendsTheMasterRecordAlone) {
       0, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(golden.size(), 96u);
   EXPECT_EQ(module.masterRecord, golden);
-  EXPECT_EQ(master().Block.DataControlTime, 9);
+  // What the download computed (the data control time among it) is the record's: the master keeps its block.
+  EXPECT_TRUE(master().Block == held);
 }
 
 TEST_F(DownloadTest, EmptyMasterNameIsRefused) {
@@ -296,17 +298,18 @@ TEST_F(DownloadTest, ChecksumIsStableAndFollowsEveryByte) {
   EXPECT_EQ(engine().project.CurrentMaster, 3);
 }
 
-TEST_F(DownloadTest, MasterKeepsTheBlockThatWasSent) {
+TEST_F(DownloadTest, TheRecordTakesTheStoredValuesAndTheMasterKeepsItsBlock) {
   AddSlaves();
   // A stored minimum slave interval above every slave's stays in the record.
   master().Block.MinSlaveInterval = 50;
   master().Block.PollTimeout = 77;
+  const MasterParameterBlock held = master().Block;
   const auto first = ComputeConfigChecksum(engine(), 0);
-  EXPECT_EQ(master().Block.MinSlaveInterval, 50);
+  EXPECT_TRUE(master().Block == held);
   DownloadDatabase database;
   ASSERT_EQ(BuildDownloadDatabase(engine(), database), 1);
+  EXPECT_TRUE(master().Block == held);
   EXPECT_EQ(database.checksum, first.checksum);
-  EXPECT_EQ(database.masterRecord, master().Block.ToWire(master().Name));
   EXPECT_EQ(pb::GetBe16(&database.masterRecord[20]), 50);
   EXPECT_EQ(pb::GetBe16(&database.masterRecord[22]), 77);
 }

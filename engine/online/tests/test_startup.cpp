@@ -7,6 +7,7 @@
 
 #include "OnlineFixture.h"
 #include "core/Crc32.h"
+#include "core/Mailbox.h"
 #include "online/Download.h"
 #include "online/ModulePath.h"
 #include "online/Startup.h"
@@ -62,14 +63,17 @@ TEST_F(StartupTest, StartupStopsAtTheFirstRefusal) {
 
 TEST_F(StartupTest, ChecksumModeSendsNothing) {
   master().Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
+  const MasterParameterBlock held = master().Block;
   const int32_t c = InitMaster(engine(), 0, 1, -1);
   EXPECT_TRUE(module.Sent().empty());
+  // The project stays as it was: the record is InitMaster's alone.
+  EXPECT_TRUE(master().Block == held);
   // The CRC of the master record alone, as a download would send it.
   DownloadDatabase database;
   ASSERT_EQ(BuildDownloadDatabase(engine(), database), 1);
   EXPECT_EQ(static_cast<uint32_t>(c), pb::Crc32(database.masterRecord));
   // The minimum slave interval starts from 1, raised by the slaves' GSD files.
-  EXPECT_EQ(master().Block.MinSlaveInterval, 6);
+  EXPECT_EQ(pb::GetBe16(&database.masterRecord[20]), 6);
 }
 
 // The program's events, handled while the module is waited for, take until

@@ -1,0 +1,332 @@
+// The open project and a fresh load of its save hold the same, whatever road
+// led there: a load into a project already open, the master dialog's undo
+// after the catalog changed, InitMaster between calls. And a change reaches
+// only the master systems of its bus.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SimulatedClient.h"
+#include "state/Engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Buffer;
+
+constexpr const char* kMasterFile = "ZEPF0A1C.GSD";
+const std::vector<std::string> kDemoCatalog = {kMasterFile, "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
+
+std::string MasterGet(int32_t pbNo, int32_t id) {
+  Buffer text;
+  const int32_t result = PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, &text.text);
+  return result < 0 ? "refused " + std::to_string(result) : text.Str();
+}
+
+int32_t MasterSet(int32_t pbNo, int32_t id, const std::string& value) {
+  Buffer text(value);
+  return PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text);
+}
+
+std::vector<std::string> Notes() {
+  std::vector<std::string> notes;
+  Buffer line;
+  while (notes.size() < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) notes.push_back(line.Str());
+  return notes;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "  " + line + "\n";
+  return all;
+}
+
+// What a caller reads of every master system in use: the bus's values and
+// bus parameters, what the master's file gives, InitMaster's checksum (asked
+// after the GETs) and the marks.
+struct Reading {
+  std::vector<std::string> masters;
+  std::vector<std::string> marks;
+  bool operator==(const Reading&) const = default;
+};
+
+Reading Read() {
+  Reading r;
+  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+    Buffer name;
+    int32_t station = 0;
+    if (PBCORE_GetMaster(pbNo, &station, &name.text) != 1) continue;
+    std::string line = std::to_string(pbNo) + ": " + name.Str() + ", rate " + MasterGet(pbNo, PBMASTER_BAUD) +
+                       ", profile " + MasterGet(pbNo, PBMASTER_PROFILE) + ", bus parameters " +
+                       MasterGet(pbNo, PBMASTER_BUSPAR) + ", input area " + MasterGet(pbNo, PBMASTER_DPR_LENGTH_INPUT) +
+                       ", output area " + MasterGet(pbNo, PBMASTER_DPR_LENGTH_OUTPUT);
+    r.masters.push_back(line + ", InitMaster(0) " + std::to_string(PBCORE_InitMaster(0, station, -1)));
+    int32_t module = 0;
+    for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &name.text); n > 0 && r.marks.size() < 100;
+         n = PBCORE_GetNextMark(&station, &module, &name.text))
+      r.marks.push_back(std::to_string(pbNo) + "/" + std::to_string(station) + ": " + name.Str());
+  }
+  return r;
+}
+
+std::string Shown(const Reading& r) {
+  return "masters:\n" + Joined(r.masters) + "marks:\n" + Joined(r.marks);
+}
+
+// `text` with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class OpenProjectAgrees : public itest::SimulatedClient {
+ protected:
+  void TearDown() override { StopEngine(); }
+
+  // A fresh engine with `catalog` installed from the catalog folder (the
+  // shipped demo catalog unless a test made its own).
+  void Start(const std::vector<std::string>& catalog = kDemoCatalog) {
+    StopEngine();
+    StartEngine("trellan-open-agrees-", {});
+    catalog_ = catalog;
+    for (const std::string& file : catalog) Install(CatalogPath(file));
+  }
+  std::string CatalogPath(const std::string& file) const {
+    return ((ownCatalog_.empty() ? fs::path(itest::BinDir()) / "GSD" : ownCatalog_) / file).string();
+  }
+
+  static void AddMaster(int32_t pbNo, int32_t station, const std::string& profile) {
+    Select(kMasterFile, 1);
+    Buffer name("Master " + std::to_string(pbNo));
+    ASSERT_EQ(PBCORE_AddMaster(pbNo, station, &name.text), 1) << itest::LastErrorText();
+    ASSERT_EQ(MasterSet(pbNo, PBTITEL, "Line " + std::to_string(pbNo)), 1);
+    ASSERT_EQ(MasterSet(pbNo, PBMASTER_PROFILE, profile), 1) << itest::LastErrorText();
+  }
+  static void AddSlave(int32_t pbNo, int32_t address, const std::string& file = "ZEP0B10.GSD") {
+    Select(file, 0);
+    Buffer name("IO " + std::to_string(address));
+    ASSERT_GE(PBCORE_AddSlave(pbNo, address, &name.text), 0) << itest::LastErrorText();
+  }
+  // The project saved to `name` in the test's folder: the file's bytes.
+  std::string Save(const std::string& name) {
+    Buffer save((folder / name).string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    EXPECT_GE(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    return itest::ReadFile(save.Str());
+  }
+  // `bytes` written to `name` and loaded: the load's notes.
+  std::vector<std::string> Load(const std::string& name, const std::string& bytes) {
+    itest::WriteFile(folder / name, bytes);
+    Buffer path((folder / name).string());
+    EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+    return Notes();
+  }
+
+  // The open project read, saved, read again, and its save loaded into a
+  // fresh engine with the same catalog: each reading the same, the save
+  // unchanged by the readings between, and the reload unchanged.
+  void ExpectReloadAgrees() {
+    const Reading open = Read();
+    const std::string saved = Save("saved.xml");
+    EXPECT_EQ(Read(), open) << Shown(Read()) << "open:\n" << Shown(open);
+    EXPECT_EQ(Save("saved.xml"), saved) << "a reading between two saves changed what the save writes";
+    Start(catalog_);
+    const std::vector<std::string> notes = Load("saved.xml", saved);
+    const Reading reloaded = Read();
+    EXPECT_EQ(reloaded, open) << Shown(reloaded) << "open:\n" << Shown(open) << "reload notes:\n" << Joined(notes);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0) << Joined(notes);
+  }
+
+  std::vector<std::string> catalog_;
+  fs::path ownCatalog_;
+};
+
+// A file of master systems loaded into a project open with others: every
+// master system on the bus of those it loads (here all, one being
+// MultiMasterDP) has its bus times renewed as after any change, whether the
+// open one was built by the calls or loaded, so that the GETs, InitMaster and
+// the save agree with the reload of the save.
+TEST_F(OpenProjectAgrees, ALoadIntoAnOpenProjectRenewsTheBusTimesOfItsBus) {
+  // The files: master system 3 alone; master system 1 alone under
+  // MultiMasterDP; master systems 1 and 2 of one MultiMasterDP bus at rates
+  // 6 and 4 (a disagreement the load marks).
+  Start();
+  AddMaster(3, 5, "0");
+  AddSlave(3, 9);
+  AddSlave(3, 10, "ZEP0B13.GSD");
+  const std::string third = Save("third.xml");
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 5);
+  AddSlave(1, 6, "ZEP0B13.GSD");
+  const std::string first = Save("first.xml");
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 3);
+  AddMaster(2, 2, "2");
+  AddSlave(2, 4);
+  const std::string bus = Save("bus.xml");
+  const size_t second = bus.find("<PROFIBUS BusNo=\"1\">");
+  ASSERT_NE(second, std::string::npos);
+  const std::string busRates = bus.substr(0, second) + Replaced(bus.substr(second), "<mRecord_Data_rate Value=\"6\"/>",
+                                                                "<mRecord_Data_rate Value=\"4\"/>");
+
+  {
+    SCOPED_TRACE("two master systems made by the calls, a third loaded");
+    Start();
+    AddMaster(1, 1, "2");
+    AddSlave(1, 3);
+    AddMaster(2, 2, "2");
+    AddSlave(2, 4);
+    const std::string before = MasterGet(1, PBMASTER_BUSPAR);
+    Load("third.xml", third);
+    EXPECT_FALSE(Read().marks.empty()) << "the bus's profiles disagree";
+    EXPECT_NE(MasterGet(1, PBMASTER_BUSPAR), before) << "the token time of the bus holds master system 3's stations";
+    ExpectReloadAgrees();
+  }
+  {
+    SCOPED_TRACE("two master systems loaded, the first removed, another first loaded");
+    Start();
+    Load("bus.xml", busRates);
+    ASSERT_EQ(PBCORE_RemMaster(1), 1) << itest::LastErrorText();
+    Load("first.xml", first);
+    ExpectReloadAgrees();
+  }
+}
+
+// InitMaster's checksum request changes nothing of the project: not the GETs,
+// not what the save writes (whether the stations' GSD files are installed or
+// not), not the master record of the next download.
+TEST_F(OpenProjectAgrees, InitMasterChangesNothing) {
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 3);
+  AddMaster(2, 2, "2");
+  AddSlave(2, 4, "ZEP0B11.GSD");
+  const std::string bus = Save("bus.xml");
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 5);
+  AddSlave(1, 6, "ZEP0B13.GSD");
+  const std::string first = Save("first.xml");
+
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "ZEP0B11.GSD installed" : "ZEP0B11.GSD not installed");
+    std::vector<std::string> catalog = kDemoCatalog;
+    if (!installed) std::erase(catalog, "ZEP0B11.GSD");
+    Start(catalog);
+    Load("bus.xml", bus);
+    Load("first.xml", first);
+    const std::string busParameters = MasterGet(2, PBMASTER_BUSPAR);
+    const std::string saved = Save("saved.xml");
+    const int32_t checksum = PBCORE_InitMaster(0, 2, -1);
+    EXPECT_EQ(PBCORE_InitMaster(0, 2, -1), checksum);
+    EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), busParameters);
+    EXPECT_EQ(Save("saved.xml"), saved);
+    ExpectReloadAgrees();
+  }
+
+  // A master system without stations: its minimum slave interval is 0 in
+  // the download, and 1 only in the record InitMaster builds.
+  Start();
+  AddMaster(1, 1, "0");
+  void* simulator = dlopen((itest::BinDir() + "/libzepqvs.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(simulator, nullptr);
+  const auto database = reinterpret_cast<SIM_ModuleDatabase_t>(dlsym(simulator, "SIM_ModuleDatabase"));
+  ASSERT_NE(database, nullptr);
+  const auto download = [&] {
+    int32_t remaining = PBCORE_CfgDownload(1);
+    EXPECT_GT(remaining, 0) << itest::LastErrorText();
+    int32_t result = 0;
+    for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+    EXPECT_EQ(result, 0) << itest::LastErrorText();
+    SimDatabase received{};
+    EXPECT_EQ(database(1, &received), 0);
+    return std::vector<uint8_t>(std::begin(received.masterRecord), std::end(received.masterRecord));
+  };
+  const std::vector<uint8_t> sent = download();
+  PBCORE_InitMaster(0, 1, -1);
+  EXPECT_EQ(download(), sent);
+  dlclose(simulator);
+}
+
+// The master dialog's undo after the catalog changed: what the master's GSD
+// file owns is taken from the file installed now, as a load takes it, in
+// either direction (the demo master file replaced by a revision with another
+// input area and ident number, and back); the undo itself is taken, nothing
+// is marked, and the reload of the save agrees.
+TEST_F(OpenProjectAgrees, AnUndoTakesWhatTheMastersFileOwnsFromTheFileInstalledNow) {
+  const fs::path root = fs::temp_directory_path() / ("trellan-undo-catalogs-" + std::to_string(::getpid()));
+  const fs::path demo = root / "demo";
+  const fs::path revised = root / "revised";
+  fs::create_directories(demo);
+  fs::create_directories(revised);
+  for (const std::string& file : kDemoCatalog) {
+    const std::string text = itest::ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
+    itest::WriteFile(demo / file, text);
+    itest::WriteFile(revised / file,
+                     file != kMasterFile
+                         ? text
+                         : Replaced(Replaced(text, "Adressing_Size_Inp  = 1024", "Adressing_Size_Inp  = 2048"),
+                                    "Ident_Number        = 0x0A1C", "Ident_Number        = 0x0A1D"));
+  }
+  struct Road {
+    fs::path built;     // the catalog the master system is made with
+    fs::path undoneIn;  // the catalog installed before the undo
+    const char* area;   // the input area of undoneIn's master file
+    const char* ident;  // its ident number as the save writes it
+  };
+  for (const Road& road : {Road{revised, demo, "1024", "2588"}, Road{demo, revised, "2048", "2589"}}) {
+    SCOPED_TRACE("made with " + road.built.filename().string() + ", undone with " + road.undoneIn.filename().string());
+    ownCatalog_ = road.built;
+    Start();
+    AddMaster(1, 1, "0");
+    AddSlave(1, 3);
+    ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+    ASSERT_EQ(PBCORE_DeInstallAll(), 1);
+    ownCatalog_ = road.undoneIn;
+    for (const std::string& file : kDemoCatalog) Install(CatalogPath(file));
+    ASSERT_EQ(MasterGet(1, PBMASTER_DPR_LENGTH_INPUT), road.area);
+    EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+    EXPECT_EQ(MasterGet(1, PBMASTER_DPR_LENGTH_INPUT), road.area);
+    EXPECT_TRUE(Read().marks.empty()) << Shown(Read());
+    EXPECT_NE(Save("undone.xml").find("<IdentNumber Value=\"" + std::string(road.ident) + "\"/>"), std::string::npos);
+    ExpectReloadAgrees();
+  }
+  ownCatalog_.clear();
+  fs::remove_all(root);
+}
+
+// A profile SET reaches the other master systems only where they share a
+// bus with it: between the single-master and DP/FMS profiles master system 2
+// is left as it is (its record planted with a token time no calculation
+// gives shows whether the SET touched it); taking MultiMasterDP brings every
+// master system onto one bus, and renews them all.
+TEST_F(OpenProjectAgrees, AProfileSetReachesOnlyTheMasterSystemsOfItsBus) {
+  Start();
+  AddMaster(1, 1, "0");
+  AddSlave(1, 3);
+  AddMaster(2, 2, "0");
+  AddSlave(2, 4);
+  const std::string fresh = MasterGet(2, PBMASTER_BUSPAR);
+  const auto plant = [] { pb::GetEngine().project.Masters[1].Block.TTR = 4321; };
+  plant();
+  const std::string planted = MasterGet(2, PBMASTER_BUSPAR);
+  ASSERT_NE(planted, fresh);
+  ASSERT_EQ(MasterSet(1, PBMASTER_PROFILE, "1"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), planted);
+  ASSERT_EQ(MasterSet(1, PBMASTER_PROFILE, "0"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), planted);
+  // The same SET under MultiMasterDP: the token time holds both master systems' stations.
+  ASSERT_EQ(MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MasterGet(2, PBMASTER_PROFILE), "2");
+  EXPECT_NE(MasterGet(2, PBMASTER_BUSPAR), planted);
+  EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), MasterGet(1, PBMASTER_BUSPAR));
+}
+
+}  // namespace
