@@ -4,6 +4,7 @@
 #include "CallSequences.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,11 @@
 #include "CallSteps.h"
 #include "model/BusTimes.h"
 #include "model/CursorGuard.h"
+#include "model/GsdAccess.h"
 #include "model/KeptRules.h"
+#include "model/MasterGsdFile.h"
+#include "model/MasterProperties.h"
+#include "model/ValueChecks.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
 #include "state/Engine.h"
@@ -126,13 +131,64 @@ bool LeavesProjectAsItWas(const Call& call) {
       return call.b == INPUT_DPR_GET || call.b == OUTPUT_DPR_GET;
     case Fn::ReplaceModule:
       return call.c == 1;
+    case Fn::SetMasterGsd:
+      return call.c != 0;
+    case Fn::InitMaster:
+      return true;
     default:
       return false;
   }
 }
 
 bool ChangesTheCatalog(const Call& call) {
-  return call.fn == Fn::InstallRevision || call.fn == Fn::DeInstall || call.fn == Fn::ReinstallCatalog;
+  return call.fn == Fn::InstallRevision || call.fn == Fn::DeInstall || call.fn == Fn::ReinstallCatalog ||
+         call.fn == Fn::EmptyCatalog || call.fn == Fn::InstallCatalog;
+}
+
+// The call that sets the undo point an undo call goes back to.
+std::optional<Fn> UndoPointOf(Fn undo) {
+  switch (undo) {
+    case Fn::UndoMasterProp:
+      return Fn::SaveMasterProp;
+    case Fn::UndoUserPrm:
+      return Fn::SaveUserPrm;
+    case Fn::UndoTagMod:
+      return Fn::SaveTagDef;
+    case Fn::CancelGroupOverview:
+      return Fn::OpenGroupOverview;
+    default:
+      return std::nullopt;
+  }
+}
+
+const pb::MasterRecord* UsedMaster(int32_t pbNo) {
+  if (pbNo < 1 || pbNo > 16) return nullptr;
+  const pb::MasterRecord& master = pb::GetEngine().project.Masters[static_cast<size_t>(pbNo - 1)];
+  return master.IsUsed() ? &master : nullptr;
+}
+
+std::string Hex4(int64_t value) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(value));
+  return hex;
+}
+
+// What SetMasterGSDFile names when it changes: the master's file and model
+// name, the values its file owns, and its bus parameters.
+std::vector<ShownValue> MasterShown(const pb::MasterRecord& m) {
+  const auto none = [](const std::string& text) { return text.empty() ? std::string("(none)") : text; };
+  const auto number = [](int64_t v) { return std::to_string(v); };
+  std::vector<ShownValue> shown = {
+      {"master's GSD file", none(m.GSDFileName), ""},           {"model name", none(m.Model_Name), ""},
+      {"ident number", Hex4(m.Block.IdentNumber), ""},          {"input area", number(m.Adressing_Size_Inp), " bytes"},
+      {"output area", number(m.Adressing_Size_Outp), " bytes"}, {"input offset", number(m.Adressing_Offset_Inp), ""},
+      {"output offset", number(m.Adressing_Offset_Outp), ""},   {"memory type", number(m.Dual_Port_Ram_Type), ""},
+      {"addressing mode", number(m.Block.WordAddr_Mode), ""},   {"word format", number(m.Block.Motorola__Format), ""},
+  };
+  const pb::BusParameterFields bus = pb::GetMasterBusParameters(m);
+  for (size_t i = 0; i < bus.size(); ++i)
+    shown.push_back({std::string(pb::kBusParameterFields[i].name), number(bus[i]), ""});
+  return shown;
 }
 
 bool AnyMasterUsed() {
@@ -468,15 +524,24 @@ const Step& Session::Make(const Call& call) {
     beforeTakenAt_ = run_.steps.size();
     readSinceCompared_ = false;
   }
+  const bool usedBefore = AnyMasterUsed();
+  masterBefore_.clear();
+  if (call.fn == Fn::SetMasterGsd)
+    if (const pb::MasterRecord* master = UsedMaster(call.a)) masterBefore_ = MasterShown(*master);
   run_.steps.push_back(Execute(call));
   const Step& step = run_.steps.back();
   NoteReach(step);
+  if (step.result >= 0 && ChangesTheCatalog(call)) ++catalogChanges_;
   // After a change of the catalog, before any check of the session reads a
   // GSD file again: each read answers alike whichever reads came before it.
   const bool catalogChanged = step.result >= 0 && ChangesTheCatalog(call) && AnyMasterUsed();
+  const bool road = step.result >= 0 && AnyMasterUsed() && IsComparedRoad(step, usedBefore);
+  // While an undo point stands, the reload after a change of the catalog
+  // waits for the undo: the load would end the point.
+  const bool compare = road || (catalogChanged && undoPointsAt_.empty());
   const std::string afterCall = "after call " + std::to_string(run_.steps.size()) + ", " + Describe(step);
   std::optional<Answers> open;
-  if (catalogChanged && !(open = ReadTwice(afterCall))) return run_.steps.back();
+  if ((catalogChanged || road) && !(open = ReadTwice(afterCall))) return run_.steps.back();
   // What the bus parameters answer is what InitMaster sends and a save
   // writes: after every call, read or change, each master system holds the
   // bus times its stations and profile give. Asked before anything the check
@@ -485,7 +550,17 @@ const Step& Session::Make(const Call& call) {
     Fail("the bus times a master system holds differ from those calculated", which);
     return run_.steps.back();
   }
+  if (call.fn == Fn::SetMasterGsd) CheckMasterFileNamed(step);
+  if (Failed()) return run_.steps.back();
+  // The checksum of a download is asked for between changes: it leaves what
+  // the next save writes as it was, at once.
+  if (call.fn == Fn::InitMaster) {
+    ++run_.reach.initMasters;
+    CheckUnchanged("InitMaster(0) changed the project");
+    return run_.steps.back();
+  }
   if (step.result >= 0) {
+    NoteUndoPoints(step);
     // A call that leaves the project as it was needs neither a new copy nor
     // a new look at the rules: the next comparison covers it.
     if (LeavesProjectAsItWas(call)) {
@@ -497,16 +572,110 @@ const Step& Session::Make(const Call& call) {
     if (settings_.checkKeptRulesEachCall && !pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
       Fail("the rules' kept answers differ from those found afresh",
            "after " + std::to_string(run_.steps.size()) + " calls");
-    // A change of the catalog under an open project: what it answers now is
-    // what the reload of its save answers.
-    if (!Failed() && catalogChanged) {
-      ++run_.reach.reopenedAfterCatalogChanges;
+    // What it answers now is what the reload of its save answers.
+    if (!Failed() && compare) {
+      if (catalogChanged) ++run_.reach.reopenedAfterCatalogChanges;
       Reopen(afterCall, *open, "Reopened.xml", nullptr);
+      undoPointsAt_.clear();
     }
   } else {
     CheckUnchanged("a call that failed changed the project");
   }
   return run_.steps.back();
+}
+
+bool Session::IsComparedRoad(const Step& step, bool usedBefore) {
+  Reach& reach = run_.reach;
+  const Call& call = step.call;
+  switch (call.fn) {
+    case Fn::LoadXml:
+      // The master systems the file holds replace those of their numbers,
+      // the others stay; a load without the catalog marks what it cannot
+      // find, and the catalog filled after it must give what a load after
+      // the catalog gives.
+      loadedWithoutCatalog_ = pb::GetEngine().gsd.GsdLibrary.empty();
+      if (usedBefore) ++reach.loadsIntoOpenProject;
+      return usedBefore || loadedWithoutCatalog_;
+    case Fn::InstallCatalog:
+    case Fn::ReinstallCatalog:
+    case Fn::InstallRevision:
+      if (!loadedWithoutCatalog_) return false;
+      loadedWithoutCatalog_ = false;
+      ++reach.loadsBeforeTheirCatalog;
+      return true;
+    case Fn::SetMasterGsd:
+      if (call.c != 0) return false;
+      ++reach.masterFilesNamed;
+      return true;
+    case Fn::MasterSet:
+      if (call.b == PBMASTER_HSBY_SWITCHOVERTIME) ++reach.hotStandbyFactorsSet;
+      return call.b == PBMASTER_HSBY_SWITCHOVERTIME || call.b == PBMASTER_HOT_STANDBY;
+    default:
+      break;
+  }
+  const std::optional<Fn> point = UndoPointOf(call.fn);
+  if (!point) return false;
+  const auto at = undoPointsAt_.find(*point);
+  if (at == undoPointsAt_.end() || at->second == catalogChanges_) return false;
+  ++reach.undosAfterCatalogChanges;
+  return true;
+}
+
+void Session::NoteUndoPoints(const Step& step) {
+  const Fn fn = step.call.fn;
+  if (fn == Fn::SaveMasterProp || fn == Fn::SaveUserPrm || fn == Fn::SaveTagDef || fn == Fn::OpenGroupOverview)
+    undoPointsAt_[fn] = catalogChanges_;
+  else if (const std::optional<Fn> point = UndoPointOf(fn))
+    undoPointsAt_.erase(*point);
+  else if (fn == Fn::LoadXml)
+    undoPointsAt_.clear();
+}
+
+void Session::CheckMasterFileNamed(const Step& step) {
+  const Call& call = step.call;
+  if (call.c != 0) return;
+  // The program asks first what the change would be: the change answers it.
+  if (run_.steps.size() >= 2) {
+    const Step& trial = run_.steps[run_.steps.size() - 2];
+    if (trial.call.fn == Fn::SetMasterGsd && trial.call.c != 0 && trial.call.a == call.a &&
+        (trial.result != step.result || trial.answer != step.answer))
+      return Fail("SetMasterGSDFile answers otherwise than its test did",
+                  "the test " + std::to_string(trial.result) + " " + Quoted(trial.answer) + ", the change " +
+                      std::to_string(step.result) + " " + Quoted(step.answer));
+  }
+  if (step.result != 1) return;
+  const pb::MasterRecord* master = UsedMaster(call.a);
+  if (master == nullptr) return Fail("SetMasterGSDFile took a master system that holds no master", Describe(step));
+  const pb::GsdLibraryEntry* entry = pb::FindEntryByName(pb::GetEngine(), master->GSDFileName);
+  if (entry == nullptr) return Fail("SetMasterGSDFile named a file the catalog does not hold", master->GSDFileName);
+  pb::MasterRecord asFile = *master;
+  if (const auto differ = pb::TakeMasterGsdValues(asFile, *entry, pb::kAllMasterGsdValues); !differ.empty())
+    return Fail("a master's file named in place leaves it values other than the file's",
+                "master system " + std::to_string(call.a) + ": " + pb::MasterGsdChangesByElement(differ, 0) +
+                    " (held -> the file's)");
+  // Each value that changed has its line, and no other value has one.
+  std::vector<std::string> expected;
+  const std::vector<ShownValue> after = MasterShown(*master);
+  for (size_t i = 0; i < after.size() && i < masterBefore_.size(); ++i)
+    if (masterBefore_[i].value != after[i].value)
+      expected.push_back(after[i].label + ": " + masterBefore_[i].value + " -> " + after[i].value + after[i].unit);
+  std::vector<std::string> answered;
+  for (size_t start = 0; !step.answer.empty() && start <= step.answer.size();) {
+    const size_t end = std::min(step.answer.find("\r\n", start), step.answer.size());
+    answered.push_back(step.answer.substr(start, end - start));
+    start = end + 2;
+  }
+  std::vector<std::string> missing;
+  std::vector<std::string> extra;
+  std::sort(expected.begin(), expected.end());
+  std::sort(answered.begin(), answered.end());
+  std::set_difference(expected.begin(), expected.end(), answered.begin(), answered.end(), std::back_inserter(missing));
+  std::set_difference(answered.begin(), answered.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+  if (!missing.empty() || !extra.empty())
+    Fail("SetMasterGSDFile's answer does not name what changed",
+         "master system " + std::to_string(call.a) + ": " + (missing.empty() ? "" : "no line <" + missing[0] + ">") +
+             (missing.empty() || extra.empty() ? "" : ", ") + (extra.empty() ? "" : "the line <" + extra[0] + ">") +
+             " in " + Quoted(step.answer));
 }
 
 void Session::CheckUnchanged(const std::string& kind) {
