@@ -2,11 +2,16 @@
 // program or a client makes (fuzz/CallSequences.h says which and how they
 // are checked: a refused call and every read leave the project as it was,
 // every read answers the same whatever reads came before it, and after each
-// change of the catalog and at the end the open project answers what a fresh
-// load of its save answers, over sequences that save the project and load it
-// again, now and then under a revised catalog), each from a fresh engine with
-// the demo catalog, with a fixed seed. A failing sequence is described with its calls, and again as the
-// shortest sequence found that fails the same way.
+// change of the catalog, each load over an open project or before its
+// catalog, each undo after a catalog change, each master's file named in
+// place, each hot-standby SET and at the end the open project answers what a
+// fresh load of its save answers, over sequences that save the project and
+// load it again, now and then under a revised catalog), each from a fresh
+// engine with the demo catalog, with a fixed seed. A failing sequence is
+// described with its calls, and again as the shortest sequence found that
+// fails the same way. A sequence that ends with a fault being mended
+// elsewhere (fuzz/KnownFaults.cpp) is counted under its name and reported,
+// not failed; with TRELLAN_CALLS_KNOWN=fail it fails as any other.
 //
 // Replay one sequence, run others, or describe the shortest sequence of each
 // distinct fault (rather than of the first failing sequence alone):
