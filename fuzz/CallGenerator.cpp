@@ -79,7 +79,7 @@ void Generator::SetMaster() {
                                         {2, REPEATER},
                                         {2, PBMASTER_DPR_OFFSET_INPUT},
                                         {2, PBMASTER_DPR_OFFSET_OUTPUT},
-                                        {6, PBMASTER_HSBY_SWITCHOVERTIME},
+                                        {4, PBMASTER_HSBY_SWITCHOVERTIME},
                                         {1, PBMASTER_RESERVED},
                                         {1, PBMASTER_DPR_ADDRESSING_MODE},
                                         {1, PBMASTER_DPR_STORAGE_FORMAT},
@@ -828,10 +828,10 @@ void Generator::Next() {
                                           {4, &Generator::Read},
                                           {3, &Generator::ReloadProject},
                                           {2, &Generator::ChangeCatalog},
-                                          {roads.masterFileNamed ? 3u : 0u, &Generator::NameMasterFile},
+                                          {roads.masterFileNamed ? 2u : 0u, &Generator::NameMasterFile},
                                           {roads.initMasterBetweenCalls ? 2u : 0u, &Generator::InitMaster},
-                                          {roads.loadIntoOpenProject ? 2u : 0u, &Generator::LoadIntoOpenProject},
-                                          {roads.loadBeforeCatalog ? 2u : 0u, &Generator::LoadBeforeCatalog}});
+                                          {roads.loadIntoOpenProject ? 1u : 0u, &Generator::LoadIntoOpenProject},
+                                          {roads.loadBeforeCatalog ? 1u : 0u, &Generator::LoadBeforeCatalog}});
   (this->*action)();
 }
 

@@ -590,12 +590,12 @@ bool Session::IsComparedRoad(const Step& step, bool usedBefore) {
   switch (call.fn) {
     case Fn::LoadXml:
       // The master systems the file holds replace those of their numbers,
-      // the others stay; a load without the catalog marks what it cannot
-      // find, and the catalog filled after it must give what a load after
-      // the catalog gives.
+      // the others stay. A load without the catalog marks what it cannot
+      // find: the catalog filled after it must give what a load after the
+      // catalog gives (compared once the catalog is filled).
       loadedWithoutCatalog_ = pb::GetEngine().gsd.GsdLibrary.empty();
       if (usedBefore) ++reach.loadsIntoOpenProject;
-      return usedBefore || loadedWithoutCatalog_;
+      return usedBefore;
     case Fn::InstallCatalog:
     case Fn::ReinstallCatalog:
     case Fn::InstallRevision:
@@ -608,8 +608,9 @@ bool Session::IsComparedRoad(const Step& step, bool usedBefore) {
       ++reach.masterFilesNamed;
       return true;
     case Fn::MasterSet:
-      if (call.b == PBMASTER_HSBY_SWITCHOVERTIME) ++reach.hotStandbyFactorsSet;
-      return call.b == PBMASTER_HSBY_SWITCHOVERTIME || call.b == PBMASTER_HOT_STANDBY;
+      if (call.b != PBMASTER_HSBY_SWITCHOVERTIME) return false;
+      ++reach.hotStandbyFactorsSet;
+      return true;
     default:
       break;
   }

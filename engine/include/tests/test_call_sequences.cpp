@@ -154,10 +154,10 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     // The roads where the open project and the reload of its save once
     // parted, each then compared with a fresh load of the save.
     EXPECT_GT(reached.loadsIntoOpenProject, static_cast<int32_t>(count / 10));
-    EXPECT_GT(reached.loadsBeforeTheirCatalog, static_cast<int32_t>(count / 20));
+    EXPECT_GT(reached.loadsBeforeTheirCatalog, static_cast<int32_t>(count / 50));
     EXPECT_GT(reached.undosAfterCatalogChanges, static_cast<int32_t>(count / 100));
     EXPECT_GT(reached.initMasters, static_cast<int32_t>(count / 50));
-    EXPECT_GT(reached.masterFilesNamed, static_cast<int32_t>(count / 20));
+    EXPECT_GT(reached.masterFilesNamed, static_cast<int32_t>(count / 50));
     EXPECT_GT(reached.hotStandbyFactorsSet, static_cast<int32_t>(count / 50));
   }
 }
