@@ -52,7 +52,8 @@ class CallSequences : public itest::SimulatedClient {
   void SetUp() override { StartEngine("trellan-call-sequences-", {}); }
   void TearDown() override { StopEngine(); }
 
-  std::map<std::string, int> known_;
+  // Each known fault met: the sequences that ended with it.
+  std::map<std::string, std::vector<uint64_t>> known_;
 
   calls::Settings Settings() {
     calls::Settings settings;
@@ -118,7 +119,7 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     if (!run.fault) continue;
     // A fault being mended elsewhere is counted, and reported below.
     if (const char* known = calls::KnownUntilMerged(run)) {
-      ++known_[known];
+      known_[known].push_back(sequence);
       continue;
     }
     // The first failing sequence is described, once as made and once as
@@ -134,9 +135,12 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
                   << calls::Describe("The shortest sequence found that fails the same way:", shortest);
   }
   EXPECT_EQ(failing, 0u) << "of " << count << " sequences";
-  for (const auto& [name, sequences] : known_)
-    std::cout << "[ KNOWN    ] " << sequences << " of " << count
-              << " sequences end with a fault being mended elsewhere: " << name << "\n";
+  for (const auto& [name, sequences] : known_) {
+    std::cout << "[ KNOWN    ] " << sequences.size() << " of " << count
+              << " sequences end with a fault being mended elsewhere: " << name << " (sequences";
+    for (size_t i = 0; i < sequences.size() && i < 5; ++i) std::cout << " " << sequences[i];
+    std::cout << (sequences.size() > 5 ? " ...)\n" : ")\n");
+  }
   // The sequences reached what they are there to try.
   if (count >= 100) {
     EXPECT_EQ(reached.mastersUsed, 3);
