@@ -1,5 +1,6 @@
 // The generator of call sequences (see CallSequences.h): one action, a few
-// calls, at a time. Its actions are in CallGenerator.cpp, the arguments it
+// calls, at a time. Its actions are in CallGenerator.cpp (those on the
+// catalog and on project files in CallCatalogActions.cpp), the arguments it
 // chooses in CallArguments.cpp.
 #pragma once
 
