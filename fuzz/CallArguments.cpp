@@ -1,6 +1,7 @@
 // The arguments the generator chooses: master systems, station addresses,
 // texts, module positions and the values of the SETs, inside their fields
 // (mostly at their ends) and outside them.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -116,7 +117,7 @@ std::string Generator::Fields(const std::vector<std::string>& fields) {
 
 // Group bits, mostly about group 1, now and then not bits at all.
 std::string Generator::GroupBits() {
-  switch (Weighted<int>({{25, 0}, {15, 1}, {15, 2}, {10, 3}, {10, 4}, {10, 5}, {15, 6}})) {
+  switch (Weighted<int>({{25, 0}, {15, 1}, {15, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6}, {15, 7}})) {
     case 0:
       return "1";
     case 1:
@@ -129,6 +130,12 @@ std::string Generator::GroupBits() {
       return "1@1@1@1@1@1@1@1";
     case 5:
       return "0@0@0@0@0@0@0@0";
+    case 6: {
+      // Each of the eight groups.
+      std::vector<std::string> bits;
+      for (int i = 0; i < 8; ++i) bits.push_back(Chance(25) ? "1" : "0");
+      return Fields(bits);
+    }
     default:
       return OneOf<std::string>({"2", "", "x", "1@0@0@0@0@0@0@0@0", "-1", "1;1"});
   }
@@ -164,14 +171,29 @@ std::string Generator::MasterValue(int32_t pbNo, int32_t id) {
           {{35, "2"}, {20, "0"}, {20, "1"}, {15, "3"}, {10, OneOf<std::string>({"4", "-1", "2x", ""})}});
     case PBMASTER_HOT_STANDBY:
       return Weighted<std::string>({{50, "1"}, {35, "0"}, {15, OneOf<std::string>({"2", "", "01", "-1"})}});
-    case PBMASTER_HSBY_SWITCHOVERTIME:
-      // The watchdog factors are the client's settings, not the project's: no
-      // file holds them, and a client gives its own again after each load.
-      // Accepted ones are those every session starts with, so that the save
-      // after a load computes what the save before it did; the refused ones
-      // try the field's bounds.
-      return OneOf<std::string>(
-          {"100", "100@1@1@1@1@1@1@2@2@2@2", "-2147483648", "2147483647", "2147483648", "5@1", "5@4294967296", "5@-1"});
+    case PBMASTER_HSBY_SWITCHOVERTIME: {
+      // Without the road, those every session starts with: a save computes
+      // after a load what it computed before it.
+      if (!session_.Config().roads.hotStandbyFactors)
+        return OneOf<std::string>({"100", "100@1@1@1@1@1@1@2@2@2@2", "-2147483648", "2147483647", "2147483648", "5@1",
+                                   "5@4294967296", "5@-1"});
+      // The switch-over time and each rate's factor, which set the watchdog
+      // of a hot-standby master: every field inside its range (mostly the
+      // small numbers a user types) or now and then one outside it, and
+      // fewer fields than ten.
+      std::vector<std::string> fields = {
+          Weighted<std::string>({{30, OneOf<std::string>({"0", "100", "300", "1000"})},
+                                 {40, std::to_string(Below(20000))},
+                                 {10, OneOf<std::string>({"-1", "-2147483648", "2147483647"})},
+                                 {5, OneOf<std::string>({"2147483648", "-2147483649", "x", ""})}})};
+      const uint32_t factors = Chance(75) ? 10 : Below(12);
+      for (uint32_t i = 0; i < factors; ++i)
+        fields.push_back(Weighted<std::string>({{60, std::to_string(Below(13))},
+                                                {25, OneOf<std::string>({"1", "2", "3", "4"})},
+                                                {10, OneOf<std::string>({"0", "255", "65536", "4294967295"})},
+                                                {5, OneOf<std::string>({"4294967296", "-1", "2x", ""})}}));
+      return Fields(fields);
+    }
     case REPEATER:
       return OneOf<std::string>({"0", "1", "65535", "65536", "-1"});
     case PBMASTER_DPR_OFFSET_INPUT:
@@ -194,10 +216,15 @@ std::string Generator::MasterValue(int32_t pbNo, int32_t id) {
         start = at + 1;
       }
       if (fields.size() != 11) fields.assign(11, "0");
-      const size_t field = Below(11);
-      const int64_t top = field < 3 ? 65535 : field < 8 ? 255 : 2147483647;
-      const int64_t value = OneOf<int64_t>({0, 1, top, top + 1, -1, 3, 126, 127});
-      fields[field] = std::to_string(value);
+      // One field, or a few, to an end of its range, past it or anywhere in it.
+      for (uint32_t n = Chance(75) ? 1 : 2 + Below(3); n > 0; --n) {
+        const size_t field = Below(11);
+        const int64_t top = field < 3 ? 65535 : field < 8 ? 255 : 2147483647;
+        const int64_t value = Chance(25)
+                                  ? static_cast<int64_t>(Below(static_cast<uint32_t>(std::min<int64_t>(top, 100000))))
+                                  : OneOf<int64_t>({0, 1, top, top + 1, -1, 3, 126, 127});
+        fields[field] = std::to_string(value);
+      }
       if (Chance(10)) fields.resize(1 + Below(11));
       return Fields(fields);
     }
@@ -217,6 +244,13 @@ std::string Generator::SlaveValue(int32_t id) {
     case SLAVE_GROUP_IDENT:
       return GroupBits();
     case SLAVE_DPV1_DATA:
+      if (Chance(50)) {
+        // Each field: the alarm mode, the six alarm switches, the extra
+        // alarm SAP and the check-cfg mode, now and then one past its range.
+        std::vector<std::string> fields = {std::to_string(Below(Chance(90) ? 8 : 10))};
+        for (int i = 0; i < 8; ++i) fields.push_back(Chance(97) ? (Chance(30) ? "1" : "0") : "2");
+        return Fields(fields);
+      }
       return OneOf<std::string>({"0@0@0@0@0@0@0@0@0", "0@1@0@0@0@0@0@0@0", "1@1@0@0@0@0@0@0@0", "7@0@0@0@0@0@0@0@0",
                                  "@1@0@0@0@0@0@0@0", "8@0@0@0@0@0@0@0@0", "0@1@1@1@1@1@1@1@1", "0@0@0@0@0@0@0@1@1",
                                  "0@0@0@0@0@0@0@0@0@0", "-1"});

@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -79,7 +75,7 @@ void Generator::SetMaster() {
                                         {2, REPEATER},
                                         {2, PBMASTER_DPR_OFFSET_INPUT},
                                         {2, PBMASTER_DPR_OFFSET_OUTPUT},
-                                        {3, PBMASTER_HSBY_SWITCHOVERTIME},
+                                        {4, PBMASTER_HSBY_SWITCHOVERTIME},
                                         {1, PBMASTER_RESERVED},
                                         {1, PBMASTER_DPR_ADDRESSING_MODE},
                                         {1, PBMASTER_DPR_STORAGE_FORMAT},
@@ -108,6 +104,8 @@ void Generator::MasterUndo() {
   Make(Fn::SaveMasterProp, MasterSystem());
   masterPropsSaved_ = true;
   for (uint32_t n = 1 + Below(3); n > 0; --n) SetMaster();
+  // The catalog changed while the dialog is open.
+  if (Chance(35) && session_.Config().roads.undoAfterCatalogChange) ChangeCatalog();
   if (Chance(50)) Make(Fn::UndoMasterProp);
 }
 
@@ -230,7 +228,7 @@ void Generator::ModuleAction() {
   if (!SelectSlave(at)) return AddSlave();
   const pb::SlaveRecord* slave = Slave(at);
   if (slave == nullptr) return;
-  switch (Weighted<int>({{40, 0}, {15, 1}, {20, 2}, {25, 3}, {10, 4}})) {
+  switch (Weighted<int>({{40, 0}, {15, 1}, {20, 2}, {25, 3}, {14, 4}})) {
     case 0:
       return AddModule(*slave);
     case 1:
@@ -531,98 +529,44 @@ void Generator::Read() {
   }
 }
 
-namespace {
-
-// Revisions of the demo catalog's GSD files that no longer allow what a
-// project made with them may hold.
-struct Revision {
-  const char* file;
-  const char* from;
-  const char* to;
-};
-constexpr Revision kRevisions[] = {
-    {"ZEP0B11.GSD", "Max_User_Prm_Data_Len = 12", "Max_User_Prm_Data_Len = 2"},
-    {"ZEP0B11.GSD", "\"DO 8 x DC 24 V / 0.5 A\"", "\"DO 8 x DC 24 V / 2 A\""},
-    {"ZEP0B11.GSD", "\"DI 8 x DC 24 V\" 0x10", "\"DI 8 x DC 24 V\" 0x90"},
-    {"ZEP0B13.GSD", "Unsigned16 4096 1-8192", "Unsigned16 1024 1-4096"},
-    {"ZEP0B10.GSD", "BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-2"},
-};
-
-// The revised file, written into the scratch folder the first time it is asked for.
-std::string RevisedFile(const Settings& settings, size_t index) {
-  const Revision& revision = kRevisions[index];
-  const std::string folder = settings.folder + "/revision" + std::to_string(index);
-  const std::string path = folder + "/" + revision.file;
-  if (std::filesystem::exists(path)) return path;
-  std::ifstream in(settings.gsdFolder + "/" + revision.file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t at = text.find(revision.from);
-  if (at != std::string::npos) text.replace(at, std::strlen(revision.from), revision.to);
-  std::filesystem::create_directories(folder);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-}  // namespace
-
-// A GSD file of the catalog replaced by a revision, or by the demo catalog's
-// own again; a file the project uses stays (the engine refuses to take it out).
-void Generator::ReviseCatalog() {
-  const Settings& settings = session_.Config();
-  constexpr auto kCount = static_cast<uint32_t>(std::size(kRevisions));
-  const uint32_t pick = Below(kCount + 2);
-  Call call;
-  call.fn = Fn::InstallRevision;
-  call.text = pick < kCount ? RevisedFile(settings, pick) : settings.gsdFolder + "/" + SlaveFile();
-  Make(call);
-}
-
-// The catalog changed under the open project, as a user changes it in the
-// catalog window: a file revised or installed again, a slave's file taken
-// out (refused while a station uses it), or the whole catalog emptied and
-// filled again with the demo files, now and then one of them revised.
-void Generator::ChangeCatalog() {
-  const Settings& settings = session_.Config();
-  switch (Weighted<int>({{40, 0}, {20, 1}, {40, 2}})) {
-    case 0:
-      return ReviseCatalog();
-    case 1:
-      Make(Fn::DeInstall, 0, 0, SlaveFile());
-      return;
-    default: {
-      constexpr auto kCount = static_cast<uint32_t>(std::size(kRevisions));
-      const uint32_t pick = Below(kCount + 2);
-      const std::string revised = pick < kCount ? RevisedFile(settings, pick) : std::string();
-      Call call;
-      call.fn = Fn::ReinstallCatalog;
-      for (const char* file : {kMasterFile, kSlaveFiles[0], kSlaveFiles[1], kSlaveFiles[2], kSlaveFiles[3]}) {
-        const bool replaced = pick < kCount && std::strcmp(kRevisions[pick].file, file) == 0;
-        call.text += (replaced ? revised : settings.gsdFolder + "/" + file) + "\n";
-      }
-      call.text.pop_back();
-      Make(call);
-      return;
-    }
+// The undo of a dialog whose undo point this sequence set.
+void Generator::UndoAny() {
+  std::vector<Fn> undos;
+  if (masterPropsSaved_) undos.push_back(Fn::UndoMasterProp);
+  if (userPrmSaved_) undos.push_back(Fn::UndoUserPrm);
+  if (groupsOpen_) undos.push_back(Fn::CancelGroupOverview);
+  if (tagsSaved_) undos.push_back(Fn::UndoTagMod);
+  if (undos.empty()) return;
+  const Fn undo = OneOf(undos);
+  if (undo == Fn::UndoTagMod) {
+    SlaveAt at;
+    if (!SelectSlave(at)) return;
+    const pb::SlaveRecord* slave = Slave(at);
+    if (slave != nullptr) Make(Fn::UndoTagMod, ModuleOf(*slave));
+    return;
   }
+  Make(undo);
 }
 
-// The project saved and opened again, as a user closes and reopens it: most
-// often closed first (every master system removed) and a GSD file of the
-// catalog revised in between; now and then opened over the project as it stands.
-void Generator::ReloadProject() {
-  const Settings& settings = session_.Config();
-  Call save;
-  save.fn = Fn::SaveXml;
-  save.text = settings.folder + "/Step.xml@" + settings.gsdFolder + "@1.0.0";
-  const Step& saved = Make(save);
-  if (saved.result < 0) return;
-  Call load;
-  load.fn = Fn::LoadXml;
-  load.text = saved.answer;
-  if (Chance(75))
-    for (const int32_t pbNo : UsedMasters()) Make(Fn::RemMaster, pbNo);
-  if (Chance(75)) ReviseCatalog();
-  Make(load);
+// The master dialog's replacement of the master module's file: a test of
+// the change first, as the program asks, then the change.
+void Generator::NameMasterFile() {
+  const int32_t pbNo = MasterSystem();
+  if (Chance(20)) Make(Fn::InstallRevision, 0, 0, OtherMasterFile());
+  Make(Fn::SelectGsd, 0, 0, Weighted<std::string>({{55, kMasterFile}, {35, kOtherMasterFile}, {10, SlaveFile()}}));
+  Call call;
+  call.fn = Fn::SetMasterGsd;
+  call.a = pbNo;
+  if (Chance(60)) {
+    call.c = 1;
+    Make(call);
+  }
+  call.c = 0;
+  if (Chance(85)) Make(call);
+}
+
+void Generator::InitMaster() {
+  Make(Fn::InitMaster, MasterSystem());
 }
 
 void Generator::Next() {
@@ -633,15 +577,33 @@ void Generator::Next() {
   if (used.size() < 2 && Chance(30)) return AddMaster();
   if (slaves.size() < 3 && Chance(50)) return AddSlave();
   using Action = void (Generator::*)();
-  const Action action =
-      Weighted<Action>({{4, &Generator::AddMaster},     {1, &Generator::RemMaster},    {2, &Generator::MoveMaster},
-                        {18, &Generator::SetMaster},    {3, &Generator::SetHsa},       {2, &Generator::MasterUndo},
-                        {6, &Generator::GroupOverview}, {1, &Generator::ReCalculate},  {9, &Generator::AddSlave},
-                        {12, &Generator::SetSlave},     {6, &Generator::CopyOrCut},    {5, &Generator::Paste},
-                        {8, &Generator::MoveSlave},     {2, &Generator::RemSlave},     {12, &Generator::ModuleAction},
-                        {4, &Generator::DprBase},       {5, &Generator::UserPrmBytes}, {5, &Generator::StructuredPrm},
-                        {6, &Generator::TagAction},     {4, &Generator::Read},         {3, &Generator::ReloadProject},
-                        {2, &Generator::ChangeCatalog}});
+  const Settings::Roads& roads = session_.Config().roads;
+  const Action action = Weighted<Action>({{4, &Generator::AddMaster},
+                                          {1, &Generator::RemMaster},
+                                          {2, &Generator::MoveMaster},
+                                          {18, &Generator::SetMaster},
+                                          {3, &Generator::SetHsa},
+                                          {2, &Generator::MasterUndo},
+                                          {6, &Generator::GroupOverview},
+                                          {1, &Generator::ReCalculate},
+                                          {9, &Generator::AddSlave},
+                                          {12, &Generator::SetSlave},
+                                          {6, &Generator::CopyOrCut},
+                                          {5, &Generator::Paste},
+                                          {8, &Generator::MoveSlave},
+                                          {2, &Generator::RemSlave},
+                                          {12, &Generator::ModuleAction},
+                                          {4, &Generator::DprBase},
+                                          {5, &Generator::UserPrmBytes},
+                                          {5, &Generator::StructuredPrm},
+                                          {6, &Generator::TagAction},
+                                          {4, &Generator::Read},
+                                          {3, &Generator::ReloadProject},
+                                          {2, &Generator::ChangeCatalog},
+                                          {roads.masterFileNamed ? 2u : 0u, &Generator::NameMasterFile},
+                                          {roads.initMasterBetweenCalls ? 2u : 0u, &Generator::InitMaster},
+                                          {roads.loadIntoOpenProject ? 1u : 0u, &Generator::LoadIntoOpenProject},
+                                          {roads.loadBeforeCatalog ? 1u : 0u, &Generator::LoadBeforeCatalog}});
   (this->*action)();
 }
 

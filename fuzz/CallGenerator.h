@@ -1,5 +1,6 @@
 // The generator of call sequences (see CallSequences.h): one action, a few
-// calls, at a time. Its actions are in CallGenerator.cpp, the arguments it
+// calls, at a time. Its actions are in CallGenerator.cpp (those on the
+// catalog and on project files in CallCatalogActions.cpp), the arguments it
 // chooses in CallArguments.cpp.
 #pragma once
 
@@ -17,6 +18,9 @@
 namespace calls {
 
 inline const char* const kMasterFile = "ZEPF0A1C.GSD";
+// A master module's file of another name, with other memory areas and
+// offsets (written from the demo master file into the scratch folder).
+inline constexpr const char* kOtherMasterFile = "ZEPF0A1E.GSD";
 // ZEP0B13 has no 45.45 kbit/s and no sync mode; ZEP0B11 is modular with 8
 // slots from slot 1; ZEP0B12 takes one module and is a DP-V1 slave; ZEP0B10
 // is compact.
@@ -117,6 +121,13 @@ class Generator {
   void ReloadProject();
   void ReviseCatalog();
   void ChangeCatalog();
+  void UndoAny();
+  void LoadBeforeCatalog();
+  void LoadIntoOpenProject();
+  void NameMasterFile();
+  void InitMaster();
+  std::string OtherMasterFile();
+  std::string CatalogFiles(const char* file, const std::string& revised);
 
   Choices& ch_;
   Session& session_;
@@ -128,6 +139,8 @@ class Generator {
   bool groupsOpen_ = false;
   bool userPrmSaved_ = false;
   bool tagsSaved_ = false;
+  // The file an earlier save of this sequence wrote.
+  std::string earlierSave_;
 };
 
 }  // namespace calls

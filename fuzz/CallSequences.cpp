@@ -4,6 +4,7 @@
 #include "CallSequences.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,9 +13,14 @@
 #include <vector>
 
 #include "CallSteps.h"
+#include "ProjectReader.h"
 #include "model/BusTimes.h"
 #include "model/CursorGuard.h"
+#include "model/GsdAccess.h"
 #include "model/KeptRules.h"
+#include "model/MasterGsdFile.h"
+#include "model/MasterProperties.h"
+#include "model/ValueChecks.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
 #include "state/Engine.h"
@@ -126,13 +132,64 @@ bool LeavesProjectAsItWas(const Call& call) {
       return call.b == INPUT_DPR_GET || call.b == OUTPUT_DPR_GET;
     case Fn::ReplaceModule:
       return call.c == 1;
+    case Fn::SetMasterGsd:
+      return call.c != 0;
+    case Fn::InitMaster:
+      return true;
     default:
       return false;
   }
 }
 
 bool ChangesTheCatalog(const Call& call) {
-  return call.fn == Fn::InstallRevision || call.fn == Fn::DeInstall || call.fn == Fn::ReinstallCatalog;
+  return call.fn == Fn::InstallRevision || call.fn == Fn::DeInstall || call.fn == Fn::ReinstallCatalog ||
+         call.fn == Fn::EmptyCatalog || call.fn == Fn::InstallCatalog;
+}
+
+// The call that sets the undo point an undo call goes back to.
+std::optional<Fn> UndoPointOf(Fn undo) {
+  switch (undo) {
+    case Fn::UndoMasterProp:
+      return Fn::SaveMasterProp;
+    case Fn::UndoUserPrm:
+      return Fn::SaveUserPrm;
+    case Fn::UndoTagMod:
+      return Fn::SaveTagDef;
+    case Fn::CancelGroupOverview:
+      return Fn::OpenGroupOverview;
+    default:
+      return std::nullopt;
+  }
+}
+
+const pb::MasterRecord* UsedMaster(int32_t pbNo) {
+  if (pbNo < 1 || pbNo > 16) return nullptr;
+  const pb::MasterRecord& master = pb::GetEngine().project.Masters[static_cast<size_t>(pbNo - 1)];
+  return master.IsUsed() ? &master : nullptr;
+}
+
+std::string Hex4(int64_t value) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(value));
+  return hex;
+}
+
+// What SetMasterGSDFile names when it changes: the master's file and model
+// name, the values its file owns, and its bus parameters.
+std::vector<ShownValue> MasterShown(const pb::MasterRecord& m) {
+  const auto none = [](const std::string& text) { return text.empty() ? std::string("(none)") : text; };
+  const auto number = [](int64_t v) { return std::to_string(v); };
+  std::vector<ShownValue> shown = {
+      {"master's GSD file", none(m.GSDFileName), ""},           {"model name", none(m.Model_Name), ""},
+      {"ident number", Hex4(m.Block.IdentNumber), ""},          {"input area", number(m.Adressing_Size_Inp), " bytes"},
+      {"output area", number(m.Adressing_Size_Outp), " bytes"}, {"input offset", number(m.Adressing_Offset_Inp), ""},
+      {"output offset", number(m.Adressing_Offset_Outp), ""},   {"memory type", number(m.Dual_Port_Ram_Type), ""},
+      {"addressing mode", number(m.Block.WordAddr_Mode), ""},   {"word format", number(m.Block.Motorola__Format), ""},
+  };
+  const pb::BusParameterFields bus = pb::GetMasterBusParameters(m);
+  for (size_t i = 0; i < bus.size(); ++i)
+    shown.push_back({std::string(pb::kBusParameterFields[i].name), number(bus[i]), ""});
+  return shown;
 }
 
 bool AnyMasterUsed() {
@@ -177,205 +234,6 @@ std::vector<std::string> Marks() {
   }
   return marks;
 }
-
-// Answers of the order of the stations (the walk, the positions), which the
-// reload of a save need not keep.
-const std::string kOrderOnly = "(order) ";
-
-Answers WithoutOrder(Answers answers) {
-  std::erase_if(answers, [](const auto& answer) { return answer.first.rfind(kOrderOnly, 0) == 0; });
-  return answers;
-}
-
-class ProjectReader {
- public:
-  // Every read of the project in one order, or all in the opposite order
-  // (each list walked by the calls that walk it).
-  Answers ReadAll(bool backwards) {
-    backwards_ = backwards;
-    answers_.clear();
-    if (!backwards_) ProjectGsdFiles();
-    for (int32_t i = 0; i < 16; ++i) MasterSystem(backwards_ ? 16 - i : i + 1);
-    if (backwards_) ProjectGsdFiles();
-    return std::move(answers_);
-  }
-
- private:
-  PbcoreText& Fresh() {
-    bytes_.assign(PBCORE_TEXT_CAPACITY + 1, '\0');
-    text_ = PbcoreText{bytes_.data(), 0, PBCORE_TEXT_CAPACITY};
-    return text_;
-  }
-  void Put(const std::string& call, int32_t result, const std::string& answer = {}) {
-    answers_[call] = std::to_string(result) + (answer.empty() ? "" : " \"" + answer + "\"");
-  }
-  void PutText(const std::string& call, int32_t result) { Put(call, result, Answer(text_)); }
-  // Indices first..last, in the order of the reading.
-  std::vector<int32_t> Range(int32_t first, int32_t last) const {
-    std::vector<int32_t> range;
-    for (int32_t i = first; i <= last; ++i) range.push_back(i);
-    if (backwards_) std::reverse(range.begin(), range.end());
-    return range;
-  }
-
-  void ProjectGsdFiles() {
-    std::string walk;
-    int32_t r = PBCORE_GetFirstProjectGSDName(&Fresh());
-    for (int n = 0; r == 1 && n < 1000; ++n) {
-      walk += Answer(text_) + ";";
-      r = PBCORE_GetNextProjectGSDName(&Fresh());
-    }
-    Put("GetFirstProjectGSDName, GetNextProjectGSDName", r, walk);
-  }
-
-  void MasterSystem(int32_t pbNo) {
-    const std::string n = std::to_string(pbNo);
-    int32_t station = -1;
-    const int32_t used = PBCORE_GetMaster(pbNo, &station, &Fresh());
-    Put("GetMaster(" + n + ")", used, "station " + std::to_string(station) + " " + Answer(text_));
-    if (used != 1) return;
-    // Its parts one after the other, the other way round when backwards.
-    std::vector<void (ProjectReader::*)(int32_t, const std::string&)> parts = {
-        &ProjectReader::MasterProperties, &ProjectReader::CurrentMasterCalls, &ProjectReader::MarksOf,
-        &ProjectReader::Stations};
-    if (backwards_) std::reverse(parts.begin(), parts.end());
-    for (const auto part : parts) (this->*part)(pbNo, n);
-  }
-
-  void MasterProperties(int32_t pbNo, const std::string& n) {
-    for (const int32_t id : Range(PBMASTER_NAME, PBMASTER_HSBY_SWITCHOVERTIME))
-      PutText("GetSetMasterProperty(" + n + ", " + MasterIdName(id) + ", GET)",
-              PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, &Fresh()));
-    // The master's address, then its stations' in the order of the walk.
-    const int32_t listed = PBCORE_GetPBAddresses(pbNo, &Fresh());
-    const std::string list = Answer(text_);
-    Put(kOrderOnly + "GetPBAddresses(" + n + ")", listed, list);
-    std::vector<int> stations;
-    for (size_t start = list.find('@'); start != std::string::npos; start = list.find('@', start + 1))
-      stations.push_back(std::atoi(list.c_str() + start + 1));
-    std::sort(stations.begin(), stations.end());
-    std::string sorted = list.substr(0, list.find('@'));
-    for (const int address : stations) sorted += "@" + std::to_string(address);
-    Put("GetPBAddresses(" + n + "), the stations in the order of their addresses", listed, sorted);
-  }
-
-  // The calls of the current master system, this one made current first.
-  void CurrentMasterCalls(int32_t pbNo, const std::string& n) {
-    int32_t station = -1;
-    const auto current = [&] { PBCORE_GetMaster(pbNo, &station, &Fresh()); };
-    current();
-    Put("InitMaster(0) of master system " + n, PBCORE_InitMaster(0, station, -1));
-    current();
-    uint32_t count = 0;
-    const int32_t wd = PBCORE_GetWD_Factor(&count);
-    Put("GetWD_Factor() of master system " + n, wd, std::to_string(count));
-    current();
-    uint32_t hsa = 0;
-    const int32_t calc = PBCORE_CalcMasterHSA(&hsa);
-    Put("CalcMasterHSA() of master system " + n, calc, std::to_string(hsa));
-  }
-
-  void MarksOf(int32_t pbNo, const std::string& n) {
-    std::string marks;
-    int32_t markStation = 0;
-    int32_t markModule = 0;
-    int32_t r = PBCORE_GetFirstMark(pbNo, &markStation, &markModule, &Fresh());
-    for (int i = 0; r > 0 && i < 10000; ++i) {
-      marks += "station " + std::to_string(markStation) + ", module " + std::to_string(markModule) + ": " +
-               Answer(text_) + "; ";
-      r = PBCORE_GetNextMark(&markStation, &markModule, &Fresh());
-    }
-    Put("GetFirstMark(" + n + "), GetNextMark", r, marks);
-  }
-
-  void Stations(int32_t pbNo, const std::string& n) {
-    std::vector<int32_t> addresses;
-    std::string slaves;
-    int32_t address = -1;
-    int32_t r = PBCORE_GetFirstSlave(pbNo, &address, &Fresh());
-    for (int i = 0; r == 1 && i < 200; ++i) {
-      addresses.push_back(address);
-      slaves += std::to_string(address) + " " + Answer(text_) + "; ";
-      r = PBCORE_GetNextSlave(&address, &Fresh());
-    }
-    // The walk goes in the order the stations were added; a save writes them
-    // in the order of their addresses, and the load keeps that. The
-    // stations the walk delivers are compared with the reload's, their order
-    // (and the positions the calls answer) only within the open project.
-    Put(kOrderOnly + "GetFirstSlave(" + n + "), GetNextSlave", r, slaves);
-    std::vector<std::string> delivered;
-    for (size_t start = 0; start < slaves.size();) {
-      const size_t end = slaves.find("; ", start);
-      delivered.push_back(slaves.substr(start, end - start));
-      start = end + 2;
-    }
-    std::sort(delivered.begin(), delivered.end(),
-              [](const std::string& a, const std::string& b) { return std::atoi(a.c_str()) < std::atoi(b.c_str()); });
-    std::string inAddressOrder;
-    for (const std::string& one : delivered) inAddressOrder += one + "; ";
-    Put("GetFirstSlave(" + n + "), GetNextSlave, in the order of the addresses", r, inAddressOrder);
-    if (backwards_) std::reverse(addresses.begin(), addresses.end());
-    for (const int32_t a : addresses) Station(pbNo, a);
-  }
-
-  void Station(int32_t pbNo, int32_t address) {
-    const std::string at = "station " + std::to_string(address) + " of master system " + std::to_string(pbNo) + ": ";
-    PutText(at + "GetSlaveDPRInAddrStr", PBCORE_GetSlaveDPRInAddrStr(pbNo, address, &Fresh()));
-    PutText(at + "GetSlaveDPROutAddrStr", PBCORE_GetSlaveDPROutAddrStr(pbNo, address, &Fresh()));
-    const auto select = [&] { return PBCORE_SetActiveSlave(pbNo, address); };
-    Put(kOrderOnly + at + "SetActiveSlave", select());
-    for (const int32_t id : Range(SLAVE_NAME, SLAVE_ACTIVATE))
-      PutText(at + "GetSetSlaveProperty(" + SlaveIdName(id) + ", GET)",
-              PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, &Fresh()));
-    const int32_t modules = PBCORE_GetSlaveModuleCnt();
-    Put(at + "GetSlaveModuleCnt()", modules);
-    for (const int32_t m : Range(0, std::max(modules, 0))) {
-      select();
-      Module(at + "module " + std::to_string(m) + ": ", m);
-    }
-  }
-
-  void Module(const std::string& at, int32_t m) {
-    if (m > 0) {
-      PutText(at + "GetSlaveModuleName", PBCORE_GetSlaveModuleName(m, &Fresh()));
-      PutText(at + "GetModuleCfgData", PBCORE_GetModuleCfgData(m, &Fresh()));
-      PutText(at + "GetModuleConsistency", PBCORE_GetModuleConsistency(m, &Fresh()));
-      for (const int32_t operation : {INPUT_DPR_GET, OUTPUT_DPR_GET}) {
-        int32_t base = -1;
-        const int32_t r = PBCORE_GetSetModuleDPRBase(m, operation, &base);
-        Put(at + "GetSetModuleDPRBase(" + (operation == INPUT_DPR_GET ? "INPUT" : "OUTPUT") + "_DPR_GET)", r,
-            std::to_string(base));
-      }
-      for (const int32_t direction : {INPUT_TAG, OUTPUT_TAG}) {
-        const std::string d = direction == INPUT_TAG ? "INPUT_TAG" : "OUTPUT_TAG";
-        const int32_t tags = PBCORE_GetFirstTag(m, direction, &Fresh());
-        std::string walk = Answer(text_) + "; ";
-        for (int i = 0; i < 10000 && PBCORE_GetNextTag(&Fresh()) > 0; ++i) walk += Answer(text_) + "; ";
-        Put(at + "GetFirstTag(" + d + "), GetNextTag", tags, walk);
-        for (const int32_t t : Range(1, tags))
-          PutText(at + "GetSetTagProperty(" + d + ", " + std::to_string(t) + ", GET)",
-                  PBCORE_GetSetTagProperty(direction, t, PBCORE_PROPERTY_GET, &Fresh()));
-      }
-    }
-    PutText(at + "GetModuleUserPrmData", PBCORE_GetModuleUserPrmData(m, &Fresh()));
-    const int32_t parameters = PBCORE_GetFirstUserPrmDataRefText(m, &Fresh());
-    std::string walk = Answer(text_) + "; ";
-    for (int i = 0; i < 10000 && PBCORE_GetNextUserPrmDataRefText(&Fresh()) > 0; ++i) walk += Answer(text_) + "; ";
-    Put(at + "GetFirstUserPrmDataRefText, GetNextUserPrmDataRefText", parameters, walk);
-    for (const int32_t p : Range(1, parameters)) {
-      const int32_t defined = PBCORE_GetUserPrmDataStructureDef(p, &Fresh());
-      std::string texts = Answer(text_) + "; ";
-      for (int i = 0; defined > 0 && i < 10000 && PBCORE_GetUserPrmDataStructureDefText(&Fresh()) > 0; ++i)
-        texts += Answer(text_) + "; ";
-      Put(at + "GetUserPrmDataStructureDef(" + std::to_string(p) + "), GetUserPrmDataStructureDefText", defined, texts);
-    }
-  }
-
-  bool backwards_ = false;
-  Answers answers_;
-  std::vector<char> bytes_;
-  PbcoreText text_{};
-};
 
 // An answer as a fault shows it: its first 300 characters.
 std::string Shown(const Answers& answers, const std::string& call) {
@@ -468,15 +326,24 @@ const Step& Session::Make(const Call& call) {
     beforeTakenAt_ = run_.steps.size();
     readSinceCompared_ = false;
   }
+  const bool usedBefore = AnyMasterUsed();
+  masterBefore_.clear();
+  if (call.fn == Fn::SetMasterGsd)
+    if (const pb::MasterRecord* master = UsedMaster(call.a)) masterBefore_ = MasterShown(*master);
   run_.steps.push_back(Execute(call));
   const Step& step = run_.steps.back();
   NoteReach(step);
+  if (step.result >= 0 && ChangesTheCatalog(call)) ++catalogChanges_;
   // After a change of the catalog, before any check of the session reads a
   // GSD file again: each read answers alike whichever reads came before it.
   const bool catalogChanged = step.result >= 0 && ChangesTheCatalog(call) && AnyMasterUsed();
+  const bool road = step.result >= 0 && AnyMasterUsed() && IsComparedRoad(step, usedBefore);
+  // While an undo point stands, the reload after a change of the catalog
+  // waits for the undo: the load would end the point.
+  const bool compare = road || (catalogChanged && undoPointsAt_.empty());
   const std::string afterCall = "after call " + std::to_string(run_.steps.size()) + ", " + Describe(step);
   std::optional<Answers> open;
-  if (catalogChanged && !(open = ReadTwice(afterCall))) return run_.steps.back();
+  if ((catalogChanged || road) && !(open = ReadTwice(afterCall))) return run_.steps.back();
   // What the bus parameters answer is what InitMaster sends and a save
   // writes: after every call, read or change, each master system holds the
   // bus times its stations and profile give. Asked before anything the check
@@ -485,7 +352,17 @@ const Step& Session::Make(const Call& call) {
     Fail("the bus times a master system holds differ from those calculated", which);
     return run_.steps.back();
   }
+  if (call.fn == Fn::SetMasterGsd) CheckMasterFileNamed(step);
+  if (Failed()) return run_.steps.back();
+  // The checksum of a download is asked for between changes: it leaves what
+  // the next save writes as it was, at once.
+  if (call.fn == Fn::InitMaster) {
+    ++run_.reach.initMasters;
+    CheckUnchanged("InitMaster(0) changed the project");
+    return run_.steps.back();
+  }
   if (step.result >= 0) {
+    NoteUndoPoints(step);
     // A call that leaves the project as it was needs neither a new copy nor
     // a new look at the rules: the next comparison covers it.
     if (LeavesProjectAsItWas(call)) {
@@ -497,16 +374,111 @@ const Step& Session::Make(const Call& call) {
     if (settings_.checkKeptRulesEachCall && !pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
       Fail("the rules' kept answers differ from those found afresh",
            "after " + std::to_string(run_.steps.size()) + " calls");
-    // A change of the catalog under an open project: what it answers now is
-    // what the reload of its save answers.
-    if (!Failed() && catalogChanged) {
-      ++run_.reach.reopenedAfterCatalogChanges;
+    // What it answers now is what the reload of its save answers.
+    if (!Failed() && compare) {
+      if (catalogChanged) ++run_.reach.reopenedAfterCatalogChanges;
       Reopen(afterCall, *open, "Reopened.xml", nullptr);
+      undoPointsAt_.clear();
     }
   } else {
     CheckUnchanged("a call that failed changed the project");
   }
   return run_.steps.back();
+}
+
+bool Session::IsComparedRoad(const Step& step, bool usedBefore) {
+  Reach& reach = run_.reach;
+  const Call& call = step.call;
+  switch (call.fn) {
+    case Fn::LoadXml:
+      // The master systems the file holds replace those of their numbers,
+      // the others stay. A load without the catalog marks what it cannot
+      // find: the catalog filled after it must give what a load after the
+      // catalog gives (compared once the catalog is filled).
+      loadedWithoutCatalog_ = pb::GetEngine().gsd.GsdLibrary.empty();
+      if (usedBefore) ++reach.loadsIntoOpenProject;
+      return usedBefore;
+    case Fn::InstallCatalog:
+    case Fn::ReinstallCatalog:
+    case Fn::InstallRevision:
+      if (!loadedWithoutCatalog_) return false;
+      loadedWithoutCatalog_ = false;
+      ++reach.loadsBeforeTheirCatalog;
+      return true;
+    case Fn::SetMasterGsd:
+      if (call.c != 0) return false;
+      ++reach.masterFilesNamed;
+      return true;
+    case Fn::MasterSet:
+      if (call.b != PBMASTER_HSBY_SWITCHOVERTIME) return false;
+      ++reach.hotStandbyFactorsSet;
+      return true;
+    default:
+      break;
+  }
+  const std::optional<Fn> point = UndoPointOf(call.fn);
+  if (!point) return false;
+  const auto at = undoPointsAt_.find(*point);
+  if (at == undoPointsAt_.end() || at->second == catalogChanges_) return false;
+  ++reach.undosAfterCatalogChanges;
+  return true;
+}
+
+void Session::NoteUndoPoints(const Step& step) {
+  const Fn fn = step.call.fn;
+  if (fn == Fn::SaveMasterProp || fn == Fn::SaveUserPrm || fn == Fn::SaveTagDef || fn == Fn::OpenGroupOverview)
+    undoPointsAt_[fn] = catalogChanges_;
+  else if (const std::optional<Fn> point = UndoPointOf(fn))
+    undoPointsAt_.erase(*point);
+  else if (fn == Fn::LoadXml)
+    undoPointsAt_.clear();
+}
+
+void Session::CheckMasterFileNamed(const Step& step) {
+  const Call& call = step.call;
+  if (call.c != 0) return;
+  // The program asks first what the change would be: the change answers it.
+  if (run_.steps.size() >= 2) {
+    const Step& trial = run_.steps[run_.steps.size() - 2];
+    if (trial.call.fn == Fn::SetMasterGsd && trial.call.c != 0 && trial.call.a == call.a &&
+        (trial.result != step.result || trial.answer != step.answer))
+      return Fail("SetMasterGSDFile answers otherwise than its test did",
+                  "the test " + std::to_string(trial.result) + " " + Quoted(trial.answer) + ", the change " +
+                      std::to_string(step.result) + " " + Quoted(step.answer));
+  }
+  if (step.result != 1) return;
+  const pb::MasterRecord* master = UsedMaster(call.a);
+  if (master == nullptr) return Fail("SetMasterGSDFile took a master system that holds no master", Describe(step));
+  const pb::GsdLibraryEntry* entry = pb::FindEntryByName(pb::GetEngine(), master->GSDFileName);
+  if (entry == nullptr) return Fail("SetMasterGSDFile named a file the catalog does not hold", master->GSDFileName);
+  pb::MasterRecord asFile = *master;
+  if (const auto differ = pb::TakeMasterGsdValues(asFile, *entry, pb::kAllMasterGsdValues); !differ.empty())
+    return Fail("a master's file named in place leaves it values other than the file's",
+                "master system " + std::to_string(call.a) + ": " + pb::MasterGsdChangesByElement(differ, 0) +
+                    " (held -> the file's)");
+  // Each value that changed has its line, and no other value has one.
+  std::vector<std::string> expected;
+  const std::vector<ShownValue> after = MasterShown(*master);
+  for (size_t i = 0; i < after.size() && i < masterBefore_.size(); ++i)
+    if (masterBefore_[i].value != after[i].value)
+      expected.push_back(after[i].label + ": " + masterBefore_[i].value + " -> " + after[i].value + after[i].unit);
+  std::vector<std::string> answered;
+  for (size_t start = 0; !step.answer.empty() && start <= step.answer.size();) {
+    const size_t end = std::min(step.answer.find("\r\n", start), step.answer.size());
+    answered.push_back(step.answer.substr(start, end - start));
+    start = end + 2;
+  }
+  std::vector<std::string> missing;
+  std::vector<std::string> extra;
+  std::sort(expected.begin(), expected.end());
+  std::sort(answered.begin(), answered.end());
+  std::set_difference(expected.begin(), expected.end(), answered.begin(), answered.end(), std::back_inserter(missing));
+  std::set_difference(answered.begin(), answered.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+  if (!missing.empty() || !extra.empty())
+    Fail("SetMasterGSDFile's answer does not name what changed",
+         "master system " + std::to_string(call.a) + ": " + (missing.empty() ? "" : "no line <" + missing[0] + ">") +
+             (missing.empty() || extra.empty() ? "" : ", ") + (extra.empty() ? "" : "the line <" + extra[0] + ">") +
+             " in " + Quoted(step.answer));
 }
 
 void Session::CheckUnchanged(const std::string& kind) {
@@ -526,8 +498,8 @@ void Session::CheckUnchanged(const std::string& kind) {
 std::optional<Answers> Session::ReadTwice(const std::string& when) {
   // Each read answers alike whichever reads came before it, and none changes the project.
   const std::string before = ProjectBytes();
-  Answers open = ProjectReader().ReadAll(false);
-  const Answers again = ProjectReader().ReadAll(true);
+  Answers open = ReadProject(false);
+  const Answers again = ReadProject(true);
   if (const std::string after = ProjectBytes(); after != before) {
     Fail("reading the whole project changed it", when + ": " + FirstDifference(before, after));
     return std::nullopt;
@@ -580,7 +552,7 @@ bool Session::Reopen(const std::string& when, const Answers& open, const std::st
              "> and is <" + (at < again.size() ? again[at] : "none") + ">");
     return false;
   }
-  const Answers reopened = WithoutOrder(ProjectReader().ReadAll(false));
+  const Answers reopened = WithoutOrder(ReadProject(false));
   if (const std::string d =
           FirstDifference(WithoutOrder(open), "in the open project", reopened, "in a fresh load of its save");
       !d.empty()) {

@@ -23,7 +23,17 @@
 //    catalog emptied and filled again) and at the end, the project is saved,
 //    closed and opened again from that save, and read whole again: each
 //    answer is the open project's. The sequence goes on with the project
-//    opened again, as after a user's save and reopen.
+//    opened again, as after a user's save and reopen. The same comparison
+//    follows each load (over master systems in use too), each master's file
+//    named in place, each SET of the hot-standby switch-over time and
+//    factors, and each undo of a point set before the catalog changed (the
+//    comparison after that change waits for the undo, as the reload would
+//    end the point);
+//  - InitMaster(0) leaves the project as it was, byte for byte;
+//  - a master's file named in place gives the master every value the file
+//    owns (the memory offsets among them), its answer names each value that
+//    changed (the bus parameters among them) and nothing else, and a test of
+//    it answers what the change then answers.
 // Between the calls the project is saved and loaded again, now and then
 // after a GSD file of its catalog was replaced by a revision that no longer
 // allows what the project holds, so that the calls also meet marked
@@ -146,6 +156,17 @@ enum class Fn : uint8_t {
   // catalog emptied and filled again (text: the files' paths, one a line).
   DeInstall,
   ReinstallCatalog,
+  // The catalog emptied, and GSD files installed into it as it stands (text:
+  // their paths, one a line): a project loaded in between meets its files
+  // after the load.
+  EmptyCatalog,
+  InstallCatalog,
+  // The current GSD file named as the master module's file of master system
+  // a in place (c: 1 only asks what the change would be).
+  SetMasterGsd,
+  // InitMaster(0) of master system a: the checksum of what a download would
+  // send, which changes nothing of the project.
+  InitMaster,
 };
 
 // One call with its arguments (which of a, b, c, text and value it takes
@@ -180,6 +201,16 @@ struct Settings {
   // taken that may change the project; otherwise once, at the sequence's
   // end (the fuzz target's pace).
   bool checkKeptRulesEachCall = true;
+  // The roads where the open project and the reload of its save once
+  // parted, each taken by the generator while it is on.
+  struct Roads {
+    bool loadIntoOpenProject = true;     // a file loaded over master systems in use
+    bool loadBeforeCatalog = true;       // loaded with the catalog empty, then installed
+    bool undoAfterCatalogChange = true;  // an undo point set, the catalog changed, the undo
+    bool initMasterBetweenCalls = true;  // InitMaster(0) between the calls
+    bool hotStandbyFactors = true;       // every field of the switch-over time and its factors
+    bool masterFileNamed = true;         // SetMasterGSDFile, and its test
+  } roads;
 };
 
 // A rule the sequence broke: what (`kind`), the details, and the call after
@@ -204,6 +235,18 @@ struct Reach {
   // Changes of the catalog under master systems in use, after which the
   // project was compared with a fresh load of its save.
   int32_t reopenedAfterCatalogChanges = 0;
+  // The roads where the open project once differed from the reload of its
+  // save, each taken and then compared with a fresh load of the save: a load
+  // over master systems in use, a load while the catalog was empty (the
+  // catalog filled after it), an undo of a point set before the catalog
+  // changed, InitMaster(0), a master's file named in place, hot-standby
+  // factors set.
+  int32_t loadsIntoOpenProject = 0;
+  int32_t loadsBeforeTheirCatalog = 0;
+  int32_t undosAfterCatalogChanges = 0;
+  int32_t initMasters = 0;
+  int32_t masterFilesNamed = 0;
+  int32_t hotStandbyFactorsSet = 0;
   bool roundTrip = false;  // the end checks ran
 };
 

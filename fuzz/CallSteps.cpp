@@ -341,6 +341,30 @@ Step Execute(const Call& call) {
       }
       break;
     }
+    case Fn::EmptyCatalog:
+      result = PBCORE_DeInstallAll();
+      break;
+    case Fn::InstallCatalog:
+      result = 1;
+      for (size_t start = 0; start < call.text.size();) {
+        const size_t end = std::min(call.text.find('\n', start), call.text.size());
+        Buffer path(call.text.substr(start, end - start));
+        if (const int32_t installed = PBCORE_Install(&path); installed < 0) result = installed;
+        start = end + 1;
+      }
+      break;
+    case Fn::SetMasterGsd:
+      result = PBCORE_SetMasterGSDFile(a, call.c, &text);
+      answers = true;
+      break;
+    case Fn::InitMaster: {
+      // At the master's own address, as a program asks for the checksum.
+      int32_t station = 1;
+      Buffer master;
+      if (PBCORE_GetMaster(a, &station, &master) != 1) station = 1;
+      result = PBCORE_InitMaster(0, station, -1);
+      break;
+    }
   }
   if (answers && result >= 0) step.answer = text.Str();
   if (result < 0) step.reason = LastError();
@@ -524,6 +548,21 @@ std::string Describe(const Step& step) {
       line = "DeInstallAll and Install(" + files + ")";
       break;
     }
+    case Fn::EmptyCatalog:
+      line = "DeInstallAll()";
+      break;
+    case Fn::InstallCatalog: {
+      std::string files = c.text;
+      std::replace(files.begin(), files.end(), '\n', ' ');
+      line = "Install(" + files + ")";
+      break;
+    }
+    case Fn::SetMasterGsd:
+      line = "SetMasterGSDFile(" + a + ", " + std::to_string(c.c) + ")";
+      break;
+    case Fn::InitMaster:
+      line = "InitMaster(0) of master system " + a;
+      break;
   }
   line += " = " + std::to_string(step.result);
   if (!step.answer.empty()) line += " " + Quoted(step.answer);

@@ -29,6 +29,14 @@ std::string SlaveIdName(int32_t id);
 // length of a longer one.
 std::string Quoted(const std::string& text);
 
+// A value of a master as SetMasterGSDFile's answer names it: "input area: 0
+// -> 1024 bytes" is label, value before, value after, unit.
+struct ShownValue {
+  std::string label;
+  std::string value;
+  std::string unit;
+};
+
 // The calls of one sequence, from an empty project (or a fresh engine, when
 // the settings say how to start one), each checked as it is made, and the
 // checks of its end.
@@ -60,8 +68,29 @@ class Session {
   // holds. The save's bytes go to `saved`. False after a fault.
   bool Reopen(const std::string& when, const Answers& open, const std::string& fileName, std::string* saved);
 
+  // A road after which the open project is compared with a fresh load of its
+  // save (a load over master systems in use or without the catalog, a
+  // master's file named, hot-standby settings, an undo of a point set before
+  // the catalog changed); counts it.
+  bool IsComparedRoad(const Step& step, bool usedBefore);
+  void NoteUndoPoints(const Step& step);
+  // A master's file named in place: the master holds what its file owns,
+  // the answer names what changed, and a test of the call just before
+  // answered the same.
+  void CheckMasterFileNamed(const Step& step);
+
   const Settings& settings_;
   Run run_;
+  // The master system a SetMasterGSDFile names a file for, as it was before
+  // the call: its file, model name, the values its file owns and its bus
+  // parameters, each as "label: value".
+  std::vector<ShownValue> masterBefore_;
+  // Changes of the catalog so far, and at which of them each undo point
+  // still standing was set (by the call that sets it).
+  int32_t catalogChanges_ = 0;
+  std::map<Fn, int32_t> undoPointsAt_;
+  // A load was made while the catalog was empty, and no file was installed since.
+  bool loadedWithoutCatalog_ = false;
   std::string before_;  // the project before the next call, as a save writes it
   bool beforeKnown_ = false;
   size_t beforeTakenAt_ = 0;        // the count of calls made when it was taken
