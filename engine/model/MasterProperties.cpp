@@ -74,11 +74,14 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
   }
   if (supported != 1) return supported;
   master.Block.BaudRate = static_cast<uint8_t>(code);
-  if (master.Profile == kProfileMultiMasterDp) {
+  if (master.Profile == kProfileMultiMasterDp)
     for (MasterRecord& m : project.Masters)
       if (m.IsUsed()) m.Block.BaudRate = static_cast<uint8_t>(code);
-    RecalcMultiMaster(engine, -1);
-  }
+  // The time this master system holds the token at its rate is part of every
+  // MultiMasterDP master's token time, even while it is not on that bus yet
+  // (a bus that disagrees, marked): those masters are reckoned anew, as the
+  // load reckons them.
+  FollowStationChange(engine);
   return 1;
 }
 

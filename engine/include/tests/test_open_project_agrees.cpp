@@ -199,6 +199,24 @@ TEST_F(OpenProjectAgrees, ALoadIntoAnOpenProjectRenewsTheBusTimesOfItsBus) {
   }
 }
 
+// The rate of a master system not yet on the MultiMasterDP bus it shares
+// (the profiles disagree, marked) sets how long it holds the token, which the
+// bus's masters count in their token time: a rate SET renews theirs too.
+TEST_F(OpenProjectAgrees, ARateSetRenewsTheTokenTimeOfTheBussMasters) {
+  Start();
+  AddMaster(1, 1, "2");
+  const std::string first = Save("first.xml");
+  ASSERT_EQ(PBCORE_RemMaster(1), 1) << itest::LastErrorText();
+  AddMaster(2, 2, "0");
+  ASSERT_EQ(MasterSet(2, PBMASTER_BAUD, "9"), 1) << itest::LastErrorText();
+  Load("first.xml", first);
+  EXPECT_FALSE(Read().marks.empty()) << "the bus's profiles disagree";
+  const std::string before = MasterGet(1, PBMASTER_BUSPAR);
+  ASSERT_EQ(MasterSet(2, PBMASTER_BAUD, "6"), 1) << itest::LastErrorText();
+  EXPECT_NE(MasterGet(1, PBMASTER_BUSPAR), before) << "master system 2 holds the token for another time now";
+  ExpectReloadAgrees();
+}
+
 // InitMaster's checksum request changes nothing of the project: not the GETs,
 // not what the save writes (whether the stations' GSD files are installed or
 // not), not the master record of the next download.
