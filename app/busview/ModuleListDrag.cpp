@@ -157,8 +157,8 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
     if (held && slaveShown && fields.size() >= 4) {
       const auto slot = static_cast<int>(LeadingNumber(target->text(0)));
       QString movedNotice;
-      const bool replaced = ReplaceMarkedModule(station->address, slot,
-                                                static_cast<int32_t>(LeadingNumber(fields[2])), fields[3], movedNotice);
+      const bool replaced = ReplaceMarkedModule(station->address, slot, static_cast<int32_t>(LeadingNumber(fields[2])),
+                                                fields[3], movedNotice);
       refused = !replaced;
       if (replaced) {
         list.Rebuild();
@@ -234,14 +234,40 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
   const QString oldName = core.PBCORE_GetSlaveModuleName(slot + 1, EngineBlanks()) > 0 && core.TransferLength() > 0
                               ? core.TransferText()
                               : LngText("/BusView/UnnamedModule");
-  const auto refused = [&] {
-    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrReplaceModule")
-                                         .arg(ReadableBeginning(oldName), QString::number(slot),
-                                              ReadableBeginning(name))),
-           MsgExclamation + MsgOkOnly, title);
+  // A module outside the station's slots (a file of an earlier version kept
+  // one before the first) cannot be replaced where it stands: it is moved
+  // into the first free slot, taking its tags along, and replaced there.
+  // Should the user decline, or the engine refuse, it goes back.
+  ModuleList& list = host_.Modules();
+  const std::optional<int> freeSlot = list.InStationSlots(slot) ? std::nullopt : list.FirstFreeSlot();
+  const int target = freeSlot.value_or(slot);
+  const auto reason = [&] {
+    return ErrorDef_WithEngineReason(
+        LngText("/Error/ErrReplaceModule")
+            .arg(ReadableBeginning(oldName), QString::number(slot), ReadableBeginning(name)));
   };
+  const auto moveBack = [&] {
+    if (!freeSlot || !MakeSlaveCurrent(view_.pbNo, address)) return;
+    const int32_t rc = core.PBCORE_MoveSlaveModule(slot + 1, target + 1);
+    if (rc < 0 && !EngineFailedFatally(rc))
+      MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrMoveSlaveModule")), MsgExclamation + MsgOkOnly, title);
+  };
+  // The reason is read before the module goes back, which would answer for it.
+  const auto refused = [&] {
+    const QString text = reason();
+    moveBack();
+    MsgBox(text, MsgExclamation + MsgOkOnly, title);
+  };
+  if (freeSlot) {
+    const int32_t moved = core.PBCORE_MoveSlaveModule(target + 1, slot + 1);
+    if (EngineFailedFatally(moved)) return false;
+    if (moved < 0) {
+      MsgBox(reason(), MsgExclamation + MsgOkOnly, title);
+      return false;
+    }
+  }
   // First a test: the question says what the replacement drops.
-  const int32_t test = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 1, EngineBlanks());
+  const int32_t test = core.PBCORE_ReplaceSlaveModule(target + 1, gsdModuleNo, 1, EngineBlanks());
   if (EngineFailedFatally(test)) return false;
   if (test < 0) {
     refused();
@@ -257,15 +283,19 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
                  .arg(what);
   }
   const QString paragraph = QString(QChar(13)) + QChar(13);
-  QString question = LngText("/Question/ReplaceModule")
-                         .arg(ReadableBeginning(oldName), QString::number(slot),
-                              ReadableBeginning(marks.front().reason), ReadableBeginning(name));
+  QString question =
+      LngText(freeSlot ? "/Question/ReplaceModuleInFreeSlot" : "/Question/ReplaceModule")
+          .arg(ReadableBeginning(oldName), QString::number(slot), ReadableBeginning(marks.front().reason),
+               ReadableBeginning(name), QString::number(target));
   if (!drops.isEmpty())
     question += paragraph + LngText("/Question/ReplaceModuleDrops") + QChar(13) + drops.join(QChar(13));
-  if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) return false;
+  if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) {
+    moveBack();
+    return false;
+  }
   if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
-  const ModulePlace before = ReadModulePlace(slot + 1);
-  const int32_t rc = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 0, EngineBlanks());
+  const ModulePlace before = ReadModulePlace(target + 1);
+  const int32_t rc = core.PBCORE_ReplaceSlaveModule(target + 1, gsdModuleNo, 0, EngineBlanks());
   if (EngineFailedFatally(rc)) return false;
   if (rc < 0) {
     refused();
@@ -273,6 +303,6 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
   }
   // Where the new module's bytes did not fit at the old first address, a
   // PLC program reading them must follow: the user is told where they went.
-  movedNotice = MovedModuleAddresses(address, slot, name, before);
+  movedNotice = MovedModuleAddresses(address, target, name, before);
   return true;
 }
