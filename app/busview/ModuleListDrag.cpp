@@ -1,6 +1,7 @@
 #include "busview/ModuleListDrag.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -100,6 +101,10 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
   HitTest(view_.SlaveModuleListView, X, Y, hit);
   const int dropRow = hit.item + 1;
   const QTreeWidgetItem* target = hit.item < 0 ? nullptr : list.Row(dropRow);
+  // The slot the drop put a module in, selected once the list is refilled
+  // (whose rows may then stand otherwise: a module that left a slot outside
+  // the station's takes that row with it).
+  std::optional<int> placedSlot = ModuleList::SlotOf(target);
   const std::optional<StationTag> station = list.SelectedStation();
   const bool slaveShown = station && !station->IsMaster();
   if (view_.ModuleListLocked) {
@@ -157,8 +162,10 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
     if (held && slaveShown && fields.size() >= 4) {
       const auto slot = static_cast<int>(LeadingNumber(target->text(0)));
       QString movedNotice;
+      int placed = slot;
       const bool replaced = ReplaceMarkedModule(station->address, slot, static_cast<int32_t>(LeadingNumber(fields[2])),
-                                                fields[3], movedNotice);
+                                                fields[3], movedNotice, placed);
+      placedSlot = placed;
       refused = !replaced;
       if (replaced) {
         list.Rebuild();
@@ -182,7 +189,8 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
 
   // A refused drop changed nothing: the project is not marked as edited.
   if (!refused) WriteStatus(StatusEvent::Edited);
-  list.SelectRow(dropRow);
+  const int placedRow = placedSlot ? list.RowIndex(list.RowOfSlot(*placedSlot)) : 0;
+  list.SelectRow(placedRow > 0 ? placedRow : dropRow);
   if (firstRow > 1) list.ScrollRowToTop(firstRow);
   if (slaveShown) {
     if (StationPicture* picture = host_.Picture(view_.ActiveIndex); picture != nullptr && picture->glyph)
@@ -224,7 +232,7 @@ QString ModuleListDrag::MovedModuleAddresses(int32_t address, int slot, const QS
 }
 
 bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name,
-                                         QString& movedNotice) {
+                                         QString& movedNotice, int& placedSlot) {
   std::vector<EngineMark> marks = host_.Marks().MarksOf(address);
   std::erase_if(marks, [slot](const EngineMark& mark) { return mark.moduleNo != slot + 1; });
   if (marks.empty()) return false;
@@ -304,5 +312,6 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
   // Where the new module's bytes did not fit at the old first address, a
   // PLC program reading them must follow: the user is told where they went.
   movedNotice = MovedModuleAddresses(address, target, name, before);
+  placedSlot = target;
   return true;
 }

@@ -594,6 +594,9 @@ class BusViewMendsTest : public QObject {
     QTRY_VERIFY2(ModuleRows(*view).startsWith(QStringLiteral("1:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
                  qPrintable(ModuleRows(*view)));
     QCOMPARE(InputTagNames(7, 2), (QStringList{QStringLiteral("Torque"), QStringLiteral("Mode")}));
+    // The row selected is the module's, where it went.
+    const QList<QTreeWidgetItem*> selected = view->PartsForTests().SlaveModuleListView->selectedItems();
+    QVERIFY(selected.size() == 1 && selected.front() == view->Modules().RowOfSlot(1));
     const QString tip = view->Modules().RowOfSlot(1)->toolTip(0);
     QVERIFY2(tip.contains(QLatin1String("Torque")) && tip.contains(QLatin1String("Mode")), qPrintable(tip));
     std::vector<EngineMark> marks = MarksOf(*view, 7);
