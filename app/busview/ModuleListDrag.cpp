@@ -259,6 +259,7 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
     const int32_t rc = core.PBCORE_MoveSlaveModule(slot + 1, target + 1);
     if (rc < 0 && !EngineFailedFatally(rc))
       MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrMoveSlaveModule")), MsgExclamation + MsgOkOnly, title);
+    list.Rebuild();
   };
   // The reason is read before the module goes back, which would answer for it.
   const auto refused = [&] {
@@ -273,6 +274,10 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
       MsgBox(reason(), MsgExclamation + MsgOkOnly, title);
       return false;
     }
+    // While the question is open the list shows the module where it now
+    // stands, the slot the question offers.
+    list.Rebuild();
+    if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
   }
   // First a test: the question says what the replacement drops.
   const int32_t test = core.PBCORE_ReplaceSlaveModule(target + 1, gsdModuleNo, 1, EngineBlanks());

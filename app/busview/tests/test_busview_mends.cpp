@@ -581,7 +581,7 @@ class BusViewMendsTest : public QObject {
     DropOnSlot(*view, 0, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
     QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
     QCOMPARE(Boxes().shown.front().title, Text("/Question/ReplaceModuleTitle"));
-    QVERIFY2(ModuleRows(*view).startsWith(unnamed), qPrintable(ModuleRows(*view)));
+    QTRY_VERIFY2(ModuleRows(*view).startsWith(unnamed), qPrintable(ModuleRows(*view)));
     QCOMPARE(InputTagNames(7, 1), (QStringList{QStringLiteral("Torque"), QStringLiteral("Mode")}));
     QCOMPARE(core.PBCORE_Project_Changed(), changed);
 
