@@ -296,10 +296,13 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
                  .arg(what);
   }
   const QString paragraph = QString(QChar(13)) + QChar(13);
+  const QString reasonShown = ReadableBeginning(marks.front().reason);
   QString question =
-      LngText(freeSlot ? "/Question/ReplaceModuleInFreeSlot" : "/Question/ReplaceModule")
-          .arg(ReadableBeginning(oldName), QString::number(slot), ReadableBeginning(marks.front().reason),
-               ReadableBeginning(name), QString::number(target));
+      freeSlot ? LngText("/Question/ReplaceModuleInFreeSlot")
+                     .arg(ReadableBeginning(oldName), QString::number(slot), reasonShown, ReadableBeginning(name),
+                          QString::number(target))
+               : LngText("/Question/ReplaceModule")
+                     .arg(ReadableBeginning(oldName), QString::number(slot), reasonShown, ReadableBeginning(name));
   if (!drops.isEmpty())
     question += paragraph + LngText("/Question/ReplaceModuleDrops") + QChar(13) + drops.join(QChar(13));
   if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) {

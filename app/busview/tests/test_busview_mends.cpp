@@ -561,6 +561,22 @@ class BusViewMendsTest : public QObject {
     QVERIFY(!view->NodeGlyphAt(PictureOf(*view, 7))->MendMarkShown());
 
     DownloadReachesTheModule(*view);
+    // Saved and opened again: Line A as mended, "Torque" with its module.
+    PbCore& saving = PbCore::Instance();
+    QVERIFY(saving.PBCORE_SaveXML(fx_->fx->DataFolder() + QStringLiteral("/projects/mended.xml@") + fx_->main->GSDPath +
+                                  QLatin1Char('@') + ProgramVersionText()) >= 0);
+    const QString written = saving.TransferText();
+    CloseProjectWindows(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TheOpenProject().Opening(written);
+    Boxes().shown.clear();
+    const int16_t opened = OpenLoadedXMLProject(0);
+    QVERIFY2(opened == 0, qPrintable(ShownTexts(Boxes())));
+    BusViewForm* reopened = View(1);
+    QVERIFY(reopened != nullptr);
+    QVERIFY2(MarksOf(*reopened, 5).empty() && MarksOf(*reopened, 7).empty(),
+             qPrintable(MarksText(reopened->Marks().Marks())));
+    QCOMPARE(InputTagNames(7, 2), QStringList{QStringLiteral("Torque")});
   }
 
   // Line1.xml's station 7, its nameless module in slot 0 with the tags
