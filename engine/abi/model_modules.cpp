@@ -77,8 +77,8 @@ int32_t CurrentSlaveModuleChange(Change&& change) {
 
 // A change that puts a module at position `moduleNo` of the current slave
 // (taken from `movedFrom` by a move, 0 otherwise): the modules take their
-// own marks along to where they stand after it, the one put there and those
-// it pushes on. Only what the change breaks there is new.
+// own marks along to where they stand after it, the one moved there and
+// those it pushes on. Only what the change breaks there is new.
 template <class Change>
 int32_t CurrentSlaveModuleInsert(int32_t moduleNo, int32_t movedFrom, Change&& change) {
   Engine& engine = GetEngine();
@@ -86,9 +86,9 @@ int32_t CurrentSlaveModuleInsert(int32_t moduleNo, int32_t movedFrom, Change&& c
   if (const SlaveRecord* slave = CurrentSlaveRecord(engine);
       slave != nullptr && moduleNo >= 1 && static_cast<size_t>(moduleNo) <= kMaxSlaveModules && movedFrom >= 0 &&
       static_cast<size_t>(movedFrom) <= slave->Modules.size())
-    keeper.CountAsBrokenBefore(CarriedModuleBreaks(engine, static_cast<size_t>(engine.project.CurrentMaster),
-                                                   static_cast<size_t>(engine.project.CurrentSlave),
-                                                   ModulePositionsAfterInsert(*slave, moduleNo, movedFrom)));
+    keeper.RenumberModulesBefore(static_cast<size_t>(engine.project.CurrentMaster),
+                                 static_cast<int32_t>(slave->Address),
+                                 ModulePositionsAfterInsert(*slave, moduleNo, movedFrom));
   return keeper.Finish(change(engine));
 }
 

@@ -4,7 +4,6 @@
 
 #include "gsd/GsdLibrary.h"
 #include "model/GsdAccess.h"
-#include "model/KeptRules.h"
 #include "model/MasterRecord.h"
 #include "model/ModelEngine.h"
 
@@ -25,19 +24,6 @@ std::vector<RuleBreak> CarriedStationBreaks(ModelEngine& engine, size_t judgedIn
     b.slot = static_cast<int32_t>(toSlot);
     b.station = static_cast<int32_t>(toAddress);
   }
-  return breaks;
-}
-
-std::vector<RuleBreak> CarriedModuleBreaks(ModelEngine& engine, size_t slot, size_t position,
-                                           const std::vector<int32_t>& positions) {
-  if (slot >= engine.project.Masters.size() || position >= engine.project.Masters[slot].Slaves.size()) return {};
-  const auto station = static_cast<int32_t>(engine.project.Masters[slot].Slaves[position].Address);
-  std::vector<RuleBreak> breaks = KeptStationRuleBreaks(engine, slot, {position}, true);
-  std::erase_if(breaks, [&](const RuleBreak& b) {
-    return b.slot != static_cast<int32_t>(slot) || b.station != station || b.module < 1 ||
-           static_cast<size_t>(b.module) > positions.size();
-  });
-  for (RuleBreak& b : breaks) b.module = positions[static_cast<size_t>(b.module - 1)];
   return breaks;
 }
 

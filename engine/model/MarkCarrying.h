@@ -22,15 +22,4 @@ namespace pb {
 std::vector<RuleBreak> CarriedStationBreaks(ModelEngine& engine, size_t judgedIn, const SlaveRecord& slave,
                                             size_t toSlot, uint32_t toAddress, bool sameMaster);
 
-// The rules the modules of the slave at `position` of master slot `slot` break
-// (their slots, tags, parameter bytes and places in memory), each numbered
-// as its module stands after a module is put in or moved within the station:
-// `positions[i]` is where the module at position i + 1 goes
-// (ModulePositionsAfterInsert). A module moved, or pushed on by one put in
-// front of it, keeps its bytes and tags, so what it broke where it stood is
-// not broken anew where it lands: a module outside its station's slots can be
-// moved into one with its tags, those that still lie past its bytes marked.
-std::vector<RuleBreak> CarriedModuleBreaks(ModelEngine& engine, size_t slot, size_t position,
-                                           const std::vector<int32_t>& positions);
-
 }  // namespace pb

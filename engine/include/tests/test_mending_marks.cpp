@@ -557,9 +557,10 @@ std::vector<std::string> InputTagNames(int32_t moduleNo) {
 // bytes in slot 0, before its first slot, whose input tags "Torque" and
 // "Mode" lie past its bytes. Moving it into a free slot keeps those breaks as
 // they were, so the move is taken and the tags go along, marked where they
-// land; moving it back is taken too. A catalog module added where it stands
-// goes in front of it, and in its slot the module is replaced by one of the
-// file's, which keeps the tag its bytes hold.
+// land; moving it back is taken too, a copy in front of it is not. A catalog
+// module added where it stands goes in front of it, and in its slot the
+// module is replaced by one of the file's, which keeps the tag its bytes
+// hold.
 TEST_F(MendingMarks, AModuleOutsideTheSlotsMovesIntoOneWithItsMarkedTags) {
   StartWithCatalog(nullptr);
   Load("Line1.xml", {});
@@ -589,6 +590,11 @@ TEST_F(MendingMarks, AModuleOutsideTheSlotsMovesIntoOneWithItsMarkedTags) {
   ASSERT_EQ(PBCORE_MoveSlaveModule(1, 2), 1) << itest::LastErrorText();
   EXPECT_EQ(Listed(Marks()), Listed(loaded));
   EXPECT_EQ(InputTagNames(1), (std::vector<std::string>{"Torque", "Mode"}));
+  // A copy in front of it would hold tags past its bytes of its own: the
+  // module pushed on takes its marks along, and the copy's are new.
+  EXPECT_EQ(PBCORE_CopySlaveModule(1, 1), PBCORE_ERR_OUTSIDE_IO_DATA);
+  EXPECT_NE(itest::LastErrorText().find("slot 0, input tag 1"), std::string::npos) << itest::LastErrorText();
+  EXPECT_EQ(Listed(Marks()), Listed(loaded));
 
   // A catalog module is not put in slot 0, in place or in front.
   Buffer name("ZEP0B11.GSD");
