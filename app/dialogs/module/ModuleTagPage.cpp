@@ -895,8 +895,12 @@ void ModuleTagPage::cmdSave_Click() {
   const std::optional<TagSpan> span = CheckedSelection(currentTagDirection_ == kInputTag);
   if (!span) return;
   if (currentTagNo_ <= 0) return;
-  const int32_t rc = PbCore::Instance().PBCORE_GetSetTagProperty(currentTagDirection_, currentTagNo_,
-                                                                 PBCORE_PROPERTY_SET, TagText(Definition(*span)));
+  // The set acts on the module the last tag walk named; a refused save left
+  // the walk to the boxes shown since, so the module is named again.
+  PbCore& core = PbCore::Instance();
+  if (!SelectSlave(slave_) || core.PBCORE_GetFirstTag(moduleNo_, currentTagDirection_, TransferRoom()) < 0) return;
+  const int32_t rc = core.PBCORE_GetSetTagProperty(currentTagDirection_, currentTagNo_, PBCORE_PROPERTY_SET,
+                                                   TagText(Definition(*span)));
   // A refused save keeps the tag as it was in the engine and the edit in
   // the panel; the name is the reason only where the engine says so.
   if (rc == PBCORE_ERR_TAG_EXISTS) {

@@ -616,6 +616,11 @@ class TestModuleTags : public QObject {
     QCOMPARE(page->txtTagName->text(), QStringLiteral("Speed"));
     QCOMPARE(page->cmbObjectType->currentIndex(), int(kBool));
     QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 0, 1}));
+    // While the box was up another window walked another module's tags:
+    // the next save still rewrites this module's tag.
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(3, 0, QStringLiteral("Other@2@0@0@0@7@0@0")) == 1);
+    QCOMPARE(core.PBCORE_GetFirstTag(3, 0, QString(PbCore::kCapacity, QLatin1Char(' '))), 1);
 
     QWidget* viewport = page->TagBitListView->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0_0")));
@@ -629,6 +634,7 @@ class TestModuleTags : public QObject {
     QTest::mouseClick(page->cmdSave, Qt::LeftButton);
     QVERIFY(boxes->shown.isEmpty());
     QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@1@2@0@2@0@0@0")});
+    QCOMPARE(EngineTags(3, 0), QStringList{QStringLiteral("Other@2@0@0@0@7@0@0")});
     QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
   }
 
