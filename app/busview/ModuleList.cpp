@@ -134,7 +134,8 @@ std::optional<ModuleList::Contents> ModuleList::ReadContents(int32_t address, co
         if (mark.station == address) marks->push_back(mark);
       core.SetTransferText(kept);
     }
-    return std::any_of(marks->begin(), marks->end(), [position](const EngineMark& m) { return m.moduleNo == position; });
+    return std::any_of(marks->begin(), marks->end(),
+                       [position](const EngineMark& m) { return m.moduleNo == position; });
   };
   // A module in front of the station's first slot (its file was revised to
   // start the slots later, or gives a compact station one module) has its
@@ -155,6 +156,8 @@ std::optional<ModuleList::Contents> ModuleList::ReadContents(int32_t address, co
     if (name.isEmpty() && cfg.isEmpty() && !markedPosition(position)) continue;
     held[static_cast<size_t>(position - 1)] = Held{name, cfg};
   }
+  contents.firstSlot = firstSlot;
+  contents.slotCount = maxModule;
   contents.lowSlot = firstSlot;
   for (int slot = 0; slot < std::min(firstSlot, static_cast<int>(positions)); ++slot) {
     if (held[static_cast<size_t>(slot)]) {
@@ -180,8 +183,12 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   list->clear();
   shownStation_.reset();
   heldModules_ = 0;
+  firstSlot_ = 0;
+  slotCount_ = 0;
   const std::optional<Contents> contents = ReadContents(address, gsdFileName);
   if (!contents) return;
+  firstSlot_ = contents->firstSlot;
+  slotCount_ = contents->slotCount;
   // The lock against editing follows the slave shown, so that a drop on a
   // modular slave is not refused for the compact one clicked before.
   if (contents->modular && *contents->modular == 1) view_.ModuleListLocked = false;
@@ -195,8 +202,7 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   PbCore& core = PbCore::Instance();
 
   QList<QTreeWidgetItem*> rows;
-  for (int slot = lowSlot; slot < endSlot; ++slot)
-    rows.append(new QTreeWidgetItem(QStringList{QString::number(slot)}));
+  for (int slot = lowSlot; slot < endSlot; ++slot) rows.append(new QTreeWidgetItem(QStringList{QString::number(slot)}));
   list->addTopLevelItems(rows);
   shownStation_ = address;
   heldModules_ = 0;
@@ -264,6 +270,14 @@ QTreeWidgetItem* ModuleList::RowOfSlot(int slot) const {
 std::optional<int> ModuleList::SlotOf(const QTreeWidgetItem* row) {
   if (row == nullptr || row->text(0).isEmpty()) return std::nullopt;
   return static_cast<int>(LeadingNumber(row->text(0)));
+}
+
+std::optional<int> ModuleList::FirstFreeSlot() const {
+  for (int i = 1; i <= RowCount(); ++i) {
+    const std::optional<int> slot = SlotOf(Row(i));
+    if (slot && InStationSlots(*slot) && !HoldsModule(Row(i))) return slot;
+  }
+  return std::nullopt;
 }
 
 bool ModuleList::HoldsModule(const QTreeWidgetItem* row) {

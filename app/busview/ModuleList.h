@@ -68,6 +68,12 @@ class ModuleList {
   bool Deletable(const QTreeWidgetItem* row) const;
   // How many modules the shown station holds, as the list was filled last.
   int HeldModules() const { return heldModules_; }
+  // Whether `slot` is one of the slots the shown station's GSD file gives,
+  // as the list was filled last (none while its file is missing).
+  bool InStationSlots(int slot) const { return slot >= firstSlot_ && slot < firstSlot_ + slotCount_; }
+  // The first of those slots whose row holds no module; nullopt when each
+  // holds one.
+  std::optional<int> FirstFreeSlot() const;
   static QString RowTag(const QTreeWidgetItem* row);
   // Takes the module out of a row: no tag, no detail cells.
   static void EmptyRow(QTreeWidgetItem* row);
@@ -92,6 +98,9 @@ class ModuleList {
     bool fileMissing = false;  // the station's own GSD file is not installed
     int lowSlot = 0;
     int endSlot = 0;
+    // The slots the station's file gives: from firstSlot, slotCount of them.
+    int firstSlot = 0;
+    int slotCount = 0;
     std::vector<std::optional<Held>> held;
     bool complete = false;
   };
@@ -103,4 +112,6 @@ class ModuleList {
   BusViewHost& host_;
   std::optional<int32_t> shownStation_;
   int heldModules_ = 0;
+  int firstSlot_ = 0;
+  int slotCount_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "busview/ModuleListDrag.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -100,6 +101,10 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
   HitTest(view_.SlaveModuleListView, X, Y, hit);
   const int dropRow = hit.item + 1;
   const QTreeWidgetItem* target = hit.item < 0 ? nullptr : list.Row(dropRow);
+  // The slot the drop put a module in, selected once the list is refilled
+  // (whose rows may then stand otherwise: a module that left a slot outside
+  // the station's takes that row with it).
+  std::optional<int> placedSlot = ModuleList::SlotOf(target);
   const std::optional<StationTag> station = list.SelectedStation();
   const bool slaveShown = station && !station->IsMaster();
   if (view_.ModuleListLocked) {
@@ -157,8 +162,10 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
     if (held && slaveShown && fields.size() >= 4) {
       const auto slot = static_cast<int>(LeadingNumber(target->text(0)));
       QString movedNotice;
-      const bool replaced = ReplaceMarkedModule(station->address, slot,
-                                                static_cast<int32_t>(LeadingNumber(fields[2])), fields[3], movedNotice);
+      int placed = slot;
+      const bool replaced = ReplaceMarkedModule(station->address, slot, static_cast<int32_t>(LeadingNumber(fields[2])),
+                                                fields[3], movedNotice, placed);
+      placedSlot = placed;
       refused = !replaced;
       if (replaced) {
         list.Rebuild();
@@ -182,7 +189,8 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
 
   // A refused drop changed nothing: the project is not marked as edited.
   if (!refused) WriteStatus(StatusEvent::Edited);
-  list.SelectRow(dropRow);
+  const int placedRow = placedSlot ? list.RowIndex(list.RowOfSlot(*placedSlot)) : 0;
+  list.SelectRow(placedRow > 0 ? placedRow : dropRow);
   if (firstRow > 1) list.ScrollRowToTop(firstRow);
   if (slaveShown) {
     if (StationPicture* picture = host_.Picture(view_.ActiveIndex); picture != nullptr && picture->glyph)
@@ -224,7 +232,7 @@ QString ModuleListDrag::MovedModuleAddresses(int32_t address, int slot, const QS
 }
 
 bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name,
-                                         QString& movedNotice) {
+                                         QString& movedNotice, int& placedSlot) {
   std::vector<EngineMark> marks = host_.Marks().MarksOf(address);
   std::erase_if(marks, [slot](const EngineMark& mark) { return mark.moduleNo != slot + 1; });
   if (marks.empty()) return false;
@@ -234,14 +242,45 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
   const QString oldName = core.PBCORE_GetSlaveModuleName(slot + 1, EngineBlanks()) > 0 && core.TransferLength() > 0
                               ? core.TransferText()
                               : LngText("/BusView/UnnamedModule");
-  const auto refused = [&] {
-    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrReplaceModule")
-                                         .arg(ReadableBeginning(oldName), QString::number(slot),
-                                              ReadableBeginning(name))),
-           MsgExclamation + MsgOkOnly, title);
+  // A module outside the station's slots (a file of an earlier version kept
+  // one before the first) cannot be replaced where it stands: it is moved
+  // into the first free slot, taking its tags along, and replaced there.
+  // Should the user decline, or the engine refuse, it goes back.
+  ModuleList& list = host_.Modules();
+  const std::optional<int> freeSlot = list.InStationSlots(slot) ? std::nullopt : list.FirstFreeSlot();
+  const int target = freeSlot.value_or(slot);
+  const auto reason = [&] {
+    return ErrorDef_WithEngineReason(
+        LngText("/Error/ErrReplaceModule")
+            .arg(ReadableBeginning(oldName), QString::number(slot), ReadableBeginning(name)));
   };
+  const auto moveBack = [&] {
+    if (!freeSlot || !MakeSlaveCurrent(view_.pbNo, address)) return;
+    const int32_t rc = core.PBCORE_MoveSlaveModule(slot + 1, target + 1);
+    if (rc < 0 && !EngineFailedFatally(rc))
+      MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrMoveSlaveModule")), MsgExclamation + MsgOkOnly, title);
+    list.Rebuild();
+  };
+  // The reason is read before the module goes back, which would answer for it.
+  const auto refused = [&] {
+    const QString text = reason();
+    moveBack();
+    MsgBox(text, MsgExclamation + MsgOkOnly, title);
+  };
+  if (freeSlot) {
+    const int32_t moved = core.PBCORE_MoveSlaveModule(target + 1, slot + 1);
+    if (EngineFailedFatally(moved)) return false;
+    if (moved < 0) {
+      MsgBox(reason(), MsgExclamation + MsgOkOnly, title);
+      return false;
+    }
+    // While the question is open the list shows the module where it now
+    // stands, the slot the question offers.
+    list.Rebuild();
+    if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
+  }
   // First a test: the question says what the replacement drops.
-  const int32_t test = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 1, EngineBlanks());
+  const int32_t test = core.PBCORE_ReplaceSlaveModule(target + 1, gsdModuleNo, 1, EngineBlanks());
   if (EngineFailedFatally(test)) return false;
   if (test < 0) {
     refused();
@@ -257,15 +296,22 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
                  .arg(what);
   }
   const QString paragraph = QString(QChar(13)) + QChar(13);
-  QString question = LngText("/Question/ReplaceModule")
-                         .arg(ReadableBeginning(oldName), QString::number(slot),
-                              ReadableBeginning(marks.front().reason), ReadableBeginning(name));
+  const QString reasonShown = ReadableBeginning(marks.front().reason);
+  QString question =
+      freeSlot ? LngText("/Question/ReplaceModuleInFreeSlot")
+                     .arg(ReadableBeginning(oldName), QString::number(slot), reasonShown, ReadableBeginning(name),
+                          QString::number(target))
+               : LngText("/Question/ReplaceModule")
+                     .arg(ReadableBeginning(oldName), QString::number(slot), reasonShown, ReadableBeginning(name));
   if (!drops.isEmpty())
     question += paragraph + LngText("/Question/ReplaceModuleDrops") + QChar(13) + drops.join(QChar(13));
-  if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) return false;
+  if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) {
+    moveBack();
+    return false;
+  }
   if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
-  const ModulePlace before = ReadModulePlace(slot + 1);
-  const int32_t rc = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 0, EngineBlanks());
+  const ModulePlace before = ReadModulePlace(target + 1);
+  const int32_t rc = core.PBCORE_ReplaceSlaveModule(target + 1, gsdModuleNo, 0, EngineBlanks());
   if (EngineFailedFatally(rc)) return false;
   if (rc < 0) {
     refused();
@@ -273,6 +319,7 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
   }
   // Where the new module's bytes did not fit at the old first address, a
   // PLC program reading them must follow: the user is told where they went.
-  movedNotice = MovedModuleAddresses(address, slot, name, before);
+  movedNotice = MovedModuleAddresses(address, target, name, before);
+  placedSlot = target;
   return true;
 }

@@ -36,8 +36,11 @@ class ModuleListDrag {
   // false when the row carries no mark, the user declined or the engine
   // refused (the user has been told why). `movedNotice` is what to tell the
   // user of the module's memory addresses that moved (empty when none did).
-  bool ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name,
-                           QString& movedNotice);
+  // A module in no slot of its station is replaced in the first free one
+  // (moved there first, with its tags): `placedSlot` is where the new module
+  // stands.
+  bool ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name, QString& movedNotice,
+                           int& placedSlot);
   // The memory addresses of the current slave's module at `position`: its
   // input and output bytes and their first addresses.
   struct ModulePlace {

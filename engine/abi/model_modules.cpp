@@ -75,6 +75,23 @@ int32_t CurrentSlaveModuleChange(Change&& change) {
   return KeepingRules(engine, ChangedSlots(engine, {}), CursorSlaves(engine, {}, true), [&] { return change(engine); });
 }
 
+// A change that puts a module at position `moduleNo` of the current slave
+// (taken from `movedFrom` by a move, 0 otherwise): the modules take their
+// own marks along to where they stand after it, the one moved there and
+// those it pushes on. Only what the change breaks there is new.
+template <class Change>
+int32_t CurrentSlaveModuleInsert(int32_t moduleNo, int32_t movedFrom, Change&& change) {
+  Engine& engine = GetEngine();
+  RuleKeeper keeper(engine, ChangedSlots(engine, {}), CursorSlaves(engine, {}, true));
+  if (const SlaveRecord* slave = CurrentSlaveRecord(engine);
+      slave != nullptr && moduleNo >= 1 && static_cast<size_t>(moduleNo) <= kMaxSlaveModules && movedFrom >= 0 &&
+      static_cast<size_t>(movedFrom) <= slave->Modules.size())
+    keeper.RenumberModulesBefore(static_cast<size_t>(engine.project.CurrentMaster),
+                                 static_cast<int32_t>(slave->Address),
+                                 ModulePositionsAfterInsert(*slave, moduleNo, movedFrom));
+  return keeper.Finish(change(engine));
+}
+
 }  // namespace
 }  // namespace pb
 
@@ -102,16 +119,15 @@ PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address), {
   // The station takes its own marks along; only what the move breaks is new.
   if (const pb::SlaveRecord* slave = pb::CurrentSlaveRecord(engine);
       slave != nullptr && pbNo >= 1 && pbNo <= pb::kMasterSlotCount && address >= 0)
-    keeper.CountAsBrokenBefore(pb::CarriedStationBreaks(engine, static_cast<size_t>(engine.project.CurrentMaster),
-                                                        *slave, static_cast<size_t>(pbNo - 1),
-                                                        static_cast<uint32_t>(address),
-                                                        engine.project.CurrentMaster == pbNo - 1));
+    keeper.CountAsBrokenBefore(pb::CarriedStationBreaks(
+        engine, static_cast<size_t>(engine.project.CurrentMaster), *slave, static_cast<size_t>(pbNo - 1),
+        static_cast<uint32_t>(address), engine.project.CurrentMaster == pbNo - 1));
   return keeper.Finish(pb::MoveSlave(engine, pbNo, address));
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo), {
-  return pb::CurrentSlaveModuleChange(
-      [&](pb::Engine& engine) { return pb::AddSlaveModule(engine, moduleNo, gsdModuleNo); });
+  return pb::CurrentSlaveModuleInsert(
+      moduleNo, 0, [&](pb::Engine& engine) { return pb::AddSlaveModule(engine, moduleNo, gsdModuleNo); });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemSlaveModule, (int32_t moduleNo), {
@@ -119,13 +135,13 @@ PBCORE_EXPORT_GUARDED(PBCORE_RemSlaveModule, (int32_t moduleNo), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_MoveSlaveModule, (int32_t newModuleNo, int32_t moduleNo), {
-  return pb::CurrentSlaveModuleChange(
-      [&](pb::Engine& engine) { return pb::MoveSlaveModule(engine, newModuleNo, moduleNo); });
+  return pb::CurrentSlaveModuleInsert(
+      newModuleNo, moduleNo, [&](pb::Engine& engine) { return pb::MoveSlaveModule(engine, newModuleNo, moduleNo); });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t moduleNo), {
-  return pb::CurrentSlaveModuleChange(
-      [&](pb::Engine& engine) { return pb::CopySlaveModule(engine, newModuleNo, moduleNo); });
+  return pb::CurrentSlaveModuleInsert(
+      newModuleNo, 0, [&](pb::Engine& engine) { return pb::CopySlaveModule(engine, newModuleNo, moduleNo); });
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_ReplaceSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo, int32_t test, PbcoreText* text),

@@ -577,6 +577,11 @@ std::optional<RuleBreak> RuleKeeper::FirstNewBreak(bool scoped) {
   snapshot_->SwapMasters();
   std::vector<RuleBreak> before = BreaksNow(scoped);
   snapshot_->SwapMasters();
+  if (renumbered_)
+    for (RuleBreak& b : before)
+      if (b.slot == static_cast<int32_t>(renumbered_->slot) && b.station == renumbered_->station && b.module >= 1 &&
+          static_cast<size_t>(b.module) <= renumbered_->positions.size())
+        b.module = renumbered_->positions[static_cast<size_t>(b.module - 1)];
   before.insert(before.end(), carried_.begin(), carried_.end());
   for (RuleBreak& broken : after) {
     if (broken.rule == kGsdNotInstalledRule) continue;  // the library's doing, not the change's

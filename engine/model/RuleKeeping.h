@@ -115,6 +115,14 @@ class RuleKeeper {
   // Rules that count as broken before the change, wherever they stand: the
   // marks a moved or pasted station carries to its new place.
   void CountAsBrokenBefore(std::vector<RuleBreak> breaks) { carried_ = std::move(breaks); }
+  // The change puts modules of the station at `station` of master slot
+  // `slot` at other positions: the module at position i + 1 goes to
+  // `positions[i]`. A module keeps its bytes and tags where it goes, so
+  // the rules it broke before are judged as broken at its new position,
+  // and only there: one put where it stood is judged anew.
+  void RenumberModulesBefore(size_t slot, int32_t station, std::vector<int32_t> positions) {
+    renumbered_ = Renumbered{slot, station, std::move(positions)};
+  }
 
  private:
   // The rules the master systems break now: all of those of `slots_`, or,
@@ -134,6 +142,12 @@ class RuleKeeper {
   std::shared_ptr<const Untouched> untouched_;
   void CheckUntouched() const;
   std::vector<RuleBreak> carried_;
+  struct Renumbered {
+    size_t slot = 0;
+    int32_t station = 0;
+    std::vector<int32_t> positions;
+  };
+  std::optional<Renumbered> renumbered_;
   // The bus times of the master systems the change may have altered, brought
   // to what their stations now give before the rules are asked of them.
   void BringChangedBusTimesInLine();

@@ -40,7 +40,15 @@ bool InsertPosition(const SlaveRecord& slave, int32_t moduleNo) {
   return moduleNo >= 1 && static_cast<size_t>(moduleNo) <= kMaxSlaveModules && slave.Modules.size() < kMaxSlaveModules;
 }
 
-// Puts a module at a position. A free slot (an empty module) there is filled in
+// Whether InsertModule fills position moduleNo in place: a free slot. A
+// nameless module of no bytes that holds tags or parameter bytes is a module,
+// which a new one goes in front of, not over.
+bool FilledInPlace(const SlaveRecord& slave, int32_t moduleNo) {
+  const size_t index = static_cast<size_t>(moduleNo - 1);
+  return index < slave.Modules.size() && IsFreeSlot(slave.Modules[index]);
+}
+
+// Puts a module at a position. A free slot there is filled in
 // place: the modules of a slotted device sit in fixed slots, and pushing the later
 // ones on would download a configuration whose modules changed slots. A position
 // that holds a module takes the new one in front of it; one beyond the end first
@@ -48,7 +56,7 @@ bool InsertPosition(const SlaveRecord& slave, int32_t moduleNo) {
 // keeps its slot numbers. True when later modules moved one position on.
 bool InsertModule(SlaveRecord& slave, int32_t moduleNo, const ModuleRecord& module) {
   const size_t index = static_cast<size_t>(moduleNo - 1);
-  if (index < slave.Modules.size() && slave.Modules[index].IsEmpty()) {
+  if (FilledInPlace(slave, moduleNo)) {
     slave.Modules[index] = module;
     return false;
   }
@@ -99,7 +107,10 @@ int32_t CheckPlacement(ModelEngine& engine, const GsdLibraryEntry& entry, const 
         }
     return count;
   };
-  std::string why = ModuleSlotRefusal(entry, moduleNo, module.Name);
+  // A nameless module of no bytes sends nothing to a slot: the slot rule does
+  // not read it (a file of an earlier version keeps its tags in one), so it
+  // moves wherever the others leave room, its tags' marks going along.
+  std::string why = module.IsEmpty() ? std::string() : ModuleSlotRefusal(entry, moduleNo, module.Name);
   std::string lastBefore;
   std::string lastAfter;
   if (why.empty() && outside(trial.Modules, lastAfter) > outside(slave.Modules, lastBefore)) why = lastAfter;
@@ -254,6 +265,18 @@ int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   return 1;
 }
 
+std::vector<int32_t> ModulePositionsAfterInsert(const SlaveRecord& slave, int32_t moduleNo, int32_t movedFrom) {
+  std::vector<int32_t> positions(slave.Modules.size());
+  // As InsertModule puts the module: a free position is filled in place, any
+  // other takes it in front of what stands there, which moves one on.
+  const bool shifts = !FilledInPlace(slave, moduleNo) && static_cast<size_t>(moduleNo) <= slave.Modules.size();
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const auto position = static_cast<int32_t>(i + 1);
+    positions[i] = position == movedFrom ? moduleNo : shifts && position >= moduleNo ? position + 1 : position;
+  }
+  return positions;
+}
+
 int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
@@ -269,8 +292,7 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   const uint32_t i = copy.InputBytes;
   const uint32_t o = copy.OutputBytes;
   // The limits count here even when they are 0.
-  if (i > 0 && in + i > entry->MAX_INPUT_LEN)
-    return DataTooLong(engine, "input", in + i, *entry, entry->MAX_INPUT_LEN);
+  if (i > 0 && in + i > entry->MAX_INPUT_LEN) return DataTooLong(engine, "input", in + i, *entry, entry->MAX_INPUT_LEN);
   if (o > 0 && out + o > entry->MAX_OUTPUT_LEN)
     return DataTooLong(engine, "output", out + o, *entry, entry->MAX_OUTPUT_LEN);
   if (i > 0 && in + out + i > entry->MAX_DATA_LEN)

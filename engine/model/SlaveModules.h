@@ -35,6 +35,12 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
 // 1; -5.
 int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo);
 int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo);
+// Where each module of `slave` stands once a module is put at position
+// moduleNo (a valid position of AddSlaveModule, CopySlaveModule or
+// MoveSlaveModule), with `movedFrom` the position MoveSlaveModule takes it
+// from (0 for an addition or a copy): element i is the position of the module
+// at position i + 1 then.
+std::vector<int32_t> ModulePositionsAfterInsert(const SlaveRecord& slave, int32_t moduleNo, int32_t movedFrom = 0);
 // 1; -5; -16; -28; -3; -1 the slave's GSD file is not installed.
 int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo);
 // Puts GSD module definition gsdModuleNo of the slave's own file in the place

@@ -306,6 +306,18 @@ class BusViewMendsTest : public QObject {
     return rows.join(QLatin1Char(','));
   }
 
+  // The names of the input tags of module `moduleNo` of the station at
+  // `address` of master system 1, as the engine holds them.
+  static QStringList InputTagNames(int32_t address, int32_t moduleNo) {
+    PbCore& core = PbCore::Instance();
+    QStringList names;
+    if (core.PBCORE_SetActiveSlave(1, address) < 0) return names;
+    for (int32_t n = core.PBCORE_GetFirstTag(moduleNo, 0, EngineBlanks()); n > 0 && names.size() < 100;
+         n = core.PBCORE_GetNextTag(EngineBlanks()))
+      names << core.TransferText().section(QLatin1Char('@'), 0, 0);
+    return names;
+  }
+
   // The module popup as a right click on the row of `slot` opens it: its
   // visible entries.
   static QStringList PopupOnSlot(BusViewForm& view, int slot) {
@@ -399,8 +411,8 @@ class BusViewMendsTest : public QObject {
     DeleteKeyOnSlot(view, 1);
     SetFirstParameter(view, 5, true);
     Select(view, 7);
-    DeleteKeyOnSlot(view, 0);
-    DropOnSlot(view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+    Boxes().answers = {MsgAnsYes};
+    DropOnSlot(view, 0, QStringLiteral("Module@ZEP0B11.GSD@5@AI 2 x U/I 12 bit"));
     SetFirstParameter(view, 7, true);
     QVERIFY2(MarksOf(view, 5).empty() && MarksOf(view, 7).empty(), qPrintable(MarksText(view.Marks().Marks())));
   }
@@ -468,9 +480,9 @@ class BusViewMendsTest : public QObject {
   // on a marked module of the compact station replaces it in place; one
   // dropped on a module that carries no mark of its own is refused with the
   // reason; the module that must go is deleted in the module list. The
-  // nameless module is offered for replacement too, and its slot's refusal
-  // says why; it is deleted and the file's module dropped on a slot of the
-  // station. A value set in each station's parameter list builds its bytes
+  // nameless module, standing in no slot of its station, is replaced by the
+  // file's module in the first free slot, which keeps the tag its bytes
+  // hold. A value set in each station's parameter list builds its bytes
   // anew. Then master system 1 downloads, no station deleted.
   void lineOneIsMendedInTheWindowsAndDownloads() {
     BusViewForm* view = Open(LegacyFile(QStringLiteral("Line1.xml")));
@@ -521,38 +533,92 @@ class BusViewMendsTest : public QObject {
     Select(*view, 7);
     QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("0:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
              qPrintable(ModuleRows(*view)));
-    // A module of the file dropped on it: the replacement is asked, and the
-    // refusal names the slot the station lacks; nothing changes.
-    const QString di8 = QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V");
-    const int32_t changed = core.PBCORE_Project_Changed();
+    // A module of the file dropped on it: slot 0 is none of the station's,
+    // so the replacement is offered in slot 1, the first free one. "Torque"
+    // (bytes 0..3) stays on the four input bytes of "AI 2 x U/I 12 bit";
+    // "Mode" (byte 4) is dropped, and the question says so.
+    std::vector<EngineMark> slotZero = MarksOf(*view, 7);
+    std::erase_if(slotZero, [](const EngineMark& mark) { return mark.moduleNo != 1; });
+    QVERIFY(!slotZero.empty());
+    const QString analog = QStringLiteral("AI 2 x U/I 12 bit");
     Boxes().shown.clear();
     Boxes().answers = {MsgAnsYes};
-    DropOnSlot(*view, 0, di8);
-    QVERIFY2(!Boxes().shown.empty(), "no answer to the drop");
-    const MessageBoxRequest& last = Boxes().shown.back();
-    QVERIFY2(last.text.startsWith(
-                 Text("/Error/ErrReplaceModule")
-                     .arg(Text("/BusView/UnnamedModule"), QStringLiteral("0"), QStringLiteral("DI 8 x DC 24 V"))),
-             qPrintable(ShownTexts(Boxes())));
-    QVERIFY2(last.text.contains(QLatin1String("slot 0")), qPrintable(last.text));
-    QVERIFY(!last.text.contains(QLatin1String("PBCORE_")));
-    QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("0:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
+    DropOnSlot(*view, 0, QStringLiteral("Module@ZEP0B11.GSD@5@") + analog);
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    const QString question = Boxes().shown.front().text;
+    QVERIFY2(question.startsWith(Text("/Question/ReplaceModuleInFreeSlot")
+                                     .arg(Text("/BusView/UnnamedModule"), QStringLiteral("0"), slotZero.front().reason,
+                                          analog, QStringLiteral("1"))),
+             qPrintable(question));
+    QVERIFY2(question.contains(Text("/Question/ReplaceModuleTag").arg(QStringLiteral("Mode"))), qPrintable(question));
+    QVERIFY2(!question.contains(Text("/Question/ReplaceModuleTag").arg(QStringLiteral("Torque"))),
+             qPrintable(question));
+    QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("1:") + analog + QStringLiteral(",2,")),
              qPrintable(ModuleRows(*view)));
-    QCOMPARE(core.PBCORE_Project_Changed(), changed);
-    // Delete on a free slot does nothing and says nothing.
-    Boxes().shown.clear();
-    DeleteKeyOnSlot(*view, 1);
-    QCOMPARE(Boxes().shown.size(), 0);
-    DeleteKeyOnSlot(*view, 0);
-    QCOMPARE(ModuleRows(*view), QStringLiteral("1,2,3,4,5,6,7,8"));
-    // A station without data is not sent: it gets a module of its file.
-    DropOnSlot(*view, 1, di8);
-    QCOMPARE(ModuleRows(*view), QStringLiteral("1:DI 8 x DC 24 V,2,3,4,5,6,7,8"));
+    QCOMPARE(InputTagNames(7, 2), QStringList{QStringLiteral("Torque")});
     SetFirstParameter(*view, 7, true);
     QVERIFY2(MarksOf(*view, 7).empty(), qPrintable(MarksText(MarksOf(*view, 7))));
     QVERIFY(!view->NodeGlyphAt(PictureOf(*view, 7))->MendMarkShown());
 
     DownloadReachesTheModule(*view);
+    // Saved and opened again: Line A as mended, "Torque" with its module.
+    PbCore& saving = PbCore::Instance();
+    QVERIFY(saving.PBCORE_SaveXML(fx_->fx->DataFolder() + QStringLiteral("/projects/mended.xml@") + fx_->main->GSDPath +
+                                  QLatin1Char('@') + ProgramVersionText()) >= 0);
+    const QString written = saving.TransferText();
+    CloseProjectWindows(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TheOpenProject().Opening(written);
+    Boxes().shown.clear();
+    const int16_t opened = OpenLoadedXMLProject(0);
+    QVERIFY2(opened == 0, qPrintable(ShownTexts(Boxes())));
+    BusViewForm* reopened = View(1);
+    QVERIFY(reopened != nullptr);
+    QVERIFY2(MarksOf(*reopened, 5).empty() && MarksOf(*reopened, 7).empty(),
+             qPrintable(MarksText(reopened->Marks().Marks())));
+    QCOMPARE(InputTagNames(7, 2), QStringList{QStringLiteral("Torque")});
+  }
+
+  // Line1.xml's station 7, its nameless module in slot 0 with the tags
+  // "Torque" and "Mode" past its no bytes: a catalog module dropped on it
+  // and declined leaves it where it stood, nothing changed. Dragged onto the
+  // free row of slot 1 it moves there with both tags, which still lie past
+  // its bytes: its row stays marked and its tool tip names them.
+  void aModuleBeforeTheFirstSlotMovesIntoOneWithItsTags() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(view != nullptr);
+    Select(*view, 7);
+    const QString unnamed = QStringLiteral("0:") + Text("/BusView/UnnamedModule") + QLatin1Char('!');
+    QVERIFY2(ModuleRows(*view).startsWith(unnamed), qPrintable(ModuleRows(*view)));
+    PbCore& core = PbCore::Instance();
+    const int32_t changed = core.PBCORE_Project_Changed();
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    DropOnSlot(*view, 0, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(Boxes().shown.front().title, Text("/Question/ReplaceModuleTitle"));
+    QTRY_VERIFY2(ModuleRows(*view).startsWith(unnamed), qPrintable(ModuleRows(*view)));
+    QCOMPARE(InputTagNames(7, 1), (QStringList{QStringLiteral("Torque"), QStringLiteral("Mode")}));
+    QCOMPARE(core.PBCORE_Project_Changed(), changed);
+
+    Boxes().shown.clear();
+    QTreeWidgetItem* row = view->Modules().RowOfSlot(0);
+    view->SlaveModuleListView_ItemClick(view->Modules().RowIndex(row));
+    DropOnSlot(*view, 1, ModuleListDrag::ModuleMoveText(row));
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    // The marks follow the change once the window has taken it.
+    QTRY_VERIFY2(ModuleRows(*view).startsWith(QStringLiteral("1:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
+                 qPrintable(ModuleRows(*view)));
+    QCOMPARE(InputTagNames(7, 2), (QStringList{QStringLiteral("Torque"), QStringLiteral("Mode")}));
+    // The row selected is the module's, where it went.
+    const QList<QTreeWidgetItem*> selected = view->PartsForTests().SlaveModuleListView->selectedItems();
+    QVERIFY(selected.size() == 1 && selected.front() == view->Modules().RowOfSlot(1));
+    const QString tip = view->Modules().RowOfSlot(1)->toolTip(0);
+    QVERIFY2(tip.contains(QLatin1String("Torque")) && tip.contains(QLatin1String("Mode")), qPrintable(tip));
+    std::vector<EngineMark> marks = MarksOf(*view, 7);
+    std::erase_if(marks, [](const EngineMark& mark) { return mark.moduleNo == 0; });
+    QCOMPARE(marks.size(), size_t{2});
+    QCOMPARE(marks.front().moduleNo, 2);
   }
 
   // A module whose configuration bytes its file revised (AI 2 x U/I 12 bit,

@@ -89,6 +89,11 @@ void Message(const char* key, int icon, const char* titleKey) {
   MsgBox(LngText(key), icon, LngText(titleKey));
 }
 
+// A refusal by the engine: the message of `key` with the engine's reason.
+void Refused(const char* key) {
+  MsgBox(ErrorDef_WithEngineReason(LngText(key)), MsgInformation, LngText("/Error/ErrorGeneral"));
+}
+
 TagGridRow RowOf(const QListWidgetItem* item) {
   return {item->data(kByteRole).toInt(), item->data(kBitRole).toInt()};
 }
@@ -451,9 +456,12 @@ void ModuleTagPage::TagBitListView_ItemClick(QListWidgetItem* item) {
   if (count == 0 || item == nullptr) return;
   const int w = TypeBits();
   const int clicked = TagBitListView->row(item);
-  if (w > 1 && cmbObjectType->currentIndex() != kTagTypeString) TagBitListView->clearSelection();
+  // A tag in edit is one BOOL, of one bit: a click chooses that bit anew.
+  const bool oneBit = w == 1 && !AsArray() && editState_ != StateNew;
+  if ((w > 1 || oneBit) && cmbObjectType->currentIndex() != kTagTypeString) TagBitListView->clearSelection();
   if (w <= 8) {
     item->setSelected(true);
+    if (w == 1) ShapeSelection();
   } else {
     QList<int> bytes;
     for (int i = 0; i < count; ++i) bytes << TagBitListView->item(i)->data(kByteRole).toInt();
@@ -471,7 +479,9 @@ void ModuleTagPage::ShapeSelection() {
   for (int i = 0; i < TagBitListView->count(); ++i) {
     if (TagBitListView->item(i)->isSelected()) selected << i;
   }
-  const QList<int> shaped = ShapedSelection(GridRows(), selected, cmbObjectType->currentIndex(), AsArray());
+  // A new tag's bits may each become a BOOL of its own (Add Bit Tag).
+  const QList<int> shaped =
+      ShapedSelection(GridRows(), selected, cmbObjectType->currentIndex(), AsArray(), editState_ == StateNew);
   if (shaped == selected) return;
   TagBitListView->clearSelection();
   for (int row : shaped) TagBitListView->item(row)->setSelected(true);
@@ -491,11 +501,18 @@ void ModuleTagPage::TagBitListView_DblClick() {
   // A refill may have taken the row away.
   if (p < 0) return;
   if (!RowOf(lastClickedItem_).IsBitRow()) {
-    const bool state = lastClickedItem_->isSelected();
+    // A BOOL's click on the byte row chose its first bit in its stead.
+    bool state = lastClickedItem_->isSelected();
+    for (int k = 1; k <= 8 && p + k < TagBitListView->count(); ++k) {
+      const QListWidgetItem* row = TagBitListView->item(p + k);
+      if (TypeBits() == 1 && RowOf(row).IsBitRow() && RowOf(row).byte == RowOf(lastClickedItem_).byte)
+        state = state || row->isSelected();
+    }
     for (int k = 1; k <= 8 && p + k < TagBitListView->count(); ++k) {
       QListWidgetItem* row = TagBitListView->item(p + k);
       if (RowOf(row).IsBitRow()) row->setSelected(state);
     }
+    ShapeSelection();
   }
   TagBitListView->viewport()->update();
   GetSelTagBits();
@@ -819,7 +836,12 @@ void ModuleTagPage::cmdAddTag_Click() {
     Message("/Error/ErrTagNameExist", MsgInformation, "/Error/ErrAddTag");
     return;
   }
-  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) Message("/Error/ErrAddTag", MsgInformation, "/Error/ErrorGeneral");
+  // A refusal changed nothing: the panel keeps what the user chose, to be
+  // corrected after the engine's reason.
+  if (rc < 0) {
+    if (rc != PBCORE_ERR_ENGINE_EXCEPTION) Refused("/Error/ErrAddTag");
+    return;
+  }
   GetTagList();
   ShowTagData();
 }
@@ -863,7 +885,7 @@ void ModuleTagPage::cmdAddBitTag_Click() {
       Message("/Error/ErrTagNameExist", MsgInformation, "/Error/ErrAddTag");
       break;
     }
-    if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) Message("/Error/ErrAddTag", MsgInformation, "/Error/ErrorGeneral");
+    if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) Refused("/Error/ErrAddTag");
   }
   GetTagList();
   ShowTagData();
@@ -873,10 +895,22 @@ void ModuleTagPage::cmdSave_Click() {
   const std::optional<TagSpan> span = CheckedSelection(currentTagDirection_ == kInputTag);
   if (!span) return;
   if (currentTagNo_ <= 0) return;
-  const int32_t rc = PbCore::Instance().PBCORE_GetSetTagProperty(currentTagDirection_, currentTagNo_,
-                                                                 PBCORE_PROPERTY_SET, TagText(Definition(*span)));
-  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+  // The set acts on the module the last tag walk named; a refused save left
+  // the walk to the boxes shown since, so the module is named again.
+  PbCore& core = PbCore::Instance();
+  if (!SelectSlave(slave_) || core.PBCORE_GetFirstTag(moduleNo_, currentTagDirection_, TransferRoom()) < 0) return;
+  const int32_t rc = core.PBCORE_GetSetTagProperty(currentTagDirection_, currentTagNo_, PBCORE_PROPERTY_SET,
+                                                   TagText(Definition(*span)));
+  // A refused save keeps the tag as it was in the engine and the edit in
+  // the panel; the name is the reason only where the engine says so.
+  if (rc == PBCORE_ERR_TAG_EXISTS) {
     Message("/Error/ErrTagNameExist", MsgInformation, "/Error/ErrorGeneral");
+    return;
+  }
+  if (rc < 0) {
+    if (rc != PBCORE_ERR_ENGINE_EXCEPTION) Refused("/Error/ErrSaveTag");
+    return;
+  }
   GetTagList();
   ShowTagData();
 }

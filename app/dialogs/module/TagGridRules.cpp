@@ -120,8 +120,34 @@ QList<int> RunSelection(const QList<int>& rowBytes, int clicked, int bytes) {
   return rows;
 }
 
-QList<int> ShapedSelection(const QList<TagGridRow>& rows, const QList<int>& selected, int typeIndex, bool asArray) {
+namespace {
+
+QList<int> BoolSelection(const QList<TagGridRow>& rows, const QList<int>& selected, bool bitTags) {
+  QList<int> bits;
+  for (const int row : selected) {
+    int bit = row;
+    // A byte row stands for the first of its bits the grid offers.
+    if (row >= 0 && row < rows.size() && !rows[row].IsBitRow()) {
+      bit = -1;
+      for (int next = row + 1; next < rows.size() && rows[next].byte == rows[row].byte; ++next)
+        if (rows[next].IsBitRow()) {
+          bit = next;
+          break;
+        }
+    }
+    if (bit >= 0 && !bits.contains(bit)) bits << bit;
+  }
+  std::sort(bits.begin(), bits.end());
+  if (!bitTags && bits.size() > 1) bits.resize(1);
+  return bits;
+}
+
+}  // namespace
+
+QList<int> ShapedSelection(const QList<TagGridRow>& rows, const QList<int>& selected, int typeIndex, bool asArray,
+                           bool bitTags) {
   const int bits = TagTypeBitsOf(typeIndex);
+  if (typeIndex == kTagTypeBool && !asArray && !selected.isEmpty()) return BoolSelection(rows, selected, bitTags);
   if (selected.isEmpty() || bits <= 1 || typeIndex == kTagTypeString) return selected;
   const int width = bits / 8;
   const int first = selected.front();

@@ -89,8 +89,12 @@ QList<int> RunSelection(const QList<int>& rowBytes, int clicked, int bytes);
 // shaped as a click on its first row shapes it: one element of the type, or
 // as many whole elements as the selected run of consecutive bytes holds when
 // the tag is defined as an array. Types whose click adds its row to the
-// selection (EMPTY, BOOL, STRING) keep the rows as selected.
-QList<int> ShapedSelection(const QList<TagGridRow>& rows, const QList<int>& selected, int typeIndex, bool asArray);
+// selection (EMPTY, STRING) keep the rows as selected. A BOOL that is no
+// array holds one bit: a byte row stands for the first of its bits the grid
+// offers, and of several bits the first is kept, unless `bitTags` (a new
+// tag, where Add Bit Tag makes a BOOL of each selected bit) keeps them all.
+QList<int> ShapedSelection(const QList<TagGridRow>& rows, const QList<int>& selected, int typeIndex, bool asArray,
+                           bool bitTags = false);
 
 // Number of array elements a span holds for the type.
 int ArrayElementCount(const std::optional<TagSpan>& span, int typeBits);

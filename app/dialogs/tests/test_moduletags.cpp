@@ -591,6 +591,90 @@ class TestModuleTags : public QObject {
     QCOMPARE(tags[0].section(QLatin1Char('@'), 1, 5), stored);
   }
 
+  // A save the engine refuses for another reason than a name says that
+  // reason, under its own message, and the panel keeps the edit to be
+  // corrected; the tag stays as it was. A BOOL in edit holds one bit: a
+  // click, Ctrl held or not, chooses the bit anew, and the save is taken.
+  void aRefusedSaveSaysWhyAndKeepsTheEdit() {
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Speed@15@0@0@1@7@0@0")) == 1);
+    OpenShown(1);
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    QTest::mouseClick(page->cmdEdit, Qt::LeftButton);
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    page->cmbObjectType->setCurrentIndex(kBool);
+    // Two bits, as no click of the grid selects them for a BOOL in edit.
+    page->TagBitListView->clearSelection();
+    for (const char* key : {"0_0", "0_1"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
+    page->cmdSave_Click();
+    QCOMPARE(boxes->shown.size(), 1);
+    QVERIFY2(boxes->shown[0].text.startsWith(LngText("/Error/ErrSaveTag")), qPrintable(boxes->shown[0].text));
+    QVERIFY2(boxes->shown[0].text.contains(QStringLiteral("a BOOL tag holds 1 bit, not 2")),
+             qPrintable(boxes->shown[0].text));
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@15@0@0@1@7@0@0")});
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditChanged);
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("Speed"));
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kBool));
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 0, 1}));
+    // While the box was up another window walked another module's tags:
+    // the next save still rewrites this module's tag.
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(3, 0, QStringLiteral("Other@2@0@0@0@7@0@0")) == 1);
+    QCOMPARE(core.PBCORE_GetFirstTag(3, 0, QString(PbCore::kCapacity, QLatin1Char(' '))), 1);
+
+    QWidget* viewport = page->TagBitListView->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0_0")));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(page, QStringLiteral("0_1")));
+    QCOMPARE(page->TagBitListView->selectedItems().size(), 1);
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 1, 0, 1}));
+    // The byte row stands for its first bit.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("2")));
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{2, 0, 2, 0}));
+    boxes->shown.clear();
+    QTest::mouseClick(page->cmdSave, Qt::LeftButton);
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@1@2@0@2@0@0@0")});
+    QCOMPARE(EngineTags(3, 0), QStringList{QStringLiteral("Other@2@0@0@0@7@0@0")});
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+  }
+
+  // An add the engine refuses says its reason and keeps the panel; a BOOL's
+  // byte row stands for its first bit, so a click on it adds a BOOL, while
+  // bits chosen with Ctrl each become one through Add Bit Tag.
+  void aRefusedAddSaysWhyAndKeepsThePanel() {
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    page->txtTagName->setText(QStringLiteral("Valve"));
+    page->cmbObjectType->setCurrentIndex(kBool);
+    QWidget* viewport = page->TagBitListView->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0_0")));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(page, QStringLiteral("0_1")));
+    QCOMPARE(page->TagBitListView->selectedItems().size(), 2);
+    QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
+    QCOMPARE(boxes->shown.size(), 1);
+    QVERIFY2(boxes->shown[0].text.startsWith(LngText("/Error/ErrAddTag")), qPrintable(boxes->shown[0].text));
+    QVERIFY2(boxes->shown[0].text.contains(QStringLiteral("a BOOL tag holds 1 bit, not 2")),
+             qPrintable(boxes->shown[0].text));
+    QVERIFY(EngineTags(1, 0).isEmpty());
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("Valve"));
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kBool));
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 0, 1}));
+
+    QTest::mouseClick(page->cmdAddBitTag, Qt::LeftButton);
+    QCOMPARE(EngineTags(1, 0), (QStringList{"Valve_0_0@1@0@0@0@0@0@0", "Valve_0_1@1@0@1@0@1@0@0"}));
+
+    boxes->shown.clear();
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    page->txtTagName->setText(QStringLiteral("Lamp"));
+    page->cmbObjectType->setCurrentIndex(kBool);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("1")));
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{1, 0, 1, 0}));
+    QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0).value(2), QStringLiteral("Lamp@1@1@0@1@0@0@0"));
+  }
+
   // Unticking "as Array" brings a selection of several elements back to one.
   void untickingTheArrayLeavesOneElement() {
     SetTagArraySetting(QStringLiteral("1"));

@@ -295,7 +295,6 @@ class TestTagRules : public QObject {
     // Rows left out for other tags end the run: the elements stop at the gap.
     QTest::newRow("INT array across a gap")
         << QList<int>{0, 1, 2, 3, 6, 7} << QList<int>{0, 1, 2, 3, 4, 5} << 8 << true << QList<int>{0, 1, 2, 3};
-    QTest::newRow("BOOL keeps its rows") << twelve << QList<int>{1, 2, 7} << 1 << false << QList<int>{1, 2, 7};
     QTest::newRow("STRING keeps its rows") << twelve << QList<int>{1, 2, 3} << 10 << false << QList<int>{1, 2, 3};
     QTest::newRow("nothing selected") << twelve << QList<int>{} << 15 << false << QList<int>{};
   }
@@ -306,6 +305,39 @@ class TestTagRules : public QObject {
     QFETCH(bool, asArray);
     QFETCH(QList<int>, rows);
     QCOMPARE(ShapedSelection(Bytes(rowBytes), selected, type, asArray), rows);
+  }
+
+  // A BOOL that is no array holds one bit: a byte row stands for the first
+  // of its bits the grid offers, and of several bits the first stays, but
+  // for a new tag, whose bits Add Bit Tag makes a BOOL each. An array of
+  // BOOL keeps its rows.
+  void boolSelections_data() {
+    QTest::addColumn<QList<TagGridRow>>("grid");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<bool>("asArray");
+    QTest::addColumn<bool>("bitTags");
+    QTest::addColumn<QList<int>>("rows");
+    // Byte 0 at row 0 with its bits at rows 1..8, byte 1 at row 9 with its
+    // bits 2..7 at rows 10..15 (bits 0 and 1 are another tag's).
+    QList<TagGridRow> grid{{0, -1}};
+    for (int bit = 0; bit < 8; ++bit) grid.append({0, bit});
+    grid.append({1, -1});
+    for (int bit = 2; bit < 8; ++bit) grid.append({1, bit});
+    QTest::newRow("two bits in edit: the first") << grid << QList<int>{2, 3} << false << false << QList<int>{2};
+    QTest::newRow("two bits of a new tag") << grid << QList<int>{2, 3} << false << true << QList<int>{2, 3};
+    QTest::newRow("a byte row: its first bit") << grid << QList<int>{0} << false << false << QList<int>{1};
+    QTest::newRow("a byte row: its first free bit") << grid << QList<int>{9} << false << false << QList<int>{10};
+    QTest::newRow("a byte row and its first bit of a new tag")
+        << grid << QList<int>{0, 1, 9} << false << true << QList<int>{1, 10};
+    QTest::newRow("an array keeps its rows") << grid << QList<int>{0, 3, 9} << true << false << QList<int>{0, 3, 9};
+  }
+  void boolSelections() {
+    QFETCH(QList<TagGridRow>, grid);
+    QFETCH(QList<int>, selected);
+    QFETCH(bool, asArray);
+    QFETCH(bool, bitTags);
+    QFETCH(QList<int>, rows);
+    QCOMPARE(ShapedSelection(grid, selected, kTagTypeBool, asArray, bitTags), rows);
   }
 
   void arrayCounts_data() {

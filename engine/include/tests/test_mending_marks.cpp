@@ -535,6 +535,91 @@ TEST_F(MendingMarks, AGroupMarkNamesEveryGroupThatBreaksIt) {
   EXPECT_NE(marks[0].text.find("station 3: group 8 is a sync group"), std::string::npos) << marks[0].text;
 }
 
+// The marks of one station's modules, as module number and text.
+std::vector<std::pair<int32_t, std::string>> ModuleMarks(const std::vector<Mark>& marks, int32_t pbNo,
+                                                         int32_t station) {
+  std::vector<std::pair<int32_t, std::string>> of;
+  for (const Mark& m : marks)
+    if (m.pbNo == pbNo && m.station == station && m.module > 0) of.emplace_back(m.module, m.text);
+  return of;
+}
+
+std::vector<std::string> InputTagNames(int32_t moduleNo) {
+  std::vector<std::string> names;
+  Buffer tag;
+  for (int32_t n = PBCORE_GetFirstTag(moduleNo, INPUT_TAG, &tag.text); n > 0 && names.size() < 100;
+       n = PBCORE_GetNextTag(&tag.text))
+    names.push_back(tag.Str().substr(0, tag.Str().find('@')));
+  return names;
+}
+
+// Line1.xml's station 7 (ZEP0B11, slots from 1) holds a nameless module of no
+// bytes in slot 0, before its first slot, whose input tags "Torque" and
+// "Mode" lie past its bytes. Moving it into a free slot keeps those breaks as
+// they were, so the move is taken and the tags go along, marked where they
+// land; moving it back is taken too, a copy in front of it is not. A catalog
+// module added where it stands goes in front of it, and in its slot the
+// module is replaced by one of the file's, which keeps the tag its bytes
+// hold.
+TEST_F(MendingMarks, AModuleOutsideTheSlotsMovesIntoOneWithItsMarkedTags) {
+  StartWithCatalog(nullptr);
+  Load("Line1.xml", {});
+  const std::vector<Mark> loaded = Marks();
+  const auto before = ModuleMarks(loaded, 1, 7);
+  ASSERT_EQ(before.size(), 2u) << Listed(loaded);
+  EXPECT_EQ(before[0].first, 1);
+  EXPECT_NE(before[0].second.find("input tag 1 \"Torque\""), std::string::npos) << before[0].second;
+
+  Station(1, 7);
+  ASSERT_EQ(PBCORE_MoveSlaveModule(2, 1), 1) << itest::LastErrorText();
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
+  EXPECT_EQ(InputTagNames(2), (std::vector<std::string>{"Torque", "Mode"}));
+  EXPECT_TRUE(InputTagNames(1).empty());
+  const std::vector<Mark> moved = Marks();
+  const auto after = ModuleMarks(moved, 1, 7);
+  ASSERT_EQ(after.size(), 2u) << Listed(moved);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].first, 2) << after[i].second;
+    // The same reason, now of the module in slot 1.
+    EXPECT_EQ(after[i].second.substr(after[i].second.find(", input tag")),
+              before[i].second.substr(before[i].second.find(", input tag")));
+  }
+  EXPECT_EQ(moved.size(), loaded.size()) << Listed(moved);
+
+  // Back where it stood: the same marks as loaded.
+  ASSERT_EQ(PBCORE_MoveSlaveModule(1, 2), 1) << itest::LastErrorText();
+  EXPECT_EQ(Listed(Marks()), Listed(loaded));
+  EXPECT_EQ(InputTagNames(1), (std::vector<std::string>{"Torque", "Mode"}));
+  // A copy in front of it would hold tags past its bytes of its own: the
+  // module pushed on takes its marks along, and the copy's are new.
+  EXPECT_EQ(PBCORE_CopySlaveModule(1, 1), PBCORE_ERR_OUTSIDE_IO_DATA);
+  EXPECT_NE(itest::LastErrorText().find("slot 0, input tag 1"), std::string::npos) << itest::LastErrorText();
+  EXPECT_EQ(Listed(Marks()), Listed(loaded));
+
+  // A catalog module is not put in slot 0, in place or in front.
+  Buffer name("ZEP0B11.GSD");
+  ASSERT_GE(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 0);
+  Station(1, 7);
+  Buffer dropped;
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(1, 5, 1, &dropped.text), PBCORE_ERR_MODULE_LIMITS);
+  EXPECT_NE(itest::LastErrorText().find("begin at 1"), std::string::npos) << itest::LastErrorText();
+
+  // A catalog module put where it stands in slot 1 goes in front of it, not
+  // over it: the tags stay, with the module, in slot 2.
+  ASSERT_EQ(PBCORE_MoveSlaveModule(2, 1), 1) << itest::LastErrorText();
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 3) << itest::LastErrorText();
+  EXPECT_EQ(InputTagNames(3), (std::vector<std::string>{"Torque", "Mode"}));
+  ASSERT_EQ(ModuleMarks(Marks(), 1, 7).size(), 2u) << Listed(Marks());
+  EXPECT_EQ(ModuleMarks(Marks(), 1, 7)[0].first, 3);
+
+  // In a slot it is replaced by "AI 2 x U/I 12 bit" (4 input bytes): "Torque"
+  // (bytes 0..3) stays, unmarked; "Mode" (byte 4) is dropped and said so.
+  ASSERT_EQ(PBCORE_ReplaceSlaveModule(3, 5, 0, &dropped.text), 1) << itest::LastErrorText();
+  EXPECT_EQ(dropped.Str(), "tag Mode");
+  EXPECT_EQ(InputTagNames(3), std::vector<std::string>{"Torque"});
+  EXPECT_TRUE(ModuleMarks(Marks(), 1, 7).empty()) << Listed(Marks());
+}
+
 struct FixtureMend {
   const char* file;
   const char* revision;
