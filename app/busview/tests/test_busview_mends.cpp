@@ -1376,8 +1376,9 @@ class BusViewMendsTest : public QObject {
     Select(*view, 5);
     QString before;
     QString after;
+    bool covered = false;
     QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
-                                         [&before, &after](PropertyDPSlave& d) {
+                                         [&before, &after, &covered](PropertyDPSlave& d) {
                                            d.PropertyDPSlaveTab->setCurrentIndex(1);
                                            UserPrmEditor& editor = *d.UserPrm;
                                            const auto state = [&editor] {
@@ -1390,6 +1391,10 @@ class BusViewMendsTest : public QObject {
                                                  .arg(PageText(editor).section(QLatin1Char('|'), 1));
                                            };
                                            before = state();
+                                           // The text stands over the list, not in a corner of it.
+                                           const QWidget* list = editor.SlavePropertyLV->viewport();
+                                           covered = editor.lblDefaultsMend->width() > list->width() / 2 &&
+                                                     editor.lblDefaultsMend->height() > list->height() / 2;
                                            QTest::mouseClick(editor.cmdDefaults, Qt::LeftButton);
                                            after = state();
                                            d.cmdOK->click();
@@ -1398,6 +1403,7 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(before.section(QLatin1Char('|'), 0, 2), QStringLiteral("0 rows|%1|1").arg(mend));
     QVERIFY2(before.section(QLatin1Char('|'), 3).count(QLatin1Char(' ')) == 1, qPrintable(before));
     QVERIFY2(after.startsWith(QStringLiteral("3 rows|<no text>|1|")), qPrintable(after));
+    QVERIFY(covered);
   }
 
   void groupTicksAreTakenOneAtATime() {

@@ -137,6 +137,8 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
   lblDefaultsMend->setWordWrap(true);
   lblDefaultsMend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblDefaultsMend->hide();
+  // The list lays out its viewport when it is shown: the text follows it.
+  SlavePropertyLV->viewport()->installEventFilter(this);
 
   SlavePropertyLV->SetEditorShownQuery([this] { return ValueEditorShown(); });
   SlavePropertyLV->SetScrollsByRowsOnly(true);
@@ -360,10 +362,14 @@ void UserPrmEditor::ShowDefaultsMend() {
   if (tell) {
     lblDefaultsMend->setText(
         LngText("/Marks/NoParametersDefaultsMend").arg(LngText("/CmdPrmDefaults").remove(QLatin1Char('@'))));
-    const int margin = PixelsOf(60);
-    lblDefaultsMend->setGeometry(SlavePropertyLV->viewport()->rect().adjusted(margin, margin, -margin, -margin));
+    PlaceDefaultsMend();
   }
   lblDefaultsMend->setVisible(tell);
+}
+
+void UserPrmEditor::PlaceDefaultsMend() {
+  const int margin = PixelsOf(60);
+  lblDefaultsMend->setGeometry(SlavePropertyLV->viewport()->rect().adjusted(margin, margin, -margin, -margin));
 }
 
 void UserPrmEditor::FillParameters(bool valuesOnly) {
@@ -654,6 +660,7 @@ void UserPrmEditor::StepCombo(Qt::Key key) {
 }
 
 bool UserPrmEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == SlavePropertyLV->viewport()) PlaceDefaultsMend();
   if (event->type() != QEvent::Wheel) return QWidget::eventFilter(watched, event);
   const int turn = static_cast<const QWheelEvent*>(event)->angleDelta().y();
   // The closed list would take the entry the wheel turns to as a choice and

@@ -128,6 +128,8 @@ class UserPrmEditor : public QWidget {
   // their defaults, or bytes that break the file's rules), and the mend
   // named where the list shows no parameter.
   void ShowDefaultsMend();
+  // The text over the whole of the list's viewport.
+  void PlaceDefaultsMend();
   void ShowValueText(int row, const QString& text);
   // Makes parameter `row` the engine's selected one; its definition goes to
   // `answer` when the result is not negative.
