@@ -14,6 +14,7 @@
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "busview/StationRecords.h"
+#include "busview/StationReplacing.h"
 #include "busview/StationSelection.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "mainwindow/TreLLAN.h"
@@ -474,10 +475,29 @@ void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
     break;
   }
   // The engine's reason names the rule the station breaks, or what it lacks.
-  const QString head =
-      LngText("/Error/ErrPasteStation").arg(ReadableBeginning(name), QString::number(address), BusTitle(view_, host_.Window()));
-  MsgBox(ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend") + back,
+  const QString system = BusTitle(view_, host_.Window());
+  const QString head = LngText("/Error/ErrPasteStation").arg(ReadableBeginning(name), QString::number(address), system);
+  const QString why = MasterFileMissingText(rc);
+  MsgBox((why.isEmpty() ? ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend")
+                        : head + Paragraph() + why) +
+             back,
          MsgExclamation + MsgOkOnly, ErrorTitle());
+}
+
+QString StationClipboard::MasterFileMissingText(int32_t rc) const {
+  // A master without its master module's file has no memory areas: every
+  // station with input or output bytes finds "no free place" there, which
+  // the station cannot mend. The master can.
+  if (rc != PBCORE_ERR_DPR_NO_SPACE || view_.MasterIndex <= 0 || !host_.PictureInUse(view_.MasterIndex)) return {};
+  const StationPicture* master = host_.Picture(view_.MasterIndex);
+  if (!StationReplacing::MasterGsdFileMissing(master)) return {};
+  const QString system = BusTitle(view_, host_.Window());
+  const QString file = master->tag->gsdFile;
+  const QString missing = file.isEmpty()
+                              ? LngText("/Question/MasterFileNotNamed").arg(system)
+                              : LngText("/Question/MasterFileNotInstalled").arg(system, ReadableBeginning(file));
+  return missing + QLatin1Char(' ') +
+         LngText("/Error/ErrPasteNoMasterFile").arg(LngText("/ReplaceByCatalogDevice").remove(QLatin1Char('@')));
 }
 
 bool StationClipboard::PutBackPendingCut() {
@@ -498,8 +518,9 @@ bool StationClipboard::PutBack() {
   if (rc < 0) {
     // The station stays on the clipboard, its hidden picture and the mark
     // with it: a paste elsewhere can still take it.
-    const QString text = LngText("/Error/ErrCutStationNotBack")
-                             .arg(ReadableBeginning(picture->tag->name), QString::number(address), BusTitle(view_, host_.Window()));
+    const QString text =
+        LngText("/Error/ErrCutStationNotBack")
+            .arg(ReadableBeginning(picture->tag->name), QString::number(address), BusTitle(view_, host_.Window()));
     MsgBox(ErrorDef_WithEngineReason(text), MsgExclamation + MsgOkOnly, ErrorTitle());
     return false;
   }

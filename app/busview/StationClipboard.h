@@ -81,6 +81,10 @@ class StationClipboard {
   // The paste refused by the engine for the station itself (its rules, its
   // GSD file, the memory it needs): says which station, where, and why.
   void PasteRefused(int32_t rc, int32_t address);
+  // Why a paste refused for want of memory (rc) fails in this view when its
+  // master's master module's GSD file is not named or not installed, with
+  // the mend; empty otherwise.
+  QString MasterFileMissingText(int32_t rc) const;
   // Puts the station cut in this view back (see PutBackPendingCut).
   bool PutBack();
   // The texts of the engine's current slave that its picture and row show.

@@ -29,16 +29,6 @@ const QIcon& MendIcon() {
 
 bool renewPending = false;
 
-// The engine's mark of a master whose master module's GSD file is not named
-// or not installed: the view mends it in place, which the engine's reason
-// does not say.
-bool MasterFileMark(const EngineMark& mark) {
-  if (mark.station != EngineMark::kMasterMark) return false;
-  return mark.reason.contains(QLatin1String("master module's GSD file is not named")) ||
-         (mark.reason.startsWith(QLatin1String("master: GSD file ")) &&
-          mark.reason.contains(QLatin1String(" is not installed")));
-}
-
 }  // namespace
 
 void StationMarks::WatchEngineChanges() {
@@ -79,11 +69,8 @@ std::vector<EngineMark> StationMarks::MarksOf(int32_t station) const {
 
 QString StationMarks::MendText(const std::vector<EngineMark>& marks) {
   if (marks.empty()) return {};
-  QString text = LngText("/Marks/NeedsMending") + QLatin1Char('\n') +
-                 MarkReasonLines(marks, kToolTipLines).join(QLatin1Char('\n'));
-  if (std::any_of(marks.begin(), marks.end(), MasterFileMark))
-    text += QLatin1Char('\n') + LngText("/Marks/MasterFileMendInPlace");
-  return text;
+  return LngText("/Marks/NeedsMending") + QLatin1Char('\n') +
+         MarkReasonLines(marks, kToolTipLines).join(QLatin1Char('\n'));
 }
 
 int32_t StationMarks::StationOfPicture(int index) const {
@@ -107,8 +94,8 @@ void StationMarks::ShowOnPictures() {
 void StationMarks::ShowOnRow(QTreeWidgetItem* row, const std::vector<EngineMark>& marks,
                              std::initializer_list<int> cells) {
   if (row == nullptr) return;
-  // Each reason is cut to its readable beginning already; the tip shows them all.
-  const QString tip = marks.empty() ? QString() : PlainToolTipOfLines(MendText(marks).split(QLatin1Char('\n')));
+  // Each reason is bounded already; the tip shows them all, whole.
+  const QString tip = marks.empty() ? QString() : WholeToolTip(MendText(marks));
   const bool marked = !marks.empty();
   // Most rows carry no mark and never did: they are left alone.
   if (!marked && row->data(0, Qt::DecorationRole).isNull() && row->toolTip(0).isEmpty()) return;

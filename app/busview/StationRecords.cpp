@@ -10,6 +10,8 @@ namespace {
 // The picture and each of its parts show the title and, below it, what the
 // station's mark says.
 void ShowPictureTips(NodeGlyph& glyph, const QString& title, const QString& mendText) {
+  // The mark's reasons and mends show whole (the title is cut already); the
+  // picture shows its tool tip literally, wrapping its long lines.
   const QString shown = mendText.isEmpty() ? title : title + QLatin1Char('\n') + mendText;
   glyph.setToolTip(shown);
   glyph.setToolTipText(shown);

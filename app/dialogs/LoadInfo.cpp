@@ -7,6 +7,7 @@
 
 #include "services/Conversions.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -94,7 +95,7 @@ QStringList LoadInfo::EngineLoadMessages() {
     // Each note is the text alone: what stands after its end in the buffer
     // is not part of it.
     if (core.PBCORE_LoadXML_GetLoadInfo(QString(PbCore::kCapacity, QLatin1Char(' '))) != 0) break;
-    messages.append(QString::fromLatin1(core.Transfer()->data));
+    messages.append(LoadNoteText(QString::fromLatin1(core.Transfer()->data)));
   }
   return messages;
 }

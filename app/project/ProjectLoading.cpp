@@ -24,6 +24,7 @@
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -113,7 +114,7 @@ QStringList EngineLoadNotes() {
     // Each note is the text alone: what stands after its end in the buffer
     // is not part of it.
     if (core.PBCORE_LoadXML_GetLoadInfo(QString(PbCore::kCapacity, QLatin1Char(' '))) != 0) break;
-    notes.append(QString::fromLatin1(core.Transfer()->data));
+    notes.append(LoadNoteText(QString::fromLatin1(core.Transfer()->data)));
   }
   return notes;
 }

@@ -1,5 +1,7 @@
 #include "services/OutsideText.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTextDocument>
@@ -30,6 +32,17 @@ QString PlainToolTipOfLines(const QStringList& lines) {
   if (text.trimmed().isEmpty()) return QString();
   if (!Qt::mightBeRichText(text)) return text;
   return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QString WholeToolTip(const QString& text) {
+  if (text.trimmed().isEmpty()) return QString();
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  const bool wide =
+      std::any_of(lines.begin(), lines.end(), [](const QString& line) { return line.size() > kToolTipLineLength; });
+  if (!wide && !Qt::mightBeRichText(text)) return text;
+  // A tool tip in rich text wraps its lines; a plain one runs as wide as its
+  // longest line, past the screen's edge.
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString LiteralCaption(const QString& text) {

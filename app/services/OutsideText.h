@@ -38,6 +38,14 @@ QString PlainToolTip(const QString& text);
 // the others away).
 QString PlainToolTipOfLines(const QStringList& lines);
 
+// A tool tip of a text the program composed of parts bounded already (a
+// mark's reasons and mends, the station's title at its readable beginning):
+// shown whole and literally, its line breaks kept and its long lines wrapped
+// at the tool tip's width. A blank text gives no tool tip.
+QString WholeToolTip(const QString& text);
+// The longest line a tool tip shows unwrapped.
+inline constexpr int kToolTipLineLength = 80;
+
 // A caption for a tab, button, menu entry or check box that shows every '&' of
 // the text's readable beginning instead of underlining the next letter.
 QString LiteralCaption(const QString& text);

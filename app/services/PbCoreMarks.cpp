@@ -49,12 +49,67 @@ QString EngineFailureReason(PbCore& core) {
   return core.TransferLength() > 0 ? core.TransferText().trimmed() : QString();
 }
 
+namespace {
+
+// A menu caption as a sentence quotes it: without its access key marker.
+QString QuotedCaption(const QString& key) {
+  return LngText(key).remove(QLatin1Char('@'));
+}
+
+// The engine's reason cut where it would outgrow any window (kMarkReasonLength).
+QString BoundedReason(const QString& text) {
+  if (text.size() <= kMarkReasonLength) return text;
+  qsizetype kept = kMarkReasonLength;
+  if (text.at(kept - 1).isHighSurrogate()) --kept;
+  return text.left(kept) + QChar(0x2026);
+}
+
+// The engine's sentences the windows mend otherwise, in the program's words.
+QString InProgramWords(QString text) {
+  // A load note ends with the project file's elements the rule reads in
+  // brackets; the program's words name the values as its dialogs do, so a
+  // note it rewords leaves them out.
+  static const QString elements = QStringLiteral("(?: \\([^()]*\\)$)?");
+  // A master without its master module's file: the engine's reason from its
+  // subject to the end of its mends. The bus view names the file in place
+  // (a master module dropped on the master, or the master's popup command).
+  static const QRegularExpression notNamed(
+      QStringLiteral("master: the master module's GSD file is not named(?::.*?move the stations to it)?") + elements);
+  static const QRegularExpression notInstalled(
+      QStringLiteral("master: GSD file (.+?) is not installed(?::.*?move the stations to it)?") + elements);
+  // A value a MultiMasterDP bus holds once: the master dialog sets it for all.
+  static const QRegularExpression busValuesMend(
+      QStringLiteral("a SET of the value under that profile sets it for every master system") + elements);
+
+  const QString replace = QuotedCaption(QStringLiteral("/ReplaceByCatalogDevice"));
+  if (const QRegularExpressionMatch found = notNamed.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/MasterFileNotNamed").arg(replace));
+  if (const QRegularExpressionMatch found = notInstalled.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/MasterFileNotInstalled")
+                            .arg(found.captured(1), QuotedCaption(QStringLiteral("/InstallNewGSD")), replace));
+  if (const QRegularExpressionMatch found = busValuesMend.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(), LngText("/Marks/BusValuesMend"));
+  return text;
+}
+
+}  // namespace
+
+QString MarkReasonText(const QString& reason) {
+  return InProgramWords(BoundedReason(reason));
+}
+
+QString LoadNoteText(const QString& note) {
+  return InProgramWords(note);
+}
+
 QStringList MarkReasonLines(const std::vector<EngineMark>& marks, int lines) {
   QStringList shown;
   const int count = static_cast<int>(marks.size());
   // A last line that only said "1 more" could as well show that reason.
   const int listed = count <= lines ? count : std::max(lines - 1, 0);
-  for (int i = 0; i < listed; ++i) shown << ReadableBeginning(marks[static_cast<size_t>(i)].reason);
+  for (int i = 0; i < listed; ++i) shown << MarkReasonText(marks[static_cast<size_t>(i)].reason);
   if (listed < count) shown << LngText("/Marks/MoreMarks").arg(count - listed);
   return shown;
 }

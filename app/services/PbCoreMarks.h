@@ -42,9 +42,23 @@ int32_t MarkedParameter(const EngineMark& mark);
 // Leaves the reason in the transfer buffer.
 QString EngineFailureReason(PbCore& core);
 
-// The reasons of the marks, one a line, for a message: each its readable
-// beginning (a name in it may be megabytes long), at most `lines` of them and
-// then a line that says how many more stand.
+// A mark's reason (or a load note that tells one) as the program tells it.
+// The engine names its mends in its interface's terms (a call, a SET); where
+// the windows mend the mark otherwise, the reason names their mend, in the
+// dialogs' words, the one that keeps most first. Any other reason stands as
+// the engine gives it. The engine cuts the names it quotes, so a reason is
+// shown whole up to kMarkReasonLength characters; the program's mend always
+// shows.
+QString MarkReasonText(const QString& reason);
+inline constexpr int kMarkReasonLength = 2000;
+
+// A load note as the program shows it: a mark's reason it tells is in the
+// program's words (as MarkReasonText), the rest as the engine gives it.
+QString LoadNoteText(const QString& note);
+
+// The reasons of the marks, one a line, for a message or a tool tip: each as
+// MarkReasonText tells it, at most `lines` of them and then a line that says
+// how many more stand.
 QStringList MarkReasonLines(const std::vector<EngineMark>& marks, int lines);
 
 // The message that refuses to send master system pbNo to the module while it

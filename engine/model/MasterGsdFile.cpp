@@ -47,11 +47,13 @@ constexpr std::array<ValueTraits, kMasterGsdValueCount> kValues = {{
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Size_Outp = e.ADRESSING_SIZE_OUTP; }},
 }};
 
-// "ident number: 0x18F0 -> 0x0A1C", "input area: 0 -> 1024 bytes".
+// "ident number: 0x18F0 -> 0x0A1C", "input area: 0 -> 1024 bytes"; an ident
+// number 0 is none ("ident number: none -> 0x0A1C": the project held none).
 std::string DialogLine(const MasterGsdValueChange& change) {
   const ValueTraits& traits = kValues[change.value];
   const auto number = [&change](int64_t v) {
     if (change.value != kGsdIdentNumber) return std::to_string(v);
+    if (v == 0) return std::string("none");
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(v));
     return std::string(hex);

@@ -54,6 +54,12 @@ std::string ProfileText(uint32_t profile) {
 
 namespace {
 
+// The mends of a master whose master module's GSD file is missing, the one
+// that keeps everything first.
+constexpr const char* kNameMasterFileInPlace =
+    "name a master module's GSD file in place with SetMasterGSDFile (the master system keeps its title, settings "
+    "and stations), or add a master system with its master module and move the stations to it";
+
 // As the file writes a mask: eight digits, bit 7 first.
 std::string GroupMaskText(uint8_t mask) {
   std::string text(8, '0');
@@ -89,20 +95,20 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   const MasterParameterBlock& b = master.Block;
   // A master system an earlier version saved without its master module's file:
   // its rate and bus times cannot be held to anything, and the module would be
-  // sent a record nobody chose. Its stations move to a master system that has one.
+  // sent a record nobody chose. Naming the file in place keeps all the user
+  // set; moving the stations to another master system loses the master
+  // system's own settings, so it is the last road the reason names.
   if (master.GSDFileName.empty())
     breaks.Add(kMasterStation, 0, "gsd-file", PBCORE_ERR_GENERAL,
-               "master: the master module's GSD file is not named: add a master system with its master module and "
-               "move the stations to it",
+               std::string("master: the master module's GSD file is not named: ") + kNameMasterFileInPlace,
                "no GSDFileName element");
   // The master module's file, looked up once.
   GsdLibraryEntry* const masterEntry =
       master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
   if (!master.GSDFileName.empty() && masterEntry == nullptr)
-    breaks.Add(kMasterStation, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
-               "master: GSD file " + master.GSDFileName +
-                   " is not installed: install it, or add a master system with its master module and move the "
-                   "stations to it");
+    breaks.Add(
+        kMasterStation, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
+        "master: GSD file " + master.GSDFileName + " is not installed: install it, or " + kNameMasterFileInPlace);
   if (masterEntry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *masterEntry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
                "master: the master's GSD file " + masterEntry->FileName + " does not support the baud rate " +

@@ -2,6 +2,7 @@
 //
 // Every child's input passes through one router, so that each action raises at most one signal and never reaches
 // the host twice (once from the child and again from the widget it propagates to).
+#include <algorithm>
 #include <utility>
 
 #include <QApplication>
@@ -22,6 +23,9 @@ using nodeglyph::buttonMask;
 using nodeglyph::shiftMask;
 
 namespace {
+
+// The longest line of a tool tip shown unwrapped.
+constexpr qsizetype kWrappedToolTipLine = 80;
 
 QPointF toTwips(const QMouseEvent* event) {
   return event->position() * NodeGlyph::kTwipsPerPixel;
@@ -113,11 +117,17 @@ bool NodeGlyph::route(Part part, QWidget* widget, QEvent* event) {
         QToolTip::hideText();
         return true;
       }
-      // Tool tips are station titles: shown as they stand, never as markup, on one line (a converted paragraph
-      // was wrapped after a word or two). Only a text Qt would take for markup needs escaping.
-      const QString shown = Qt::mightBeRichText(tip) ? QStringLiteral("<p style='white-space:pre'>") +
-                                                           tip.toHtmlEscaped() + QStringLiteral("</p>")
-                                                     : tip;
+      // Tool tips are station titles, and what the host says below them: shown as they stand, never as markup,
+      // each line on one line (a converted paragraph was wrapped after a word or two). Only a text Qt would take
+      // for markup needs escaping; a line too long for the screen is wrapped at the tool tip's width.
+      const QStringList lines = tip.split(QLatin1Char('\n'));
+      const bool wide = std::any_of(lines.begin(), lines.end(),
+                                    [](const QString& line) { return line.size() > kWrappedToolTipLine; });
+      const QString shown = wide || Qt::mightBeRichText(tip)
+                                ? QStringLiteral("<p style='white-space:%1'>")
+                                          .arg(wide ? QStringLiteral("pre-wrap") : QStringLiteral("pre")) +
+                                      tip.toHtmlEscaped() + QStringLiteral("</p>")
+                                : tip;
       QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, widget, widget->rect());
       return true;
     }

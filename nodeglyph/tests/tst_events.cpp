@@ -250,6 +250,19 @@ void EventsTest::toolTipsShowAsPlainText() {
   QTRY_VERIFY(QToolTip::isVisible());
   QCOMPARE(QToolTip::text(), QStringLiteral("(12) Remote IO hall"));
   QToolTip::hideText();
+
+  // What the host says below the title may run longer than the screen is wide: each line shows whole, a long one
+  // wrapped at the tool tip's width rather than running past the screen's edge.
+  const QString reasons = QStringLiteral("(12) Remote IO hall\nTo be mended:\n") +
+                          QStringLiteral("master: the values differ in master system 1 \"Line A\"; ").repeated(6);
+  glyph->setToolTip(reasons);
+  hover(glyph, QPoint(1, 40));
+  askTip(icon);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QVERIFY2(QToolTip::text().contains(QStringLiteral("pre-wrap")), qPrintable(QToolTip::text()));
+  shown.setHtml(QToolTip::text());
+  QCOMPARE(shown.toPlainText(), reasons);
+  QToolTip::hideText();
 }
 
 void EventsTest::keyUpCodesAndMasks_data() {

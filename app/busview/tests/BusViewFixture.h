@@ -61,6 +61,15 @@ inline bool WaitForMonitorStates(BusViewForm& view, const QList<QPair<int, int32
   return false;
 }
 
+// A tool tip's text as it reads on the screen: a rich-text one (a long or
+// literal text the program wraps in a paragraph) as its plain text.
+inline QString ShownToolTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument read;
+  read.setHtml(tip);
+  return read.toPlainText();
+}
+
 // The tool tips a station picture shows on hover over itself and over each of
 // its parts, as they read on the screen; parts that show none are left out.
 // Qt hides a tool tip only after a delay: a marker tip shown before each
@@ -77,9 +86,7 @@ inline QStringList HoveredToolTips(QWidget* glyph) {
     QApplication::sendEvent(part, &help);
     const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
     if (tip.isEmpty() || tip == marker) continue;
-    QTextDocument read;
-    read.setHtml(tip);
-    shown << (Qt::mightBeRichText(tip) ? read.toPlainText() : tip);
+    shown << ShownToolTip(tip);
   }
   QToolTip::hideText();
   return shown;

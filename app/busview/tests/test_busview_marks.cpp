@@ -36,9 +36,9 @@ constexpr int32_t kPlain = 7;    // ZEP0B10 in no group
 constexpr int kRate1500k = 6;
 constexpr int kRate500k = 4;
 
-// The tool tip a list row's cell shows.
+// The tool tip a list row's cell shows, as it reads.
 QString CellTip(const QTreeWidgetItem* row, int cell) {
-  return row != nullptr ? row->data(cell, Qt::ToolTipRole).toString() : QStringLiteral("<no row>");
+  return row != nullptr ? ShownToolTip(row->data(cell, Qt::ToolTipRole).toString()) : QStringLiteral("<no row>");
 }
 
 bool RowMarked(const QTreeWidgetItem* row) {
@@ -268,7 +268,7 @@ class BusViewMarksTest : public QObject {
     const QStringList tips = HoveredToolTips(view->NodeGlyphAt(PictureOf(*view, address)));
     QVERIFY(!tips.isEmpty());
     for (const QString& tip : tips) {
-      QVERIFY(tip.startsWith(view->Picture(PictureOf(*view, address))->toolTip + QLatin1Char('\n')));
+      QVERIFY2(tip.startsWith(view->Picture(PictureOf(*view, address))->toolTip + QLatin1Char('\n')), qPrintable(tip));
       QVERIFY(tip.contains(Text("/Marks/NeedsMending")));
       for (const QString& reason : reasons) QVERIFY2(tip.contains(reason), qPrintable(tip));
     }

@@ -39,6 +39,7 @@
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/FileDialogs.h"
+#include "services/OutsideText.h"
 #include "services/PbCoreMarks.h"
 
 namespace {
@@ -830,7 +831,7 @@ class BusViewMendsTest : public QObject {
                                            const QTreeWidget* list = d.UserPrm->SlavePropertyLV;
                                            for (int i = 0; i < list->topLevelItemCount(); ++i) {
                                              marked << !list->topLevelItem(i)->icon(0).isNull();
-                                             tips << list->topLevelItem(i)->toolTip(1);
+                                             tips << ShownToolTip(list->topLevelItem(i)->toolTip(1));
                                            }
                                            before = offered(*d.UserPrm);
                                            d.UserPrm->LVCombo->setCurrentIndex(1);
@@ -930,8 +931,9 @@ class BusViewMendsTest : public QObject {
     };
     QCOMPARE(notNamed(), 1);
     // The master's tool tip names the mend in place.
-    QVERIFY(
-        StationMarks::MendText(MarksOf(*two, EngineMark::kMasterMark)).endsWith(Text("/Marks/MasterFileMendInPlace")));
+    const QString mendInPlace =
+        Text("/Marks/MasterFileNotNamed").arg(Text("/ReplaceByCatalogDevice").remove(QLatin1Char('@')));
+    QVERIFY(StationMarks::MendText(MarksOf(*two, EngineMark::kMasterMark)).contains(mendInPlace));
     const size_t masterMarks = MarksOf(*two, EngineMark::kMasterMark).size();
     const QString before = MasterInEngine(2);
     QCOMPARE(before, QStringLiteral("2|Second master@|Line B|Hall 3|1|2@9"));
@@ -977,8 +979,7 @@ class BusViewMendsTest : public QObject {
     QVERIFY(PictureOf(*two, 9) != 0);
     QTRY_COMPARE(two->Marks().MarksOf(EngineMark::kMasterMark).size(), masterMarks - 1);
     QCOMPARE(notNamed(), 0);
-    QVERIFY(
-        !StationMarks::MendText(MarksOf(*two, EngineMark::kMasterMark)).contains(Text("/Marks/MasterFileMendInPlace")));
+    QVERIFY(!StationMarks::MendText(MarksOf(*two, EngineMark::kMasterMark)).contains(mendInPlace));
     // A master that has its file takes no other master module.
     QVERIFY(!DropOnCanvas(*two, master));
     QVERIFY(!PopupOnStation(*two, masterAddress).contains(QLatin1String("Replace")));
@@ -1277,6 +1278,200 @@ class BusViewMendsTest : public QObject {
   // A station in sync groups 3 and 8 whose file was revised to have no sync
   // mode: the group ticks are taken one at a time, the first while the
   // other group still breaks the rule; the download follows.
+  // A master without its master module's GSD file (Line B names none; Line
+  // A's file renamed to one not installed) is told the mend in place, in the
+  // windows' words, wherever its mark is told: the load note, the master's
+  // picture and row, and the Save message. The engine's call and the road
+  // that loses the master system are not offered.
+  void masterWithoutItsFileIsToldTheMendInPlace_data() {
+    QTest::addColumn<int>("pbNo");
+    QTest::addColumn<QString>("gsdFile");  // the master's, as the project names it; empty for none
+    QTest::newRow("not named") << 2 << QString();
+    QTest::newRow("not installed") << 1 << QStringLiteral("ZEPF0A1D.GSD");
+  }
+  void masterWithoutItsFileIsToldTheMendInPlace() {
+    QFETCH(int, pbNo);
+    QFETCH(QString, gsdFile);
+    QStringList notes;
+    SetLoadInfoWindow([&notes](const QStringList& lines) { notes << lines; });
+    BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")), 1, {}, [&gsdFile](QByteArray& text) {
+      if (!gsdFile.isEmpty())
+        text.replace("<GSDFileName Value=\"ZEPF0A1C.GSD\"/>", "<GSDFileName Value=\"" + gsdFile.toLatin1() + "\"/>");
+    });
+    SetLoadInfoWindow(nullptr);
+    QVERIFY(one != nullptr);
+    BusViewForm* view = View(pbNo);
+    QVERIFY(view != nullptr);
+    const QString replace = Text("/ReplaceByCatalogDevice").remove(QLatin1Char('@'));
+    const QString told = gsdFile.isEmpty()
+                             ? Text("/Marks/MasterFileNotNamed").arg(replace)
+                             : Text("/Marks/MasterFileNotInstalled")
+                                   .arg(gsdFile, Text("/InstallNewGSD").remove(QLatin1Char('@')), replace);
+    const auto tellsTheMend = [&told](const QString& text) {
+      return text.contains(told) && !text.contains(QLatin1String("SetMasterGSDFile")) &&
+             !text.contains(QLatin1String("move the stations"));
+    };
+    QVERIFY2(notes.filter(told).size() == 1, qPrintable(notes.join(QLatin1Char('\n'))));
+    QVERIFY2(notes.filter(QStringLiteral("SetMasterGSDFile")).isEmpty(), qPrintable(notes.join(QLatin1Char('\n'))));
+
+    const BusViewParts& parts = view->PartsForTests();
+    const QString pictureTip = ShownToolTip(view->NodeGlyphAt(parts.MasterIndex)->ToolTipText());
+    QVERIFY2(tellsTheMend(pictureTip), qPrintable(pictureTip));
+    const QString rowTip = ShownToolTip(parts.MasterListView->topLevelItem(parts.MasterBusAddr)->toolTip(0));
+    QVERIFY2(tellsTheMend(rowTip), qPrintable(rowTip));
+
+    Boxes().shown.clear();
+    auto* save = view->findChild<QAction*>(QStringLiteral("MenuFileSave"));
+    QVERIFY(save != nullptr && save->isEnabled());
+    save->trigger();
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    QVERIFY2(tellsTheMend(Boxes().shown.front().text), qPrintable(ShownTexts(Boxes())));
+  }
+
+  // The master systems of one MultiMasterDP bus that hold different rates:
+  // the mark's tool tip shows the engine's reason whole, past the readable
+  // beginning a typed text is cut to, and the mend in the master dialog's
+  // terms at its end.
+  void aLongMarkShowsItsReasonAndMendWhole() {
+    QStringList notes;
+    SetLoadInfoWindow([&notes](const QStringList& lines) { notes << lines; });
+    BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")), 1, {}, [](QByteArray& text) {
+      text.replace("<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>");
+      text.replace("<Profile Value=\"4\"/>", "<Profile Value=\"2\"/>");
+      text.replace("<mRecord_Data_rate Value=\"5\"/>", "<mRecord_Data_rate Value=\"4\"/>");
+    });
+    SetLoadInfoWindow(nullptr);
+    QVERIFY(one != nullptr);
+    // The load note of the mark says it in the same words, without the
+    // project file's element names.
+    const QStringList busNotes = notes.filter(QStringLiteral("share one bus"));
+    QVERIFY2(!busNotes.isEmpty(), qPrintable(notes.join(QLatin1Char('\n'))));
+    for (const QString& note : busNotes)
+      QVERIFY2(note.endsWith(Text("/Marks/BusValuesMend")) && !note.contains(QLatin1String("mRecord_")),
+               qPrintable(note));
+    BusViewForm* two = View(2);
+    QVERIFY(two != nullptr);
+    const std::vector<EngineMark> marks = MarksOf(*two, EngineMark::kMasterMark);
+    const auto bus = std::find_if(marks.begin(), marks.end(), [](const EngineMark& mark) {
+      return mark.reason.contains(QLatin1String("share one bus"));
+    });
+    QVERIFY2(bus != marks.end(), qPrintable(MarksText(marks)));
+    QVERIFY2(bus->reason.size() > kShownTextLength, qPrintable(bus->reason));
+    const QString others = QStringLiteral("in master system 1 \"Line A\"");
+    QVERIFY2(bus->reason.contains(others), qPrintable(bus->reason));
+
+    const BusViewParts& parts = two->PartsForTests();
+    for (const QString& tip : {ShownToolTip(two->NodeGlyphAt(parts.MasterIndex)->ToolTipText()),
+                               ShownToolTip(parts.MasterListView->topLevelItem(parts.MasterBusAddr)->toolTip(0))}) {
+      QVERIFY2(tip.contains(others) && tip.contains(Text("/Marks/BusValuesMend")), qPrintable(tip));
+      QVERIFY2(!tip.contains(QChar(0x2026)) && !tip.contains(QLatin1String("a SET of")), qPrintable(tip));
+    }
+  }
+
+  // Station 5 of Line A cut and pasted into Line B before Line B's master
+  // names its file: the refusal says what the master lacks and how it is
+  // mended, not that the memory is full; the station goes back. Asked to
+  // take the catalog's master module, Line B's master is told it held no
+  // ident number.
+  void pasteIntoAMasterWithoutItsFileSaysWhatItLacks() {
+    BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(one != nullptr);
+    BusViewForm* two = View(2);
+    QVERIFY(two != nullptr);
+    Select(*one, 5);
+    Boxes().shown.clear();
+    one->ProfibusPicPopUpCut_Click();
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    PasteOnCanvas(*two);
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    const QString told = Boxes().shown.front().text;
+    QVERIFY2(told.contains(
+                 Text("/Question/MasterFileNotNamed").arg(QStringLiteral("Line B")) + QLatin1Char(' ') +
+                 Text("/Error/ErrPasteNoMasterFile").arg(Text("/ReplaceByCatalogDevice").remove(QLatin1Char('@')))),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QLatin1String("no free place")), qPrintable(told));
+    QCOMPARE(PictureOf(*two, 5), 0);
+
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    QVERIFY(DropOnCanvas(*two, QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation")));
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    const QString question = Boxes().shown.front().text;
+    QVERIFY2(question.contains(QLatin1String("ident number: none -> 0x0A1C")), qPrintable(question));
+  }
+
+  // A station whose GSD file is missing carries its mark for it: its
+  // properties open without a box, and its groups are offered as the group
+  // overview offers them.
+  void stationWithoutItsFileOpensItsPropertiesQuietly() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, true, false); });
+    QVERIFY(view != nullptr);
+    QVERIFY(!MarksOf(*view, 3).empty());
+    PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
+    Select(*view, 3);
+    Boxes().shown.clear();
+    bool offered = false;
+    QString ticks;
+    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                         [&offered, &ticks](PropertyDPSlave& d) {
+                                           offered = d.cmdGroupAssignment->isEnabled();
+                                           QTimer::singleShot(0, &d, [&d, &ticks, offered] {
+                                             if (offered)
+                                               AnswerModal<SlaveGroupForm>([&d] { d.cmdGroupAssignment->click(); },
+                                                                           [&ticks](SlaveGroupForm& g) {
+                                                                             g.chkG[1]->click();
+                                                                             ticks = TicksOf(g);
+                                                                             g.cmdOK->click();
+                                                                           });
+                                             d.cmdOK->click();
+                                           });
+                                         }));
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QVERIFY(offered);
+    QCOMPARE(ticks, QStringLiteral("11000000"));
+    QCOMPARE(StationInEngine(3).section(QLatin1Char('|'), 2, 2), QStringLiteral("1@1@0@0@0@0@0@0"));
+  }
+
+  // Station 5 of Line1.xml holds two parameter bytes its file does not
+  // describe: the empty parameter list says that File defaults mends them,
+  // and File defaults does.
+  void parameterBytesTheFileDoesNotDescribeNameTheirMend() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(view != nullptr);
+    Select(*view, 5);
+    QString before;
+    QString after;
+    bool covered = false;
+    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                         [&before, &after, &covered](PropertyDPSlave& d) {
+                                           d.PropertyDPSlaveTab->setCurrentIndex(1);
+                                           UserPrmEditor& editor = *d.UserPrm;
+                                           const auto state = [&editor] {
+                                             return QStringLiteral("%1 rows|%2|%3|%4")
+                                                 .arg(editor.SlavePropertyLV->topLevelItemCount())
+                                                 .arg(editor.lblDefaultsMend->isVisibleTo(&editor)
+                                                          ? editor.lblDefaultsMend->text()
+                                                          : QStringLiteral("<no text>"))
+                                                 .arg(editor.cmdDefaults->isEnabled())
+                                                 .arg(PageText(editor).section(QLatin1Char('|'), 1));
+                                           };
+                                           before = state();
+                                           // The text stands over the list, not in a corner of it.
+                                           const QWidget* list = editor.SlavePropertyLV->viewport();
+                                           covered = editor.lblDefaultsMend->width() > list->width() / 2 &&
+                                                     editor.lblDefaultsMend->height() > list->height() / 2;
+                                           QTest::mouseClick(editor.cmdDefaults, Qt::LeftButton);
+                                           after = state();
+                                           d.cmdOK->click();
+                                         }));
+    const QString mend = Text("/Marks/NoParametersDefaultsMend").arg(Text("/CmdPrmDefaults"));
+    QCOMPARE(before.section(QLatin1Char('|'), 0, 2), QStringLiteral("0 rows|%1|1").arg(mend));
+    QVERIFY2(before.section(QLatin1Char('|'), 3).count(QLatin1Char(' ')) == 1, qPrintable(before));
+    QVERIFY2(after.startsWith(QStringLiteral("3 rows|<no text>|1|")), qPrintable(after));
+    QVERIFY(covered);
+  }
+
   void groupTicksAreTakenOneAtATime() {
     const QString catalog = RevisedCatalog(QStringLiteral("ZEP0B10.GSD"), [](QByteArray& text) {
       text.replace("Sync_Mode_supp      = 1", "Sync_Mode_supp      = 0");

@@ -331,7 +331,9 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   std::array<QString, 126> families;
   for (size_t i = 0; i < kFamilyKeys.size(); ++i) families[i] = LngText(kFamilyKeys[i]);
 
-  core.PBCORE_SetCurrentGSD_GetTreeViewPath(GSD_file);
+  // A station whose GSD file is missing is marked for it already: what only
+  // the file tells is left unknown here without a word.
+  const bool fileInstalled = core.PBCORE_SetCurrentGSD_GetTreeViewPath(GSD_file) >= 0;
   slave_.Select();
 
   if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT)) {
@@ -379,21 +381,13 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   if (const auto watchdog = ReadSlaveProperty(SLAVE_WDOGBIT)) chkWatchdog->setChecked(LeadingNumber(*watchdog) != 0);
 
   if (slavePicIndex_ == 0) return;
-  const int32_t freezeRc = core.PBCORE_GetGSDProperty(kFreezeModeSupp, TransferRoom());
-  if (const auto freeze = AnswerOf(freezeRc)) {
-    freezeSupported_ = static_cast<int16_t>(LeadingNumber(*freeze));
-    chkFreeze->setChecked(freezeSupported_ != 0);
-  } else if (freezeRc != PBCORE_ERR_ENGINE_EXCEPTION) {
-    ShowEngineMessage("/Error/ErrGetFreezeFromGSD");
+  if (fileInstalled) {
+    ReadSyncFreezeSupport();
+  } else {
+    // Its groups are offered as the group overview offers them, without the
+    // support its file would tell.
+    cmdGroupAssignment->setEnabled(true);
   }
-  const int32_t syncRc = core.PBCORE_GetGSDProperty(kSyncModeSupp, TransferRoom());
-  if (const auto sync = AnswerOf(syncRc)) {
-    syncSupported_ = LeadingNumber(*sync);
-    chkSync->setChecked(static_cast<int16_t>(RoundHalfEven(syncSupported_)) != 0);
-  } else if (syncRc != PBCORE_ERR_ENGINE_EXCEPTION) {
-    ShowEngineMessage("/Error/ErrGetSyncFromGSD");
-  }
-  cmdGroupAssignment->setEnabled(chkSync->isChecked() || chkFreeze->isChecked());
   // The boxes above let the monitor cycle run: the slave's GSD file again.
   slave_.Select();
 
@@ -414,6 +408,25 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   FitIdentityColumn();
   for (int i = 0; i < 3; ++i) PropertyDPSlaveTab->setTabVisible(i, true);
   PropertyDPSlaveTab->setCurrentIndex(0);
+}
+
+void PropertyDPSlave::ReadSyncFreezeSupport() {
+  PbCore& core = PbCore::Instance();
+  const int32_t freezeRc = core.PBCORE_GetGSDProperty(kFreezeModeSupp, TransferRoom());
+  if (const auto freeze = AnswerOf(freezeRc)) {
+    freezeSupported_ = static_cast<int16_t>(LeadingNumber(*freeze));
+    chkFreeze->setChecked(freezeSupported_ != 0);
+  } else if (freezeRc != PBCORE_ERR_ENGINE_EXCEPTION) {
+    ShowEngineMessage("/Error/ErrGetFreezeFromGSD");
+  }
+  const int32_t syncRc = core.PBCORE_GetGSDProperty(kSyncModeSupp, TransferRoom());
+  if (const auto sync = AnswerOf(syncRc)) {
+    syncSupported_ = LeadingNumber(*sync);
+    chkSync->setChecked(static_cast<int16_t>(RoundHalfEven(syncSupported_)) != 0);
+  } else if (syncRc != PBCORE_ERR_ENGINE_EXCEPTION) {
+    ShowEngineMessage("/Error/ErrGetSyncFromGSD");
+  }
+  cmdGroupAssignment->setEnabled(chkSync->isChecked() || chkFreeze->isChecked());
 }
 
 void PropertyDPSlave::FitIdentityColumn() {

@@ -144,6 +144,9 @@ class PropertyDPSlave : public QDialog {
   // below it does.
   void ShowChosenAddress();
   void LoadGeneralPage(const QString& GSD_file);
+  // The device's SYNC and FREEZE support from its GSD file (made current),
+  // and the group assignment offered where it has either.
+  void ReadSyncFreezeSupport();
   // Moves the column of the identity values (vendor, family, module name,
   // baud rate) left as far as their captions allow when a value does not fit
   // whole before the page's edge; a value that still does not fit starts

@@ -637,6 +637,38 @@ class TestUserPrm : public QObject {
     QVERIFY(!editor->ByteEditorShown());
   }
 
+  // File defaults is offered where it changes something: on a station or a
+  // module whose file gives it parameters. A module whose file gives none
+  // holds the file's bytes (a station whose bytes break its file's rules is
+  // marked, and offered it: see the bus view's mends), so File defaults
+  // would do nothing there; and nothing is offered read-only.
+  void fileDefaultsOfferedWhereItChangesSomething_data() {
+    QTest::addColumn<int>("moduleNumber");  // of the ZIO-M station; 0 its own data
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("station with parameters") << 0 << 2 << true;
+    QTest::newRow("module without parameters") << 2 << 0 << false;
+    QTest::newRow("module with a parameter") << 3 << 1 << true;
+  }
+  void fileDefaultsOfferedWhereItChangesSomething() {
+    QFETCH(int, moduleNumber);
+    QFETCH(int, rows);
+    QFETCH(bool, offered);
+    PbCore& core = PbCore::Instance();
+    SlaveDialogFixture::AddSlave(1, 5, "ZEP0B11.GSD", QStringLiteral("Valve block"));
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 5) >= 0);
+    // Slot s is position s + 1: "DI 8" in slot 1, "DO 8" in slot 2.
+    QVERIFY(core.PBCORE_AddSlaveModule(2, 1) >= 1);
+    QVERIFY(core.PBCORE_AddSlaveModule(3, 3) >= 1);
+    editor->SetModuleNumber(moduleNumber);
+    editor->Fill();
+    QCOMPARE(editor->SlavePropertyLV->topLevelItemCount(), rows);
+    QCOMPARE(editor->cmdDefaults->isEnabled(), offered);
+    QVERIFY(!editor->lblDefaultsMend->isVisibleTo(editor));
+    editor->SetReadOnly(true);
+    QVERIFY(!editor->cmdDefaults->isEnabled());
+  }
+
   void keysOpenEditors() {
     editor->SlavePropertyLV->setFocus();
     editor->SlavePropertyLV->setCurrentItem(editor->SlavePropertyLV->topLevelItem(kFilterTime));

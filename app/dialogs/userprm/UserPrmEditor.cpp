@@ -131,6 +131,14 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
   cmdDefaults->setGeometry(TwipsToPixels(QRect(setup_.byteList.right() + 1 - kDefaultsWidth,
                                                setup_.byteList.bottom() + 61, kDefaultsWidth, kDefaultsHeight)));
   connect(cmdDefaults, &QPushButton::clicked, this, [this] { cmdDefaults_Click(); });
+  lblDefaultsMend = new QLabel(SlavePropertyLV->viewport());
+  lblDefaultsMend->setObjectName(QStringLiteral("lblDefaultsMend"));
+  lblDefaultsMend->setTextFormat(Qt::PlainText);
+  lblDefaultsMend->setWordWrap(true);
+  lblDefaultsMend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblDefaultsMend->hide();
+  // The list lays out its viewport when it is shown: the text follows it.
+  SlavePropertyLV->viewport()->installEventFilter(this);
 
   SlavePropertyLV->SetEditorShownQuery([this] { return ValueEditorShown(); });
   SlavePropertyLV->SetScrollsByRowsOnly(true);
@@ -252,7 +260,7 @@ void UserPrmEditor::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   // The lists stay enabled, so that their scroll bars show every value: no
   // editor opens on them while the page is read-only.
-  cmdDefaults->setEnabled(!readOnly);
+  cmdDefaults->setEnabled(!readOnly && (SlavePropertyLV->topLevelItemCount() > 0 || !ParameterDataMarks().empty()));
   const QColor back = DesignColor(readOnly ? 0x8000000F : 0x80000005);
   for (QWidget* list : std::initializer_list<QWidget*>{SlavePropertyLV, UserPrmLV}) {
     QPalette palette = list->palette();
@@ -282,6 +290,7 @@ void UserPrmEditor::Clear() {
   HideValueEditors();
   HideByteEditor();
   SlavePropertyLV->clear();
+  lblDefaultsMend->hide();
 }
 
 void UserPrmEditor::Fill() {
@@ -323,6 +332,46 @@ void UserPrmEditor::ShowParameterMarks() {
   }
 }
 
+std::vector<EngineMark> UserPrmEditor::ParameterDataMarks() const {
+  std::vector<EngineMark> ofData;
+  if (slave_ == nullptr || !slave_->Known()) return ofData;
+  PbCore& core = PbCore::Instance();
+  // The lists are read with the engine's answers in between.
+  const std::string kept = core.TransferTextStd();
+  const std::vector<EngineMark> marks = MasterSystemMarks(core, slave_->PBNo());
+  core.SetTransferText(kept);
+  // Each rule of the parameter data names the parameters or their bytes
+  // after the place it names.
+  static const QLatin1String parameter(": the parameter");
+  static const QLatin1String parameterBytes(" parameter byte");
+  for (const EngineMark& mark : marks)
+    if (mark.station == slave_->Address() && mark.moduleNo == setup_.moduleNumber &&
+        (mark.reason.contains(parameter) || mark.reason.contains(parameterBytes) || MarkedParameter(mark) > 0))
+      ofData.push_back(mark);
+  return ofData;
+}
+
+void UserPrmEditor::ShowDefaultsMend() {
+  const bool parameters = SlavePropertyLV->topLevelItemCount() > 0;
+  // Without parameters File defaults changes the bytes only where they
+  // break the file's rules; the file's defaults are what the bytes hold
+  // otherwise.
+  const bool marked = !ParameterDataMarks().empty();
+  cmdDefaults->setEnabled(!readOnly_ && (parameters || marked));
+  const bool tell = !parameters && marked;
+  if (tell) {
+    lblDefaultsMend->setText(
+        LngText("/Marks/NoParametersDefaultsMend").arg(LngText("/CmdPrmDefaults").remove(QLatin1Char('@'))));
+    PlaceDefaultsMend();
+  }
+  lblDefaultsMend->setVisible(tell);
+}
+
+void UserPrmEditor::PlaceDefaultsMend() {
+  const int margin = PixelsOf(60);
+  lblDefaultsMend->setGeometry(SlavePropertyLV->viewport()->rect().adjusted(margin, margin, -margin, -margin));
+}
+
 void UserPrmEditor::FillParameters(bool valuesOnly) {
   if (!ValueEditorShown() && SelectSlave(slave_)) {
     PbCore& core = PbCore::Instance();
@@ -356,6 +405,8 @@ void UserPrmEditor::FillParameters(bool valuesOnly) {
   }
   HideValueEditors();
   ResizeDataLVColl();
+  // A change of the bytes may have mended them (or broken them).
+  ShowDefaultsMend();
 }
 
 void UserPrmEditor::RecalculateUserPrm() {
@@ -609,6 +660,7 @@ void UserPrmEditor::StepCombo(Qt::Key key) {
 }
 
 bool UserPrmEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == SlavePropertyLV->viewport()) PlaceDefaultsMend();
   if (event->type() != QEvent::Wheel) return QWidget::eventFilter(watched, event);
   const int turn = static_cast<const QWheelEvent*>(event)->angleDelta().y();
   // The closed list would take the entry the wheel turns to as a choice and

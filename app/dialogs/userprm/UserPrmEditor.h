@@ -13,6 +13,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
+
+#include "services/PbCoreMarks.h"
 
 class DialogSlave;
 class InPlaceEditor;
@@ -81,6 +84,9 @@ class UserPrmEditor : public QWidget {
   // default values: the mend of bytes or parameters the file no longer
   // gives (a project saved before the file was revised).
   QPushButton* cmdDefaults = nullptr;
+  // Over an empty parameter list whose bytes break the GSD file's rules:
+  // says that File defaults mends them.
+  QLabel* lblDefaultsMend = nullptr;
 
   // ---- Editing, as the list handlers run it ----
   // Opens the editor of the value cell of `row` (0-based); opened by a key,
@@ -116,6 +122,14 @@ class UserPrmEditor : public QWidget {
   void FillParameters(bool valuesOnly);
   // The engine's marks of the parameters on their rows.
   void ShowParameterMarks();
+  // The marks of the station's (or module's) parameter data.
+  std::vector<EngineMark> ParameterDataMarks() const;
+  // File defaults offered where it changes something (parameters to set to
+  // their defaults, or bytes that break the file's rules), and the mend
+  // named where the list shows no parameter.
+  void ShowDefaultsMend();
+  // The text over the whole of the list's viewport.
+  void PlaceDefaultsMend();
   void ShowValueText(int row, const QString& text);
   // Makes parameter `row` the engine's selected one; its definition goes to
   // `answer` when the result is not negative.

@@ -95,6 +95,18 @@ class OutsideTextTest : public QObject {
     QCOMPARE(PlainToolTipOfLines({QStringLiteral(" "), QString()}), QString());
   }
 
+  // A tool tip the program composes (a mark's reasons and mends) shows
+  // whole and literally, each line as it stands; one with a long line is
+  // laid out as rich text, which Qt wraps at the tool tip's width.
+  void wholeToolTipShowsEveryCharacter() {
+    const QString longLine = QStringLiteral("station 5 \"<b>Valve</b>\": ") + QString(3 * kShownTextLength, 'r');
+    const QString text = QStringLiteral("(5) Valve  block\nTo mend:\n") + longLine;
+    const QString tip = WholeToolTip(text);
+    QVERIFY(Qt::mightBeRichText(tip));
+    QCOMPARE(ShownToolTip(tip), text);
+    QCOMPARE(WholeToolTip(QStringLiteral(" \n")), QString());
+  }
+
   void captionKeepsItsAmpersands_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");

@@ -367,7 +367,7 @@ TEST_F(MasterGsdValues, SetMasterGsdFileNamesTheMastersFileInPlace) {
   EXPECT_EQ(text.Str(), trial.Str());
   EXPECT_EQ(text.Str(),
             "master's GSD file: (none) -> ZEPF0A1C.GSD\r\nmodel name: (none) -> Ferrix-M DP Master\r\n"
-            "ident number: 0x18F0 -> 0x0A1C\r\ninput area: 0 -> 1024 bytes\r\noutput area: 0 -> 1024 bytes");
+            "ident number: none -> 0x0A1C\r\ninput area: 0 -> 1024 bytes\r\noutput area: 0 -> 1024 bytes");
   const Answers named = Read(2);
   EXPECT_EQ(named.master, "1 2 Second master@ZEPF0A1C.GSD");
   EXPECT_EQ(Get(2, PBTITEL), "Line B");

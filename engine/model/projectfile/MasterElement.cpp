@@ -431,6 +431,10 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
   // otherwise (a 0 an earlier fault wrote, a hand edit) is read as the file
   // gives it, as a master just added has it, and the note names both. The
   // offsets the installation sets: the project's stand where it has them.
+  // Without its file read, an ident number the element lacks is none (0, which
+  // no file gives) until the master module's file is named or installed: the
+  // record's default would pass for one the project held.
+  if (entry == nullptr && (fileValuesHeld & (1u << kGsdIdentNumber)) == 0) b.IdentNumber = 0;
   if (entry != nullptr) {
     ReadGsdDetails(engine, *entry);
     const MasterGsdValueSet missing = kAllMasterGsdValues & ~fileValuesHeld;

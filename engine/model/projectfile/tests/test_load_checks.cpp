@@ -698,11 +698,13 @@ TEST_F(LoadCheckTest, AMasterWithoutNameOrGsdFileOpens) {
   EXPECT_EQ(std::get<0>(noFile.marks[0]), 1);
   EXPECT_EQ(std::get<1>(noFile.marks[0]), kMasterStation);
   EXPECT_EQ(std::get<3>(noFile.marks[0]),
-            "master: the master module's GSD file is not named: add a master system with its master module and move "
-            "the stations to it");
+            "master: the master module's GSD file is not named: name a master module's GSD file in place with "
+            "SetMasterGSDFile (the master system keeps its title, settings and stations), or add a master system "
+            "with its master module and move the stations to it");
   const std::string note =
-      "master system 1 (BusNo 0), master: the master module's GSD file is not named: add a master system with its "
-      "master module and move the stations to it (no GSDFileName element)";
+      "master system 1 (BusNo 0), master: the master module's GSD file is not named: name a master module's GSD "
+      "file in place with SetMasterGSDFile (the master system keeps its title, settings and stations), or add a "
+      "master system with its master module and move the stations to it (no GSDFileName element)";
   EXPECT_NE(std::find(noFile.notes.begin(), noFile.notes.end(), note), noFile.notes.end())
       << ::testing::PrintToString(noFile.notes);
   EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);

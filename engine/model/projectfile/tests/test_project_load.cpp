@@ -157,7 +157,12 @@ TEST_F(ProjectLoadTest, AStationOrMasterWhoseGsdFileIsNotInstalledOpensMarked) {
     const std::vector<RuleBreak> master = marksOf(slot, kMasterStation);
     ASSERT_EQ(master.size(), 1u) << slot;
     EXPECT_EQ(master[0].station, kMasterStation);
-    EXPECT_EQ(master[0].reason.rfind("master: GSD file ferrixm.gsd is not installed", 0), 0u) << master[0].reason;
+    // Installing the file or naming another in place keeps the master
+    // system; the road that loses it comes last.
+    EXPECT_EQ(master[0].reason,
+              "master: GSD file ferrixm.gsd is not installed: install it, or name a master module's GSD file in place "
+              "with SetMasterGSDFile (the master system keeps its title, settings and stations), or add a master "
+              "system with its master module and move the stations to it");
   }
 }
 
