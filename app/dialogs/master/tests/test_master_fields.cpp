@@ -561,14 +561,11 @@ class MasterFieldsTest : public QObject {
     QVERIFY(d.txtHSA->hasFocus());
     press(d.txtDeltaTtr);
     QVERIFY2(fx->boxes->shown.size() == 1, qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
-    const QString refusal = fx->boxes->shown.front().text;
-    QVERIFY2(refusal.startsWith(LngText("/Error/ErrChangeBusParam")), qPrintable(refusal));
-    QVERIFY2(refusal.contains(QStringLiteral("Delta Ttr %1 and Ttr ").arg(delta)) &&
-                 refusal.contains(QLatin1String("make a total Ttr of")),
-             qPrintable(refusal));
-    QVERIFY2(refusal.endsWith(LngText("/Error/ErrBusParamWentBack") + QChar(13) +
-                              QStringLiteral("Max retry limit: 1 in place of 12")),
-             qPrintable(refusal));
+    // The limit the values together pass is said with the page's words, as
+    // a warning, like the page's own check of the total.
+    const MessageBoxRequest refusal = fx->boxes->shown.front();
+    QCOMPARE(refusal.style, int(MsgExclamation));
+    QCOMPARE(refusal.title, LngText("/Error/WarningTitel"));
     QCOMPARE(d.txtRetryLimit->text(), QStringLiteral("1"));
     QCOMPARE(held(FieldRetryLimit), 1);
     QCOMPARE(d.txtDeltaTtr->text(), delta);
@@ -590,6 +587,11 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(held(FieldRetryLimit), 12);
     const qint64 raised = held(FieldTtr);
     QVERIFY(raised > ttr);
+    const QChar cr(13);
+    QCOMPARE(refusal.text,
+             LngText("/Error/ErrChangeBusParam") + cr + cr +
+                 QStringLiteral("Total Ttr: %1 t_bit is more than 16776960.").arg(raised + delta.toLongLong()) + cr +
+                 cr + LngText("/Error/ErrBusParamWentBack") + cr + QStringLiteral("Max retry limit: 1 in place of 12"));
     QCOMPARE(d.lblTtrValue->text().toLongLong(), raised);
     QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), raised);
     d.txtDeltaTtr->selectAll();
