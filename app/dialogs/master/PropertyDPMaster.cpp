@@ -75,8 +75,13 @@ void Keep(QString& variable, const char* key) {
   if (const auto text = Lng(QString::fromLatin1(key))) variable = *text;
 }
 
-QRect PixelsToTwipsRect(const QRect& r) {
-  return {PixelsToTwips(r.left()), PixelsToTwips(r.top()), PixelsToTwips(r.width()), PixelsToTwips(r.height())};
+// The frame a window's window manager draws around it; none while the
+// window has not been shown.
+QMargins FrameMargins(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
 }
 
 }  // namespace
@@ -415,8 +420,16 @@ void PropertyDPMaster::PlaceOverBusView() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? PixelsToTwips(screen->size().width()) : 0;
   adjustSize();
-  const QPoint place = MasterDialogPosition(mainTopLeft, catalogLeft, catalogWidth, view,
-                                            PixelsToTwipsRect(frameGeometry()).size(), screenWidth);
+  // The dialog is centred with its frame. Before its first showing the
+  // window system has not told the frame (the frame geometry is the inner
+  // one, half a title bar lower); the main window's frame, drawn by the same
+  // window manager, stands for it then and on every later opening, so that
+  // each opening over the same view stands at the same place.
+  const QWidget* framed = TreLLAN::Instance() ? static_cast<const QWidget*>(TreLLAN::Instance()) : this;
+  const QSize outer = size().grownBy(FrameMargins(*framed));
+  const QPoint place =
+      MasterDialogPosition(mainTopLeft, catalogLeft, catalogWidth, view,
+                           QSize(PixelsToTwips(outer.width()), PixelsToTwips(outer.height())), screenWidth);
   move(TwipsToPixels(place));
 }
 
