@@ -118,6 +118,8 @@ class MasterBusViewTest : public QObject {
     delete &PropertyDPMaster::Instance();
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
+    // The main window stands on the screen with its frame, as a user sees it.
+    QTRY_VERIFY(fx_->main->frameGeometry() != fx_->main->geometry());
     view->NodeGlyph_GotFocus(static_cast<int16_t>(MasterPicture(*view)));
     QList<QRect> frames;
     WhenOpen open([&](PropertyDPMaster& d) {
