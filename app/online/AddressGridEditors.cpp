@@ -80,11 +80,11 @@ void AddressGridEditors::SetUpLists() {
   };
   direction_->Drop = [this] {
     ComboInOutPut_KeyDown(Qt::Key_Escape);
-    SettleLater();
+    KeepLineOnEscape();
   };
   format_->Drop = [this] {
     ComboFormat_KeyDown(Qt::Key_Escape);
-    SettleLater();
+    KeepLineOnEscape();
   };
   connect(w_.ComboInOutPut, &QComboBox::activated, this, [this] {
     choosing_ = true;
@@ -143,7 +143,7 @@ void AddressGridEditors::SetUpTextFields() {
   };
   start_->Drop = [this] {
     txtStart_KeyDown(Qt::Key_Escape);
-    SettleLater();
+    KeepLineOnEscape();
   };
   length_->Drop = [this] {
     // Escape too meets the limit: the field is emptied and stays open; the
@@ -153,7 +153,7 @@ void AddressGridEditors::SetUpTextFields() {
       return;
     }
     txtLength_KeyDown(Qt::Key_Escape);
-    SettleLater();
+    KeepLineOnEscape();
   };
 }
 
@@ -381,6 +381,14 @@ void AddressGridEditors::ReOrderFlexGridAddr(int row) {
 void AddressGridEditors::SettleLater() {
   if (newLine_ == 0) return;
   QTimer::singleShot(0, this, [this] { TakeBackUnfinishedLine(); });
+}
+
+void AddressGridEditors::KeepLineOnEscape() {
+  // Escape drops the edit of one cell, never the line: what the user gave a
+  // new line stays in its cells, and a line without a start or a length is
+  // simply not read until it has them.
+  if (newLine_ == w_.CurrentRow) newLine_ = 0;
+  SettleLater();
 }
 
 void AddressGridEditors::TakeBackUnfinishedLine() {

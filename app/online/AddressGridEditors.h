@@ -77,9 +77,11 @@ class AddressGridEditors : public QObject {
   void SetUpTextFields();
   void SetUpValueEditor();
   // Once the edit under way has settled: a line that was empty when its
-  // editing began and was left without a start or a length is emptied again,
-  // so that no line is left half filled.
+  // editing began and was left for another line without a start or a length
+  // is emptied again, so that no line is left half filled behind the user.
   void SettleLater();
+  // Escape on the line being edited keeps it as it stands.
+  void KeepLineOnEscape();
   void TakeBackUnfinishedLine();
 
   MonitorModifyAddressesForMaster& w_;

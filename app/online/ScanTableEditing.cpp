@@ -50,6 +50,37 @@ class PressBesideDropDown : public QObject {
   std::function<void()> left_;
 };
 
+// Escape in the open drop-down of a list that Escape closes: Qt's drop-down
+// would take it for itself and close alone, leaving the list over its cell
+// with the buttons off until a second Escape. One Escape leaves the list.
+class EscapeInDropDown : public QObject {
+ public:
+  EscapeInDropDown(QComboBox* list, std::function<void()> dropped)
+      : QObject(list), list_(list), dropped_(std::move(dropped)) {
+    // Installed after the drop-down's own filter, so it is asked first.
+    list->view()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    // Claimed as a key of the drop-down, so that it arrives as a press here
+    // and no shortcut of the window (its Cancel) sees it.
+    key->accept();
+    if (event->type() == QEvent::KeyPress) {
+      list_->hidePopup();
+      dropped_();
+    }
+    return true;
+  }
+
+ private:
+  QComboBox* list_;
+  std::function<void()> dropped_;
+};
+
 }  // namespace
 
 ScanTableEditing::ScanTableEditing(ScanTable& table, ScanState& state, ScanWindow& window, ScanMatching& matching,
@@ -57,6 +88,7 @@ ScanTableEditing::ScanTableEditing(ScanTable& table, ScanState& state, ScanWindo
     : table_(table), state_(state), window_(window), matching_(matching), lists_(lists) {
   moduleEditor_ = MakeEditor(lists_.ComboForModule);
   moduleEditor_->Drop = [this] { ComboForModule_KeyDown(Qt::Key_Escape); };
+  new EscapeInDropDown(lists_.ComboForModule, [this] { moduleEditor_->DropNow(); });
   moduleEditor_->Commit = [this](const InPlaceEditor::Exit& how) {
     if (how.by == InPlaceEditor::Exit::By::Click) {
       // A click beside the list closes it without a choice.

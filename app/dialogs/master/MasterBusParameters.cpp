@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -155,10 +156,35 @@ std::vector<std::pair<ValidatingLineEdit*, const char*>> MasterBusParameters::Pa
           {d.txtHSA, "/MasterProperty/LblHSA"},         {d.txtWatchdogValue, "/MasterProperty/LblWatchdog"}};
 }
 
+std::optional<int64_t> MasterBusParameters::TotalTtrRefused(const QString& reason) {
+  if (!reason.contains(QLatin1String("Ttr"), Qt::CaseInsensitive)) return std::nullopt;
+  // The engine names the total with its parts and the limit; no part alone
+  // passes the limit, so the largest number past it is the total.
+  static const QRegularExpression number(QStringLiteral("\\d+"));
+  int64_t largest = -1;
+  for (const QRegularExpressionMatch& m : number.globalMatch(reason)) {
+    bool whole = false;
+    const qlonglong n = m.captured().toLongLong(&whole);
+    if (whole) largest = std::max<int64_t>(largest, n);
+  }
+  if (largest <= kTotalTtrLimit) return std::nullopt;
+  return largest;
+}
+
 void MasterBusParameters::TellRefusedWrite(const QString& reason, const std::vector<QString>& sent) {
   const QChar cr(13);
   QString text = LngText("/Error/ErrChangeBusParam");
-  if (!reason.isEmpty()) text += QString(cr) + cr + ReadableBeginning(reason);
+  // A total past the limit is the user's values meeting a limit, as the
+  // page's own check of Delta Ttr tells it: said with the page's words and
+  // as a warning, not as the engine's failure.
+  const std::optional<int64_t> total = TotalTtrRefused(reason);
+  if (total)
+    text += QString(cr) + cr +
+            LngText("/Error/ErrBusParamTotalTtr")
+                .arg(d_.lblTotalTtr->text(), QString::number(*total), d_.lblBitTime[0]->text(),
+                     QString::number(kTotalTtrLimit));
+  else if (!reason.isEmpty())
+    text += QString(cr) + cr + ReadableBeginning(reason);
   QStringList back;
   const std::vector<std::pair<ValidatingLineEdit*, const char*>> boxes = ParameterBoxes();
   for (size_t i = 0; i < boxes.size() && i < sent.size(); ++i) {
@@ -169,7 +195,10 @@ void MasterBusParameters::TellRefusedWrite(const QString& reason, const std::vec
     back << LngText("/Error/ErrBusParamValueBack").arg(LngText(boxes[i].second), now, ReadableBeginning(sent[i]));
   }
   if (!back.isEmpty()) text += QString(cr) + cr + LngText("/Error/ErrBusParamWentBack") + cr + back.join(cr);
-  MsgBox(text, MsgInformation, LngText("/Error/ErrorGeneral"));
+  if (total)
+    MsgBox(text, MsgExclamation, LngText("/Error/WarningTitel"));
+  else
+    MsgBox(text, MsgInformation, LngText("/Error/ErrorGeneral"));
 }
 
 void MasterBusParameters::ShowHeldBusTimes() {

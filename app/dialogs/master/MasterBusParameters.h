@@ -85,6 +85,9 @@ class MasterBusParameters {
   // The refusal of a write with the engine's reason, after the page has
   // been reloaded: `sent` are the boxes' texts the write took from them.
   void TellRefusedWrite(const QString& reason, const std::vector<QString>& sent);
+  // The total Ttr a refusal's reason names when the write was refused for
+  // a total past the limit; nothing for any other reason.
+  static std::optional<int64_t> TotalTtrRefused(const QString& reason);
   // The boxes whose values a refused write puts back, with their labels.
   std::vector<std::pair<ValidatingLineEdit*, const char*>> ParameterBoxes() const;
   // The recalculated watchdog stands at its bound, where the engine stops

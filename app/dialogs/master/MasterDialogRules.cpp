@@ -88,7 +88,7 @@ int64_t WatchdogMinBitTimes(int listIndex) {
 int64_t WatchdogMaxBitTimes(int listIndex) {
   if (!InList(listIndex)) return 0;
   if (listIndex == 7 || listIndex == 8) return kInt32Max;
-  return static_cast<int64_t>(RoundHalfEven(650000.0 * KBitOfListIndex(listIndex)));
+  return static_cast<int64_t>(RoundHalfEven(kWatchdogLongestMs * KBitOfListIndex(listIndex)));
 }
 
 int64_t UpToMultipleOf10(double value) {

@@ -68,6 +68,8 @@ QString BuildBusParameterString(const std::array<QString, kBusParFields>& texts,
 // and 12000 kbit/s. 0 for no selection.
 int64_t WatchdogMinBitTimes(int listIndex);
 int64_t WatchdogMaxBitTimes(int listIndex);
+// The longest watchdog time the page takes, in ms.
+inline constexpr double kWatchdogLongestMs = 650000.0;
 
 // The next multiple of 10 at or above a time in ms (whole numbers).
 int64_t UpToMultipleOf10(double value);

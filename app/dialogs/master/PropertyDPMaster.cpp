@@ -75,8 +75,13 @@ void Keep(QString& variable, const char* key) {
   if (const auto text = Lng(QString::fromLatin1(key))) variable = *text;
 }
 
-QRect PixelsToTwipsRect(const QRect& r) {
-  return {PixelsToTwips(r.left()), PixelsToTwips(r.top()), PixelsToTwips(r.width()), PixelsToTwips(r.height())};
+// The frame a window's window manager draws around it; none while the
+// window has not been shown.
+QMargins FrameMargins(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
 }
 
 }  // namespace
@@ -415,8 +420,16 @@ void PropertyDPMaster::PlaceOverBusView() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? PixelsToTwips(screen->size().width()) : 0;
   adjustSize();
-  const QPoint place = MasterDialogPosition(mainTopLeft, catalogLeft, catalogWidth, view,
-                                            PixelsToTwipsRect(frameGeometry()).size(), screenWidth);
+  // The dialog is centred with its frame. Before its first showing the
+  // window system has not told the frame (the frame geometry is the inner
+  // one, half a title bar lower); the main window's frame, drawn by the same
+  // window manager, stands for it then and on every later opening, so that
+  // each opening over the same view stands at the same place.
+  const QWidget* framed = TreLLAN::Instance() ? static_cast<const QWidget*>(TreLLAN::Instance()) : this;
+  const QSize outer = size().grownBy(FrameMargins(*framed));
+  const QPoint place =
+      MasterDialogPosition(mainTopLeft, catalogLeft, catalogWidth, view,
+                           QSize(PixelsToTwips(outer.width()), PixelsToTwips(outer.height())), screenWidth);
   move(TwipsToPixels(place));
 }
 
@@ -625,6 +638,30 @@ ValidatingLineEdit* MakeBox(QWidget* parent, const char* name, const QString& te
   box->setAlignment(Qt::AlignRight);
   return box;
 }
+
+// A computed value of the bus parameter page: it takes the width of the
+// longest value it shows within the page's limits whatever it shows now, so
+// that the page's columns, and the boxes beside them, stay put as the values
+// change, at any width of the dialog.
+class ValueLabel : public QLabel {
+ public:
+  ValueLabel(QWidget* parent, const char* name, QString longest) : QLabel(parent), longest_(std::move(longest)) {
+    setObjectName(QString::fromLatin1(name));
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  QSize sizeHint() const override { return Reserved(QLabel::sizeHint()); }
+  QSize minimumSizeHint() const override { return Reserved(QLabel::minimumSizeHint()); }
+
+ private:
+  QSize Reserved(QSize size) const {
+    // Measured as the label measures its own text.
+    const int text = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), int(alignment()), longest_).width();
+    const QMargins m = contentsMargins();
+    size.setWidth(std::max(size.width(), text + m.left() + m.right() + 2 * margin()));
+    return size;
+  }
+  QString longest_;
+};
 
 QFrame* MakeLine(QWidget* parent, const char* name) {
   auto* line = new QFrame(parent);
@@ -857,33 +894,37 @@ void PropertyDPMaster::BuildBusParameterPage() {
 // The computed times and the watchdog, right of the bus parameter boxes.
 void PropertyDPMaster::BuildBusResultColumn(QGridLayout* grid3, int leftRows) {
   QWidget* f = frmBusParameter;
+  // The longest values: bit times up to the total Ttr's limit, its time at
+  // the slowest rate, and the longest watchdog time in ms and its parts.
+  const QString bitTimes(QString::number(kTotalTtrLimit).size(), QLatin1Char('8'));
+  double slowest = KBitOfListIndex(0);
+  for (const BaudRateEntry& rate : BaudRateTable()) slowest = std::min(slowest, rate.kbit);
+  const QString totalMs = RegionalTwoDecimals(static_cast<double>(kTotalTtrLimit) / slowest);
+  const QString watchdogMs = RegionalTwoDecimals(kWatchdogLongestMs);
   lblTid1 = MakeLabel(f, "lblTid1", QStringLiteral("Tid1:"));
-  lblTid1Value = MakeLabel(f, "lblTid1Value", {});
+  lblTid1Value = new ValueLabel(f, "lblTid1Value", bitTimes);
   lblTid2 = MakeLabel(f, "lblTid2", QStringLiteral("Tid2:"));
-  lblTid2Value = MakeLabel(f, "lblTid2Value", {});
+  lblTid2Value = new ValueLabel(f, "lblTid2Value", bitTimes);
   lblTrdy = MakeLabel(f, "lblTrdy", QStringLiteral("Trdy:"));
-  lblTrdyValue = MakeLabel(f, "lblTrdyValue", {});
+  lblTrdyValue = new ValueLabel(f, "lblTrdyValue", bitTimes);
   lblTtr = MakeLabel(f, "lblTtr", QStringLiteral("Ttr:"));
-  lblTtrValue = MakeLabel(f, "lblTtrValue", {});
+  lblTtrValue = new ValueLabel(f, "lblTtrValue", bitTimes);
   lblSum = MakeLabel(f, "lblSum", QStringLiteral("+"));
   lblTotalTtr = MakeLabel(f, "lblTotalTtr", QStringLiteral("Total Ttr:"));
-  lblTotalTtrValue = MakeLabel(f, "lblTotalTtrValue", {});
-  lblTotalTtrValueMs = MakeLabel(f, "lblTotalTtrValueMs", {});
+  lblTotalTtrValue = new ValueLabel(f, "lblTotalTtrValue", bitTimes);
+  lblTotalTtrValueMs = new ValueLabel(f, "lblTotalTtrValueMs", totalMs);
   lblMs1 = MakeLabel(f, "lblMs1", QStringLiteral("ms"));
   lblResult1 = MakeLabel(f, "lblResult1", QStringLiteral("="));
   lblWatchdog = MakeLabel(f, "lblWatchdog", QStringLiteral("Watchdog:"));
   txtWatchdogValue = MakeBox(f, "txtWatchdogValue");
   txtWatchdogValue->setMaxLength(11);
-  lblWatchdogValueMS = MakeLabel(f, "lblWatchdogValueMS", {});
+  lblWatchdogValueMS = new ValueLabel(f, "lblWatchdogValueMS", watchdogMs);
   lblMs3 = MakeLabel(f, "lblMs3", QStringLiteral("ms"));
-  lblWatchdogValueMin = MakeLabel(f, "lblWatchdogValueMin", {});
+  lblWatchdogValueMin = new ValueLabel(f, "lblWatchdogValueMin", QStringLiteral("88"));
   Label2 = MakeLabel(f, "Label2", QStringLiteral("min"));
-  lblWatchdogValueSec = MakeLabel(f, "lblWatchdogValueSec", {});
+  lblWatchdogValueSec = new ValueLabel(f, "lblWatchdogValueSec", QStringLiteral("88"));
   Label1 = MakeLabel(f, "Label1", QStringLiteral("sec"));
-  lblWatchdogValueMsec = MakeLabel(f, "lblWatchdogValueMsec", {});
-  for (QLabel* value : {lblTid1Value, lblTid2Value, lblTrdyValue, lblTtrValue, lblTotalTtrValue, lblTotalTtrValueMs,
-                        lblWatchdogValueMS, lblWatchdogValueMin, lblWatchdogValueSec, lblWatchdogValueMsec})
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblWatchdogValueMsec = new ValueLabel(f, "lblWatchdogValueMsec", QStringLiteral("888"));
   grid3->addWidget(MakeLine(f, "Line1"), 0, 3, leftRows, 1);
   const std::pair<QLabel*, QLabel*> rightRows[] = {
       {lblTid1, lblTid1Value}, {lblTid2, lblTid2Value}, {lblTrdy, lblTrdyValue}, {lblTtr, lblTtrValue}};

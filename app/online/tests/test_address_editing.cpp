@@ -289,14 +289,13 @@ class AddressEditingTest : public QObject {
   }
 
   // Enter after a line's format opens the next line's direction list, which
-  // puts the input text into that line at once. Left before it has a start
-  // and a length, the line is taken back: a half-filled line is neither read
-  // nor writable, and its value editor would refuse what the user types.
+  // puts the input text into that line at once. Left for another line before
+  // it has a start and a length, the line is taken back: a half-filled line
+  // is neither read nor writable, and its value editor would refuse what the
+  // user types.
   void aNewLineLeftUnfinishedIsTakenBack_data() {
     QTest::addColumn<QString>("leave");
-    QTest::newRow("Escape in its direction list") << "escape";
     QTest::newRow("a click on the line above") << "click";
-    QTest::newRow("Escape in its start field") << "start";
     QTest::newRow("Shift+Tab back to the line above") << "back";
   }
   void aNewLineLeftUnfinishedIsTakenBack() {
@@ -307,16 +306,9 @@ class AddressEditingTest : public QObject {
     QCOMPARE(OpenEditor(), w_->ComboInOutPut);
     QCOMPARE(w_->CurrentRow, int16_t(2));
     QCOMPARE(w_->AddrCell(2, 0), In());
-    if (leave == QLatin1String("escape")) {
-      QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
-    } else if (leave == QLatin1String("click")) {
+    if (leave == QLatin1String("click")) {
       Press(1, 1);
       QCOMPARE(OpenEditor(), w_->txtStart);
-    } else if (leave == QLatin1String("start")) {
-      QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
-      QCOMPARE(OpenEditor(), w_->txtStart);
-      QTest::keyClicks(w_->txtStart, QStringLiteral("4"));
-      QTest::keyClick(w_->txtStart, Qt::Key_Escape);
     } else {
       QTest::keyClick(w_->ComboInOutPut, Qt::Key_Backtab, Qt::ShiftModifier);
       QCOMPARE(OpenEditor(), w_->ComboFormat);
@@ -326,6 +318,69 @@ class AddressEditingTest : public QObject {
     // Nothing opens over its value.
     Press(2, 4);
     QCOMPARE(OpenEditor(), nullptr);
+  }
+
+  // Escape drops the edit of the open cell and nothing else: a new line keeps
+  // what it was given so far, and a line without a start or a length is not
+  // read (its value cell stays empty through the cycle). Neither the next
+  // new line opened nor the cycle takes it back.
+  void escapeKeepsWhatANewLineWasGiven_data() {
+    QTest::addColumn<QString>("upTo");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("its direction list") << "direction"
+                                        << "In|||";
+    QTest::newRow("its empty start field") << "start"
+                                           << "In|||Hex";
+    QTest::newRow("its empty length field") << "length"
+                                            << "In|7||Hex";
+    QTest::newRow("its length field after the limit") << "limit"
+                                                      << "In|7||Hex";
+  }
+  void escapeKeepsWhatANewLineWasGiven() {
+    QFETCH(QString, upTo);
+    QFETCH(QString, kept);
+    const QString expected = QString(kept).replace(QStringLiteral("In|"), In() + QLatin1Char('|'));
+    // A filled line above, whose format's Enter walks to the new line, as a
+    // user adding lines one after another does.
+    SetLine(1, Out(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    Press(1, 3);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->CurrentRow, int16_t(2));
+    QWidget* escapeIn = w_->ComboInOutPut;
+    if (upTo != QLatin1String("direction")) {
+      QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
+      escapeIn = w_->txtStart;
+    }
+    if (upTo == QLatin1String("length") || upTo == QLatin1String("limit")) {
+      QTest::keyClicks(w_->txtStart, QStringLiteral("7"));
+      QTest::keyClick(w_->txtStart, Qt::Key_Return);
+      escapeIn = w_->txtLength;
+    }
+    QCOMPARE(OpenEditor(), escapeIn);
+    if (upTo == QLatin1String("limit")) {
+      w_->txtLength->setText(QStringLiteral("129"));
+      QTest::keyClick(w_->txtLength, Qt::Key_Escape);
+      QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+      QCOMPARE(OpenEditor(), w_->txtLength);
+    }
+    QTest::keyClick(escapeIn, Qt::Key_Escape);
+    QCOMPARE(OpenEditor(), nullptr);
+    QTest::qWait(20);  // what becomes of a line left is settled after the key
+    QCOMPARE(Line(2), expected);
+    QCOMPARE(w_->AddrCell(2, 4), QString());
+    w_->MonitorModifyCyclic();
+    QCOMPARE(Line(2), expected);
+    QCOMPARE(w_->AddrCell(2, 4), QString());
+    QVERIFY(!w_->AddrCell(1, 4).isEmpty());  // the line above is read
+
+    // Another new line opened and left keeps the first as it stands.
+    Press(3, 0);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
+    QTest::qWait(20);
+    QCOMPARE(Line(2), expected);
+    QCOMPARE(Line(3), In() + QStringLiteral("|||"));
   }
 
   // The first line's direction has no cell before it: Left and Shift+Tab

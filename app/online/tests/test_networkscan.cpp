@@ -2,6 +2,7 @@
 // module with its demo bus: the rows of a scan, stations already in the
 // project, scans that find nothing or fail, the buttons and the hover help,
 // the records of the adopted stations and every way of leaving the window.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -479,6 +480,20 @@ class NetworkScanTest : public QObject {
     QVERIFY(!moduleList->isVisible());
     QCOMPARE(scan.AdoptedStationStrings().first(),
              QStringLiteral("ZEP0B1X.GSD@3@0x0B10@ZIO 16DI/16DO compact variant@0@16 DI / 16 DO with diagnosis"));
+
+    // One Escape, as a user presses it in the open drop-down, leaves the list
+    // without a choice and gives the buttons back; the window stays.
+    scan.MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColModule);
+    QTRY_VERIFY(moduleList->view()->isVisible());
+    QVERIFY(!Child<QPushButton>(&scan, "cmdCancel")->isEnabled());
+    moduleList->setCurrentIndex(0);
+    QTest::keyClick(moduleList->view()->window()->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!moduleList->view()->isVisible());
+    QVERIFY(!moduleList->isVisible());
+    for (const char* name : {"cmdSelectAll", "cmdRescan", "cmdAdoptSelectedSlaves", "cmdCancel", "cmdHelp"})
+      QVERIFY2(Child<QPushButton>(&scan, name)->isEnabled(), name);
+    QVERIFY(scan.isVisible());
+    QCOMPARE(scan.CellText(row, NetworkScan::ColModule), QStringLiteral("16 DI / 16 DO with diagnosis"));
     scan.close();
     PbCore::Instance().PBCORE_DeInstall(copy);
   }

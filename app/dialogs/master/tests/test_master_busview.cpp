@@ -111,6 +111,29 @@ class MasterBusViewTest : public QObject {
     QVERIFY(view->PartsForTests().MasterListView->topLevelItem(address)->text(2).isEmpty());
   }
 
+  // Every opening over the same bus view stands at one place, the run's
+  // first included, when the dialog has never been shown and the window
+  // system has not yet told its frame.
+  void everyOpeningStandsAtOnePlace() {
+    delete &PropertyDPMaster::Instance();
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    // The main window stands on the screen with its frame, as a user sees it.
+    QTRY_VERIFY(fx_->main->frameGeometry() != fx_->main->geometry());
+    view->NodeGlyph_GotFocus(static_cast<int16_t>(MasterPicture(*view)));
+    QList<QRect> frames;
+    WhenOpen open([&](PropertyDPMaster& d) {
+      frames << d.frameGeometry();
+      d.cmdCancel->click();
+    });
+    QAction* command = NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"));
+    QVERIFY(command);
+    for (int i = 0; i < 3; ++i) command->trigger();
+    QCOMPARE(open.opened, 3);
+    QCOMPARE(frames[1], frames[0]);
+    QCOMPARE(frames[2], frames[0]);
+  }
+
   void doubleClicksOpenIt() {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);

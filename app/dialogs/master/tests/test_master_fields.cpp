@@ -561,14 +561,11 @@ class MasterFieldsTest : public QObject {
     QVERIFY(d.txtHSA->hasFocus());
     press(d.txtDeltaTtr);
     QVERIFY2(fx->boxes->shown.size() == 1, qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
-    const QString refusal = fx->boxes->shown.front().text;
-    QVERIFY2(refusal.startsWith(LngText("/Error/ErrChangeBusParam")), qPrintable(refusal));
-    QVERIFY2(refusal.contains(QStringLiteral("Delta Ttr %1 and Ttr ").arg(delta)) &&
-                 refusal.contains(QLatin1String("make a total Ttr of")),
-             qPrintable(refusal));
-    QVERIFY2(refusal.endsWith(LngText("/Error/ErrBusParamWentBack") + QChar(13) +
-                              QStringLiteral("Max retry limit: 1 in place of 12")),
-             qPrintable(refusal));
+    // The limit the values together pass is said with the page's words, as
+    // a warning, like the page's own check of the total.
+    const MessageBoxRequest refusal = fx->boxes->shown.front();
+    QCOMPARE(refusal.style, int(MsgExclamation));
+    QCOMPARE(refusal.title, LngText("/Error/WarningTitel"));
     QCOMPARE(d.txtRetryLimit->text(), QStringLiteral("1"));
     QCOMPARE(held(FieldRetryLimit), 1);
     QCOMPARE(d.txtDeltaTtr->text(), delta);
@@ -590,6 +587,11 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(held(FieldRetryLimit), 12);
     const qint64 raised = held(FieldTtr);
     QVERIFY(raised > ttr);
+    const QChar cr(13);
+    QCOMPARE(refusal.text,
+             LngText("/Error/ErrChangeBusParam") + cr + cr +
+                 QStringLiteral("Total Ttr: %1 t_bit is more than 16776960.").arg(raised + delta.toLongLong()) + cr +
+                 cr + LngText("/Error/ErrBusParamWentBack") + cr + QStringLiteral("Max retry limit: 1 in place of 12"));
     QCOMPARE(d.lblTtrValue->text().toLongLong(), raised);
     QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), raised);
     d.txtDeltaTtr->selectAll();
@@ -812,7 +814,8 @@ class MasterFieldsTest : public QObject {
     PropertyDPMaster& d = fx->Open(1, 3);
     QVERIFY(!d.HSBYTimeText->isHidden());
     d.resize(1, 1);
-    QVERIFY(d.width() < 700);
+    QCOMPARE(d.width(), d.minimumSizeHint().width());
+    QVERIFY(d.width() < d.sizeHint().width());
     const std::pair<QLineEdit*, const char*> largest[] = {{d.txtBusAddr, "126"},
                                                           {d.HSBYTimeText, "650000"},
                                                           {d.txtTslot, "16383"},
@@ -838,6 +841,50 @@ class MasterFieldsTest : public QObject {
       // first one: nothing scrolled out.
       QVERIFY2(box->cursorPositionAt(QPoint(2, box->height() / 2)) == 0,
                qPrintable(box->objectName() + QStringLiteral(" %1 px for ").arg(box->width()) + text));
+    }
+    d.cmdCancel->click();
+  }
+
+  // The bus parameter page does not follow the width of the values it shows:
+  // every box and caption stands where it stood when a time, its
+  // milliseconds or the watchdog's parts reach their longest.
+  void theBusPageDoesNotFollowItsValues() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    QApplication::processEvents();
+    QList<QLabel*> values{d.lblTid1Value,        d.lblTid2Value,        d.lblTrdyValue,       d.lblTtrValue,
+                          d.lblTotalTtrValue,    d.lblTotalTtrValueMs,  d.lblWatchdogValueMS, d.lblWatchdogValueMin,
+                          d.lblWatchdogValueSec, d.lblWatchdogValueMsec};
+    const auto layout = [&] {
+      d.frmBusParameter->layout()->activate();
+      QStringList places;
+      for (const QWidget* w : d.frmBusParameter->findChildren<QWidget*>())
+        places << w->objectName() +
+                      QStringLiteral(" %1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+      return places;
+    };
+    // Short values, as a fast bus shows them; then the longest each shows
+    // within its limits (9.6 kbit/s, a total Ttr of 16776960, the longest
+    // watchdog of 650 seconds).
+    for (QLabel* value : values) value->setText(QStringLiteral("1"));
+    const QStringList opened = layout();
+    const std::pair<QLabel*, QString> longest[] = {
+        {d.lblTid1Value, QStringLiteral("576")},
+        {d.lblTid2Value, QStringLiteral("1023")},
+        {d.lblTrdyValue, QStringLiteral("255")},
+        {d.lblTtrValue, QString::number(kTotalTtrLimit)},
+        {d.lblTotalTtrValue, QString::number(kTotalTtrLimit)},
+        {d.lblTotalTtrValueMs, PropertyDPMaster::RegionalTwoDecimals(kTotalTtrLimit / 9.6)},
+        {d.lblWatchdogValueMS, PropertyDPMaster::RegionalTwoDecimals(650000)},
+        {d.lblWatchdogValueMin, QStringLiteral("10")},
+        {d.lblWatchdogValueSec, QStringLiteral("59")},
+        {d.lblWatchdogValueMsec, QStringLiteral("999")}};
+    for (const auto& [value, text] : longest) {
+      value->setText(text);
+      QCOMPARE(layout(), opened);
+      // And the value shows whole.
+      QVERIFY2(value->width() >= value->fontMetrics().horizontalAdvance(text), qPrintable(value->objectName()));
     }
     d.cmdCancel->click();
   }
