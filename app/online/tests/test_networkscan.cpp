@@ -298,6 +298,59 @@ class NetworkScanTest : public QObject {
     QVERIFY(caller.adopted.isEmpty());
   }
 
+  // Without idents, bytes that fit the project's station only in part, or
+  // no bytes at all, do not make the device at its address that station:
+  // at 4 the project holds the compact I/O station, whose one module takes
+  // the first two of the modular station's three bytes; or a modular
+  // station without modules, whose bytes are as empty as those of a device
+  // that answers none. Either way the row says that the device differs and
+  // cannot be adopted.
+  void withoutIdentsBytesThatFitOnlyInPartOrNoneAreNotTheStation_data() {
+    QTest::addColumn<QString>("projectGsd");
+    QTest::addColumn<bool>("answersNoBytes");
+    QTest::newRow("bytes fit in part") << QString::fromLatin1(kSlaveGsd) << false;
+    QTest::newRow("no bytes") << QStringLiteral("ZEP0B11.GSD") << true;
+  }
+  void withoutIdentsBytesThatFitOnlyInPartOrNoneAreNotTheStation() {
+    QFETCH(QString, projectGsd);
+    QFETCH(bool, answersNoBytes);
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(projectGsd), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, 4, QStringLiteral("Station 4")) >= 0);
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    QCOMPARE(core.PBCORE_GetSlaveModuleCnt(), answersNoBytes ? 0 : 1);
+    core.PBCORE_EndInit();
+    sim_->Reset();
+    QVERIFY(core.PBCORE_GetPathSelection(1, QString()) >= 0);
+    if (answersNoBytes) {
+      core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
+        if (std::strcmp(name, "PBCORE_GetConfigData") == 0) return 0;
+        return std::nullopt;
+      });
+    }
+    FakeCaller caller;
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QString::fromLatin1(kSlaveGsd), 3},
+                       {3, projectGsd, 4},
+                       {4, QString::fromLatin1(kSlaveGsd), 5}};
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    int row = 1;
+    while (row <= 20 && scan.CellText(row, NetworkScan::ColAddress) != QLatin1String("4")) ++row;
+    QVERIFY(row <= 20);
+    QCOMPARE(scan.CellText(row, NetworkScan::ColIdent), QStringLiteral("------"));
+    QCOMPARE(scan.CellText(row, NetworkScan::ColState), Text("/SlaveDiffer"));
+    QVERIFY(scan.Mark(row) == ScanMark::Fixed);
+    QCOMPARE(scan.CellColor(row, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGrey));
+    QCOMPARE(scan.CellText(row, NetworkScan::ColModel), Text("/Unknown"));
+    QCOMPARE(scan.CellText(row, NetworkScan::ColModule),
+             answersNoBytes ? Text("/NoCfgData") : QStringLiteral("0x11, 0x21, 0x51"));
+    QVERIFY2(scan.Findings().DifferingPictures.split(QLatin1Char('@')).contains(QStringLiteral("3")),
+             qPrintable(scan.Findings().DifferingPictures));
+    for (const QString& record : scan.AdoptedStationStrings())
+      QVERIFY2(record.section(QLatin1Char('@'), 1, 1) != QLatin1String("4"), qPrintable(record));
+  }
+
   void scansThatFindNothingOrFailRestoreTheButtons() {
     FakeCaller caller;
     NetworkScan scan;
