@@ -3,6 +3,7 @@
 // its cycle and colours, its failure path, and the menu's item states.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationMarks.h"
+#include "dialogs/groups/GroupForm.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/NetworkScan.h"
 #include "online/NetworkscanProgressbar.h"
@@ -703,6 +705,54 @@ class BusViewOnlineTest : public QObject {
     view->MenuTargetSystemScanNetwork_Click();
     QVERIFY(Boxes().shown.isEmpty());
     QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+  }
+
+  // A scan of a project just changed in the group overview: its OK, the
+  // focus coming back to the view and the scan's start leave every station
+  // of the project configured, each device at a station's address known
+  // as that station; only the device the project lacks is free.
+  void aScanAfterTheGroupOverviewKnowsEveryConfiguredStation() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    const auto placed = [view] {
+      QList<int32_t> addresses;
+      for (const NetworkScanCaller::PlacedStation& station : view->PlacedStations()) addresses << station.address;
+      return addresses;
+    };
+    QCOMPARE(placed(), (QList<int32_t>{1, 3, 5, 6}));
+    bool ticked = false;
+    QTimer::singleShot(0, view, [&ticked] {
+      auto* groups = qobject_cast<GroupForm*>(QApplication::activeModalWidget());
+      QVERIFY(groups != nullptr);
+      auto* sync = groups->findChild<QCheckBox*>(QStringLiteral("chkS1"));
+      QVERIFY(sync != nullptr && sync->isEnabled());
+      sync->click();
+      ticked = sync->isChecked();
+      groups->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    view->PartsForTests().MenuProfibusGroupOverview->trigger();
+    QVERIFY(ticked);
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(placed(), (QList<int32_t>{1, 3, 5, 6}));
+
+    Boxes().answers = {MsgAnsYes};
+    view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
+    const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
+    QCOMPARE(scans.size(), 1);
+    NetworkScan* scan = scans.front();
+    QStringList states;
+    for (int row = 1; !scan->CellText(row, NetworkScan::ColModule).isEmpty(); ++row) {
+      const QString address = scan->CellText(row, NetworkScan::ColAddress);
+      if (!address.isEmpty()) states << address + QLatin1Char(' ') + scan->CellText(row, NetworkScan::ColState);
+    }
+    QCOMPARE(
+        states,
+        (QStringList{QStringLiteral("1 ") + Text("/MasterInConfig"), QStringLiteral("3 ") + Text("/SlaveInConfig"),
+                     QStringLiteral("4 ") + Text("/SlaveNotInConfig"), QStringLiteral("5 ") + Text("/SlaveInConfig"),
+                     QStringLiteral("6 ") + Text("/SlaveInConfig")}));
+    scan->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    QVERIFY(Main()->isEnabled());
   }
 
   // The question about the master's own configuration must be readable: no

@@ -510,6 +510,58 @@ class BusViewWindowTest : public QObject {
     delete view;
   }
 
+  // Where the drawing is wider than the frame, the horizontal bar covers
+  // the frame's lowest strip: a frame made lower until the lowest station
+  // stands in that strip keeps the canvas's height, so that the vertical
+  // bar brings the station out from under the horizontal one.
+  void theLowestStationStaysReachableAboveAHorizontalBar() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(900, 800);
+    view->Form_Resize();
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    BusViewFixture::PlaceStation(*view, 2, false, 3);
+    view->ArrangeIcons(2);
+    BusViewParts& parts = view->PartsForTests();
+    TwipsBox& F = parts.ProfibusFrame;
+    TwipsBox& C = parts.InnerProfibusFrame;
+    TwipsBox& H = parts.HScroll1Box;
+    // The slave stands past the frame's right edge: the drawing needs the
+    // horizontal bar.
+    TwipsBox& slave = view->Picture(2)->box;
+    slave.SetLeft(F.Width() + 300);
+    C.SetWidth(slave.Left() + slave.Width() + 500);
+    C.SetHeight(F.Height() + 1500);
+    parts.HScrollPending = true;
+    parts.VScrollPending = true;
+    view->ArrangeScrollBars();
+    int bottom = 0;
+    for (int i = 1; i <= 2; ++i) {
+      bottom = std::max(bottom, view->Picture(i)->box.Top() + view->Picture(i)->box.Height());
+      bottom = std::max(bottom, int(std::ceil(std::max(view->ProfibusLine(i)->Y1, view->ProfibusLine(i)->Y2))));
+    }
+
+    // The splitter raised until the lowest station's bottom lies under the
+    // horizontal bar, still above the frame's lower edge.
+    const int wanted = bottom + H.Height() / 2;
+    view->Splitbar1_MouseDown(1, 0);
+    view->Splitbar1_MouseUp(1, float(wanted - F.Height()));
+    const QString where = QStringLiteral("bottom %1, frame %2, bar %3, canvas %4, vertical range %5")
+                              .arg(bottom)
+                              .arg(F.Height())
+                              .arg(H.Height())
+                              .arg(C.Height())
+                              .arg(parts.VScroll1->maximum());
+    QVERIFY2(F.Height() - H.Height() < bottom && bottom <= F.Height(), qPrintable(where));
+    QVERIFY2(!parts.HScroll1->isHidden(), qPrintable(where));
+    QVERIFY2(C.Height() > F.Height(), qPrintable(where));
+    QVERIFY2(!parts.VScroll1->isHidden(), qPrintable(where));
+    // Scrolled to its end, the station stands above the horizontal bar.
+    parts.VScroll1->setValue(parts.VScroll1->maximum());
+    QVERIFY2(bottom + C.Top() <= F.Height() - H.Height(), qPrintable(where));
+    delete view;
+  }
+
   // ---- Arranging ----
 
   void arrangesMasterAndSlavesByAddress() {

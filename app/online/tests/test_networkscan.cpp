@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 
@@ -27,6 +28,7 @@
 #include "online/NetworkScanCaller.h"
 #include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/OutsideText.h"
 #include "services/WindowHelpers.h"
@@ -61,6 +63,19 @@ class FakeCaller : public NetworkScanCaller {
     return 1;
   }
 };
+
+// The project as a bus view shows it: master system 1 holds the slaves of
+// `stations` with their files (the master stands at 1 already), and the
+// view has their pictures.
+void Configure(FakeCaller& caller, const QList<NetworkScanCaller::PlacedStation>& stations) {
+  PbCore& core = PbCore::Instance();
+  for (const NetworkScanCaller::PlacedStation& station : stations) {
+    if (station.address == 1) continue;
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(station.gsdFile), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, station.address, QStringLiteral("Station %1").arg(station.address)) >= 0);
+  }
+  caller.stations = stations;
+}
 
 struct ExpectedRow {
   const char* state;  // language key of column 1, "" for a module row
@@ -114,7 +129,8 @@ class NetworkScanTest : public QObject {
  private slots:
   void init() {
     QVERIFY(StartSimulatedBus(fx_, sim_));
-    BusViewFixture::AddMasterSystem(1, 1, {3, 5});
+    // The project holds what each test's view shows.
+    BusViewFixture::AddMasterSystem(1, 1, {});
     StartMaster();
     liveListReads_ = 0;
     PbCore::Instance().SetResultOverride([this](const char* name) -> std::optional<int32_t> {
@@ -185,9 +201,9 @@ class NetworkScanTest : public QObject {
     // The view holds slaves at 3 and 5, both with the compact I/O station's
     // file: station 3 matches, station 5 is another device.
     FakeCaller caller;
-    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
                        {2, QString::fromLatin1(kSlaveGsd), 3},
-                       {3, QString::fromLatin1(kSlaveGsd), 5}};
+                       {3, QString::fromLatin1(kSlaveGsd), 5}});
     // Another master on the bus whose device no installed file describes.
     QCOMPARE(sim_->AddBusMaster(20, 0x1234), 0);
     NetworkScan scan;
@@ -218,6 +234,42 @@ class NetworkScanTest : public QObject {
     QCOMPARE(scan.Findings().ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
   }
 
+  // Which stations the project holds is the engine's to say; the view's
+  // pictures only name the picture a differing station has. A view whose
+  // list lacks a station (a picture not placed yet) does not make it free,
+  // and a picture the project no longer holds does not configure the
+  // device at its address.
+  void theProjectsStationsAreTheEnginesNotTheViews() {
+    FakeCaller caller;
+    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QString::fromLatin1(kSlaveGsd), 3},
+                       {3, QString::fromLatin1(kSlaveGsd), 5}});
+    // The view shows neither station, but a picture at 4, a station the
+    // project does not hold.
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1}, {6, QStringLiteral("ZEP0B11.GSD"), 4}};
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    const uint32_t green = NetworkScan::kGreen;
+    CheckRows(scan,
+              {
+                  {"/MasterInConfig", ScanMark::Fixed, green, "1", "0x0A1C", "-", "ZEPF0A1C.GSD"},
+                  {"/SlaveInConfig", ScanMark::Fixed, green, "3", "0x0B10", "16 DI / 16 DO", "ZEP0B10.GSD"},
+                  {"/SlaveNotInConfig", ScanMark::Selected, green, "4", "0x0B11", "DI 16 x DC 24 V", "ZEP0B11.GSD"},
+                  {"", ScanMark::None, 0, "", "", "DO 16 x DC 24 V / 0.5 A", ""},
+                  {"", ScanMark::None, 0, "", "", "AI 2 x U/I 12 bit", ""},
+                  {"/SlaveDiffer", ScanMark::Unselected, NetworkScan::kDarkRed, "5", "0x0B12", "PPO 1: 4 PKW + 2 PZD",
+                   "ZEP0B12.GSD"},
+                  {"/SlaveNotInConfig", ScanMark::Selected, green, "6", "0x0B13", "Position 32 bit", "ZEP0B13.GSD"},
+              });
+    // The differing station has no picture to select or to replace.
+    QCOMPARE(scan.Findings().DifferingPictures, QStringLiteral("0@"));
+    QCOMPARE(caller.activeIndex, int16_t(0));
+    const QStringList adopted = scan.AdoptedStationStrings();
+    QCOMPARE(adopted.size(), 2);
+    QVERIFY2(adopted[0].startsWith(QLatin1String("ZEP0B11.GSD@4@")), qPrintable(adopted[0]));
+    QVERIFY2(adopted[1].startsWith(QLatin1String("ZEP0B13.GSD@6@")), qPrintable(adopted[1]));
+  }
+
   // A module not started (the scan leaves it so on a project that breaks a
   // rule) reads no station's diagnosis, so no ident: the project's stations
   // are still recognised at their addresses, their configuration bytes read
@@ -227,10 +279,10 @@ class NetworkScanTest : public QObject {
     sim_->Reset();
     QVERIFY(PbCore::Instance().PBCORE_GetPathSelection(1, QString()) >= 0);
     FakeCaller caller;
-    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
                        {2, QStringLiteral("ZEP0B10.GSD"), 3},
                        {3, QStringLiteral("ZEP0B11.GSD"), 4},
-                       {4, QStringLiteral("ZEP0B12.GSD"), 5}};
+                       {4, QStringLiteral("ZEP0B12.GSD"), 5}});
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     const uint32_t green = NetworkScan::kGreen;
@@ -259,14 +311,31 @@ class NetworkScanTest : public QObject {
   // device there differs, names no device and cannot be adopted, Select all
   // and all: the project's station is not taken for it.
   void withoutIdentsTheBytesTellWhetherTheProjectsStationAnswers() {
-    PbCore::Instance().PBCORE_EndInit();
-    sim_->Reset();
-    QVERIFY(PbCore::Instance().PBCORE_GetPathSelection(1, QString()) >= 0);
+    // Station 3's file left the catalog after the project was saved: the
+    // project opens with the station, its file missing.
+    PbCore& core = PbCore::Instance();
+    const QString gone = QStringLiteral("ZEP0B1E.GSD");
+    const QString target = fx_->main->GSDPath + QLatin1Char('/') + gone;
+    QVERIFY(QFile::copy(fx_->main->GSDPath + QLatin1Char('/') + QLatin1String(kSlaveGsd), target));
+    QVERIFY(core.PBCORE_Install(target) >= 0);
     FakeCaller caller;
-    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
-                       {2, QStringLiteral("ZEP0B1E.GSD"), 3},
+    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, gone, 3},
                        {3, QStringLiteral("ZEP0B11.GSD"), 4},
-                       {4, QString::fromLatin1(kSlaveGsd), 5}};
+                       {4, QString::fromLatin1(kSlaveGsd), 5}});
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("Missing.xml"));
+    QVERIFY(core.PBCORE_SaveXML(project + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') +
+                                ProgramVersionText()) >= 0);
+    const QString written = core.TransferText();
+    QVERIFY(core.PBCORE_RemMaster(1) >= 0);
+    QVERIFY(core.PBCORE_DeInstall(gone) >= 0);
+    QVERIFY(QFile::remove(target));
+    QVERIFY2(core.PBCORE_LoadXML(written) >= 0, qPrintable(core.TransferText()));
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 3) >= 0);
+    core.PBCORE_EndInit();
+    sim_->Reset();
+    QVERIFY(core.PBCORE_GetPathSelection(1, QString()) >= 0);
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     const uint32_t grey = NetworkScan::kGrey;
@@ -297,6 +366,57 @@ class NetworkScanTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown.front().text, Text("/Question/NoStationToAdopt"));
     QVERIFY(caller.adopted.isEmpty());
+  }
+
+  // Without idents, bytes that fit the project's station only in part, or
+  // no bytes at all, do not make the device at its address that station:
+  // at 4 the project holds the compact I/O station, whose one module takes
+  // the first two of the modular station's three bytes; or a modular
+  // station without modules, whose bytes are as empty as those of a device
+  // that answers none. Either way the row says that the device differs and
+  // cannot be adopted.
+  void withoutIdentsBytesThatFitOnlyInPartOrNoneAreNotTheStation_data() {
+    QTest::addColumn<QString>("projectGsd");
+    QTest::addColumn<bool>("answersNoBytes");
+    QTest::newRow("bytes fit in part") << QString::fromLatin1(kSlaveGsd) << false;
+    QTest::newRow("no bytes") << QStringLiteral("ZEP0B11.GSD") << true;
+  }
+  void withoutIdentsBytesThatFitOnlyInPartOrNoneAreNotTheStation() {
+    QFETCH(QString, projectGsd);
+    QFETCH(bool, answersNoBytes);
+    PbCore& core = PbCore::Instance();
+    FakeCaller caller;
+    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QString::fromLatin1(kSlaveGsd), 3},
+                       {3, projectGsd, 4},
+                       {4, QString::fromLatin1(kSlaveGsd), 5}});
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    QCOMPARE(core.PBCORE_GetSlaveModuleCnt(), answersNoBytes ? 0 : 1);
+    core.PBCORE_EndInit();
+    sim_->Reset();
+    QVERIFY(core.PBCORE_GetPathSelection(1, QString()) >= 0);
+    if (answersNoBytes) {
+      core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
+        if (std::strcmp(name, "PBCORE_GetConfigData") == 0) return 0;
+        return std::nullopt;
+      });
+    }
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    int row = 1;
+    while (row <= 20 && scan.CellText(row, NetworkScan::ColAddress) != QLatin1String("4")) ++row;
+    QVERIFY(row <= 20);
+    QCOMPARE(scan.CellText(row, NetworkScan::ColIdent), QStringLiteral("------"));
+    QCOMPARE(scan.CellText(row, NetworkScan::ColState), Text("/SlaveDiffer"));
+    QVERIFY(scan.Mark(row) == ScanMark::Fixed);
+    QCOMPARE(scan.CellColor(row, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGrey));
+    QCOMPARE(scan.CellText(row, NetworkScan::ColModel), Text("/Unknown"));
+    QCOMPARE(scan.CellText(row, NetworkScan::ColModule),
+             answersNoBytes ? Text("/NoCfgData") : QStringLiteral("0x11, 0x21, 0x51"));
+    QVERIFY2(scan.Findings().DifferingPictures.split(QLatin1Char('@')).contains(QStringLiteral("3")),
+             qPrintable(scan.Findings().DifferingPictures));
+    for (const QString& record : scan.AdoptedStationStrings())
+      QVERIFY2(record.section(QLatin1Char('@'), 1, 1) != QLatin1String("4"), qPrintable(record));
   }
 
   void scansThatFindNothingOrFailRestoreTheButtons() {
@@ -334,7 +454,7 @@ class NetworkScanTest : public QObject {
 
   void selectAndDeselectAllChangeOnlyFreeMarks() {
     FakeCaller caller;
-    caller.stations = {{2, QString::fromLatin1(kSlaveGsd), 3}};
+    Configure(caller, {{2, QString::fromLatin1(kSlaveGsd), 3}});
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     QVERIFY(scan.Mark(2) == ScanMark::Fixed);  // station 3 is in the project
@@ -651,15 +771,11 @@ class NetworkScanTest : public QObject {
     FakeCaller caller;
     PbCore& core = PbCore::Instance();
     if (setup == QLatin1String("configured")) {
-      caller.stations = {{2, QString::fromLatin1(kSlaveGsd), 3}};
+      Configure(caller, {{2, QString::fromLatin1(kSlaveGsd), 3}});
     } else if (setup == QLatin1String("differing")) {
-      for (int32_t address : {4, 6}) {
-        QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
-        QVERIFY(core.PBCORE_AddSlave(1, address, QStringLiteral("IO station %1").arg(address)) >= 0);
-      }
-      caller.stations = {{7, QString::fromLatin1(kSlaveGsd), 4},
+      Configure(caller, {{7, QString::fromLatin1(kSlaveGsd), 4},
                          {8, QString::fromLatin1(kSlaveGsd), 5},
-                         {9, QString::fromLatin1(kSlaveGsd), 6}};
+                         {9, QString::fromLatin1(kSlaveGsd), 6}});
     } else if (setup == QLatin1String("nocfg")) {
       core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
         if (std::strcmp(name, "PBCORE_GetConfigData") == 0) return PBCORE_ERR_COMMUNICATION;
@@ -931,9 +1047,9 @@ class NetworkScanTest : public QObject {
     QFETCH(QString, stateKey);
     QFETCH(int, mark);
     FakeCaller caller;
-    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
                        {2, QString::fromLatin1(kSlaveGsd), 3},
-                       {3, QString::fromLatin1(kSlaveGsd), 5}};
+                       {3, QString::fromLatin1(kSlaveGsd), 5}});
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     scan.show();

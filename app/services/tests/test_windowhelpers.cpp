@@ -1,5 +1,7 @@
 // Key filters of numeric boxes, list-view cell helpers, control-array look-up,
 // tab focus and menu captions.
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -10,11 +12,13 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
-#include <QClipboard>
-#include <QApplication>
 #include <QtTest>
+
+#include <array>
 
 #include "TestFolder.h"
 #include "TextRoutes.h"
@@ -307,8 +311,8 @@ class WindowHelpersTest : public QObject {
     field->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->end(false);
-    const QString refusal = kind == NumberBox::HexValues ? QStringLiteral("Hexadecimal values only.")
-                                                         : QStringLiteral("Numbers only.");
+    const QString refusal =
+        kind == NumberBox::HexValues ? QStringLiteral("Hexadecimal values only.") : QStringLiteral("Numbers only.");
 
     // One character no typed key brings: nothing of the text, and the message.
     text_routes::Enter(field, by, QStringLiteral("1q2"));
@@ -438,6 +442,53 @@ class WindowHelpersTest : public QObject {
     tab->setEnabled(false);
     ChangeTab(&window, 37, tab);
     QVERIFY(!tab->hasFocus());
+  }
+
+  // A click on any tab, the first as well as the others, leaves the keys
+  // with the tab strip, though the window's page change put the focus on a
+  // box of the new page (as the monitors and property dialogs do), and so
+  // does a click on the tab already current.
+  void aClickOnAnyTabGivesTheStripTheFocus_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("first") << 1 << 0;
+    QTest::newRow("middle") << 0 << 1;
+    QTest::newRow("last") << 0 << 2;
+    QTest::newRow("first, current") << 0 << 0;
+  }
+  void aClickOnAnyTabGivesTheStripTheFocus() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QWidget window;
+    auto* tabs = new QTabWidget(&window);
+    std::array<QLineEdit*, 3> boxes{};
+    for (int i = 0; i < 3; ++i) {
+      auto* page = new QWidget;
+      boxes[size_t(i)] = new QLineEdit(page);
+      tabs->addTab(page, QStringLiteral("Page %1").arg(i));
+    }
+    TabsTakeFocusOnClick(tabs->tabBar());
+    // The window's own answer to a click puts the focus on the page's box.
+    QObject::connect(tabs, &QTabWidget::currentChanged, &window, [&boxes](int i) { boxes[size_t(i)]->setFocus(); });
+    tabs->resize(400, 200);
+    window.resize(420, 220);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    tabs->setCurrentIndex(from);
+    boxes[size_t(from)]->setFocus();
+    QTRY_VERIFY(boxes[size_t(from)]->hasFocus());
+
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(to).center());
+    QCOMPARE(tabs->currentIndex(), to);
+    QTRY_VERIFY2(bar->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                         : QStringLiteral("none")));
+    // And it stays there: nothing queued takes it away again.
+    QTest::qWait(20);
+    QVERIFY(bar->hasFocus());
+    QTest::keyClick(bar, to == 2 ? Qt::Key_Left : Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), to == 2 ? 1 : to + 1);
   }
 
   void menuCaptionsTakeEveryAccessKeyMark() {

@@ -492,6 +492,46 @@ class MasterOpeningTest : public QObject {
     QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
   }
 
+  // A refused write names every box whose value went back, in the page's
+  // order, each with its label: the last box (the watchdog) as well as the
+  // first. A box the user did not change is not named.
+  void aRefusedWriteNamesEveryValueThatWentBack() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QString::number(UserDefined)), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    const std::pair<QLineEdit*, const char*> changed[] = {{d.txtTslot, "/MasterProperty/LblTslot"},
+                                                          {d.txtTsdrMin, "/MasterProperty/LblTsdrMin"},
+                                                          {d.txtTsdrMax, "/MasterProperty/LblTsdrMax"},
+                                                          {d.txtTqui, "/MasterProperty/LblTqui"},
+                                                          {d.txtTset, "/MasterProperty/LblTset"},
+                                                          {d.txtDeltaTtr, "/MasterProperty/LblDeltaTtr"},
+                                                          {d.txtGap, "/MasterProperty/LblGap"},
+                                                          {d.txtRetryLimit, "/MasterProperty/LblRetrylimit"},
+                                                          {d.txtWatchdogValue, "/MasterProperty/LblWatchdog"}};
+    const QString hsa = d.txtHSA->text();
+    QStringList named;
+    QStringList held;
+    for (const auto& [box, label] : changed) {
+      held << box->text().trimmed();
+      const QString typed = QString::number(held.last().toLongLong() + 1);
+      QVERIFY2(!held.last().isEmpty(), label);
+      box->setText(typed);
+      named << LngText("/Error/ErrBusParamValueBack").arg(LngText(label), held.last(), typed);
+    }
+    MasterEngine::SetInjector([](const MasterEngineCall& call) -> std::optional<int32_t> {
+      if (call.id == PBMASTER_BUSPAR && call.access == PBCORE_PROPERTY_SET) return -1;
+      return std::nullopt;
+    });
+    d.LastBusParSent.clear();
+    d.BusParameters().SetMasterBuspar(false);
+    MasterEngine::SetInjector(nullptr);
+    const QChar cr(13);
+    QCOMPARE(fx->BoxTexts().last(), LngText("/Error/ErrChangeBusParam") + cr + cr +
+                                        LngText("/Error/ErrBusParamWentBack") + cr + named.join(cr));
+    for (size_t i = 0; i < std::size(changed); ++i) QCOMPARE(changed[i].first->text().trimmed(), held[int(i)]);
+    QCOMPARE(d.txtHSA->text(), hsa);
+  }
+
   // An HSA below the highest station address in use is repaired on this
   // dialog's master.
   void refusedHsaIsRepaired() {
