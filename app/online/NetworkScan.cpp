@@ -495,7 +495,6 @@ void NetworkScan::cmdGetNetworkScan_Click(int16_t Attempt) {
   SetLanguage();
   MSFlexGridNetworkScan->viewport()->update();
 
-  state_.ReadProjectStations();
   PbCore& core = PbCore::Instance();
   int32_t rc = core.PBCORE_GetFirstLLModuleInfo(BlankBuffer());
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;

@@ -22,9 +22,7 @@ class NetworkScanCaller {
     QString gsdFile;
     int32_t address = 0;
   };
-  // Every station picture in use, by ascending picture index. The scan asks
-  // the engine which stations the project holds; it looks here only for the
-  // picture that shows one.
+  // Every station picture in use, by ascending picture index.
   virtual QList<PlacedStation> PlacedStations() const = 0;
   // Makes a picture the view's selected station (by index only, as the scan
   // marks a configured station whose device differs).

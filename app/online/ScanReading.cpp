@@ -100,9 +100,13 @@ int ScanReading::MasterRow(int row, const QStringList& f) {
   table_.SetCell(row, ScanTable::ColModule, QStringLiteral("-"));
   QString gsdName;
   bool inConfig = false;
-  if (own && state_.ProjectMaster && state_.ProjectMaster->address == address) {
-    inConfig = true;
-    gsdName = state_.ProjectMaster->gsdFile;
+  if (own && state_.Caller != nullptr) {
+    for (const NetworkScanCaller::PlacedStation& station : state_.Caller->PlacedStations()) {
+      if (station.address == address) {
+        inConfig = true;
+        gsdName = station.gsdFile;
+      }
+    }
   }
   if (FindGsd(row, f.value(2), inConfig, inConfig, gsdName)) {
     ShowModelAndVendor(table_, state_, row, false);
@@ -118,8 +122,9 @@ int ScanReading::MasterRow(int row, const QStringList& f) {
 std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t address, const QString& identField,
                                                                    const QString& cfg) {
   Configured found;
+  if (state_.Caller == nullptr) return found;
   PbCore& core = PbCore::Instance();
-  for (const ScanState::ProjectStation& station : state_.ProjectSlaves) {
+  for (const NetworkScanCaller::PlacedStation& station : state_.Caller->PlacedStations()) {
     if (station.address != address) continue;
     found.inConfig = true;
     found.gsdName = station.gsdFile;
@@ -138,9 +143,8 @@ std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t addre
       if (configured == identField.mid(2)) continue;
     }
     found.differs = true;
-    found.replacedPicture = state_.PictureOf(address);
-    if (found.replacedPicture != 0 && state_.Caller != nullptr)
-      state_.Caller->SetActiveIndex(static_cast<int16_t>(found.replacedPicture));
+    found.replacedPicture = station.pictureIndex;
+    state_.Caller->SetActiveIndex(static_cast<int16_t>(found.replacedPicture));
     break;
   }
   return found;

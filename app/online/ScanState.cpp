@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "online/NetworkScanCaller.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 
@@ -26,30 +25,6 @@ void ScanState::ReadTexts() {
   ReadText("/NoCfgData", NoCfgData);
   ReadText("/ClickToInstall", ClickToInstall);
   ReadText("/Error/ErrorGeneral", ErrorGeneral);
-}
-
-void ScanState::ReadProjectStations() {
-  ProjectMaster.reset();
-  ProjectSlaves.clear();
-  PbCore& core = PbCore::Instance();
-  const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
-  // The engine answers "name@file": the file follows the last "@".
-  const auto file = [&core] {
-    const QString answer = core.TransferText();
-    return answer.mid(answer.lastIndexOf(QLatin1Char('@')) + 1);
-  };
-  int32_t address = 0;
-  if (core.PBCORE_GetMaster(PBNo, &address, blanks) >= 0) ProjectMaster = ProjectStation{address, file()};
-  for (int32_t rc = core.PBCORE_GetFirstSlave(PBNo, &address, blanks); rc >= 0;
-       rc = core.PBCORE_GetNextSlave(&address, blanks))
-    ProjectSlaves.push_back({address, file()});
-}
-
-int ScanState::PictureOf(int32_t address) const {
-  if (Caller == nullptr) return 0;
-  for (const NetworkScanCaller::PlacedStation& station : Caller->PlacedStations())
-    if (station.address == address) return station.pictureIndex;
-  return 0;
 }
 
 void ScanState::ClearFindings() {

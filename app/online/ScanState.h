@@ -46,23 +46,6 @@ struct ScanState {
   // when the last dialog changed nothing (0 is an address like any other).
   std::optional<int16_t> NewAddressForSlave;
 
-  // ---- The project's stations, as the engine holds them ----
-  struct ProjectStation {
-    int32_t address = 0;
-    QString gsdFile;
-  };
-  // The scanned master system's master and slaves when the scan began. Which
-  // stations the project holds is the engine's to say: a bus view's pictures
-  // only show them (one missing there leaves the station in the project).
-  std::optional<ProjectStation> ProjectMaster;
-  std::vector<ProjectStation> ProjectSlaves;
-  // Reads them from the engine; before the live list, whose answers the
-  // engine's transfer text holds while the rows are written.
-  void ReadProjectStations();
-  // The calling view's picture of the station at `address`, for the view to
-  // select and replace; 0 where it shows none.
-  int PictureOf(int32_t address) const;
-
   // Forgets the findings of the last scan.
   void ClearFindings();
   // Records the modules of the current GSD file (the engine's) whose

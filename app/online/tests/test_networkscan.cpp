@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 
@@ -28,7 +27,6 @@
 #include "online/NetworkScanCaller.h"
 #include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
-#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/OutsideText.h"
 #include "services/WindowHelpers.h"
@@ -63,19 +61,6 @@ class FakeCaller : public NetworkScanCaller {
     return 1;
   }
 };
-
-// The project as a bus view shows it: master system 1 holds the slaves of
-// `stations` with their files (the master stands at 1 already), and the
-// view has their pictures.
-void Configure(FakeCaller& caller, const QList<NetworkScanCaller::PlacedStation>& stations) {
-  PbCore& core = PbCore::Instance();
-  for (const NetworkScanCaller::PlacedStation& station : stations) {
-    if (station.address == 1) continue;
-    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(station.gsdFile), 0);
-    QVERIFY(core.PBCORE_AddSlave(1, station.address, QStringLiteral("Station %1").arg(station.address)) >= 0);
-  }
-  caller.stations = stations;
-}
 
 struct ExpectedRow {
   const char* state;  // language key of column 1, "" for a module row
@@ -129,8 +114,7 @@ class NetworkScanTest : public QObject {
  private slots:
   void init() {
     QVERIFY(StartSimulatedBus(fx_, sim_));
-    // The project holds what each test's view shows.
-    BusViewFixture::AddMasterSystem(1, 1, {});
+    BusViewFixture::AddMasterSystem(1, 1, {3, 5});
     StartMaster();
     liveListReads_ = 0;
     PbCore::Instance().SetResultOverride([this](const char* name) -> std::optional<int32_t> {
@@ -201,9 +185,9 @@ class NetworkScanTest : public QObject {
     // The view holds slaves at 3 and 5, both with the compact I/O station's
     // file: station 3 matches, station 5 is another device.
     FakeCaller caller;
-    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
                        {2, QString::fromLatin1(kSlaveGsd), 3},
-                       {3, QString::fromLatin1(kSlaveGsd), 5}});
+                       {3, QString::fromLatin1(kSlaveGsd), 5}};
     // Another master on the bus whose device no installed file describes.
     QCOMPARE(sim_->AddBusMaster(20, 0x1234), 0);
     NetworkScan scan;
@@ -234,42 +218,6 @@ class NetworkScanTest : public QObject {
     QCOMPARE(scan.Findings().ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
   }
 
-  // Which stations the project holds is the engine's to say; the view's
-  // pictures only name the picture a differing station has. A view whose
-  // list lacks a station (a picture not placed yet) does not make it free,
-  // and a picture the project no longer holds does not configure the
-  // device at its address.
-  void theProjectsStationsAreTheEnginesNotTheViews() {
-    FakeCaller caller;
-    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
-                       {2, QString::fromLatin1(kSlaveGsd), 3},
-                       {3, QString::fromLatin1(kSlaveGsd), 5}});
-    // The view shows neither station, but a picture at 4, a station the
-    // project does not hold.
-    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1}, {6, QStringLiteral("ZEP0B11.GSD"), 4}};
-    NetworkScan scan;
-    scan.GetDataFromMainForm(1, 1, 1, &caller);
-    const uint32_t green = NetworkScan::kGreen;
-    CheckRows(scan,
-              {
-                  {"/MasterInConfig", ScanMark::Fixed, green, "1", "0x0A1C", "-", "ZEPF0A1C.GSD"},
-                  {"/SlaveInConfig", ScanMark::Fixed, green, "3", "0x0B10", "16 DI / 16 DO", "ZEP0B10.GSD"},
-                  {"/SlaveNotInConfig", ScanMark::Selected, green, "4", "0x0B11", "DI 16 x DC 24 V", "ZEP0B11.GSD"},
-                  {"", ScanMark::None, 0, "", "", "DO 16 x DC 24 V / 0.5 A", ""},
-                  {"", ScanMark::None, 0, "", "", "AI 2 x U/I 12 bit", ""},
-                  {"/SlaveDiffer", ScanMark::Unselected, NetworkScan::kDarkRed, "5", "0x0B12", "PPO 1: 4 PKW + 2 PZD",
-                   "ZEP0B12.GSD"},
-                  {"/SlaveNotInConfig", ScanMark::Selected, green, "6", "0x0B13", "Position 32 bit", "ZEP0B13.GSD"},
-              });
-    // The differing station has no picture to select or to replace.
-    QCOMPARE(scan.Findings().DifferingPictures, QStringLiteral("0@"));
-    QCOMPARE(caller.activeIndex, int16_t(0));
-    const QStringList adopted = scan.AdoptedStationStrings();
-    QCOMPARE(adopted.size(), 2);
-    QVERIFY2(adopted[0].startsWith(QLatin1String("ZEP0B11.GSD@4@")), qPrintable(adopted[0]));
-    QVERIFY2(adopted[1].startsWith(QLatin1String("ZEP0B13.GSD@6@")), qPrintable(adopted[1]));
-  }
-
   // A module not started (the scan leaves it so on a project that breaks a
   // rule) reads no station's diagnosis, so no ident: the project's stations
   // are still recognised at their addresses, their configuration bytes read
@@ -279,10 +227,10 @@ class NetworkScanTest : public QObject {
     sim_->Reset();
     QVERIFY(PbCore::Instance().PBCORE_GetPathSelection(1, QString()) >= 0);
     FakeCaller caller;
-    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
                        {2, QStringLiteral("ZEP0B10.GSD"), 3},
                        {3, QStringLiteral("ZEP0B11.GSD"), 4},
-                       {4, QStringLiteral("ZEP0B12.GSD"), 5}});
+                       {4, QStringLiteral("ZEP0B12.GSD"), 5}};
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     const uint32_t green = NetworkScan::kGreen;
@@ -311,31 +259,14 @@ class NetworkScanTest : public QObject {
   // device there differs, names no device and cannot be adopted, Select all
   // and all: the project's station is not taken for it.
   void withoutIdentsTheBytesTellWhetherTheProjectsStationAnswers() {
-    // Station 3's file left the catalog after the project was saved: the
-    // project opens with the station, its file missing.
-    PbCore& core = PbCore::Instance();
-    const QString gone = QStringLiteral("ZEP0B1E.GSD");
-    const QString target = fx_->main->GSDPath + QLatin1Char('/') + gone;
-    QVERIFY(QFile::copy(fx_->main->GSDPath + QLatin1Char('/') + QLatin1String(kSlaveGsd), target));
-    QVERIFY(core.PBCORE_Install(target) >= 0);
-    FakeCaller caller;
-    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
-                       {2, gone, 3},
-                       {3, QStringLiteral("ZEP0B11.GSD"), 4},
-                       {4, QString::fromLatin1(kSlaveGsd), 5}});
-    QTemporaryDir folder;
-    const QString project = folder.filePath(QStringLiteral("Missing.xml"));
-    QVERIFY(core.PBCORE_SaveXML(project + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') +
-                                ProgramVersionText()) >= 0);
-    const QString written = core.TransferText();
-    QVERIFY(core.PBCORE_RemMaster(1) >= 0);
-    QVERIFY(core.PBCORE_DeInstall(gone) >= 0);
-    QVERIFY(QFile::remove(target));
-    QVERIFY2(core.PBCORE_LoadXML(written) >= 0, qPrintable(core.TransferText()));
-    QVERIFY(core.PBCORE_SetActiveSlave(1, 3) >= 0);
-    core.PBCORE_EndInit();
+    PbCore::Instance().PBCORE_EndInit();
     sim_->Reset();
-    QVERIFY(core.PBCORE_GetPathSelection(1, QString()) >= 0);
+    QVERIFY(PbCore::Instance().PBCORE_GetPathSelection(1, QString()) >= 0);
+    FakeCaller caller;
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QStringLiteral("ZEP0B1E.GSD"), 3},
+                       {3, QStringLiteral("ZEP0B11.GSD"), 4},
+                       {4, QString::fromLatin1(kSlaveGsd), 5}};
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     const uint32_t grey = NetworkScan::kGrey;
@@ -385,11 +316,8 @@ class NetworkScanTest : public QObject {
     QFETCH(QString, projectGsd);
     QFETCH(bool, answersNoBytes);
     PbCore& core = PbCore::Instance();
-    FakeCaller caller;
-    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
-                       {2, QString::fromLatin1(kSlaveGsd), 3},
-                       {3, projectGsd, 4},
-                       {4, QString::fromLatin1(kSlaveGsd), 5}});
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(projectGsd), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, 4, QStringLiteral("Station 4")) >= 0);
     QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
     QCOMPARE(core.PBCORE_GetSlaveModuleCnt(), answersNoBytes ? 0 : 1);
     core.PBCORE_EndInit();
@@ -401,6 +329,11 @@ class NetworkScanTest : public QObject {
         return std::nullopt;
       });
     }
+    FakeCaller caller;
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QString::fromLatin1(kSlaveGsd), 3},
+                       {3, projectGsd, 4},
+                       {4, QString::fromLatin1(kSlaveGsd), 5}};
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     int row = 1;
@@ -454,7 +387,7 @@ class NetworkScanTest : public QObject {
 
   void selectAndDeselectAllChangeOnlyFreeMarks() {
     FakeCaller caller;
-    Configure(caller, {{2, QString::fromLatin1(kSlaveGsd), 3}});
+    caller.stations = {{2, QString::fromLatin1(kSlaveGsd), 3}};
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     QVERIFY(scan.Mark(2) == ScanMark::Fixed);  // station 3 is in the project
@@ -771,11 +704,15 @@ class NetworkScanTest : public QObject {
     FakeCaller caller;
     PbCore& core = PbCore::Instance();
     if (setup == QLatin1String("configured")) {
-      Configure(caller, {{2, QString::fromLatin1(kSlaveGsd), 3}});
+      caller.stations = {{2, QString::fromLatin1(kSlaveGsd), 3}};
     } else if (setup == QLatin1String("differing")) {
-      Configure(caller, {{7, QString::fromLatin1(kSlaveGsd), 4},
+      for (int32_t address : {4, 6}) {
+        QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
+        QVERIFY(core.PBCORE_AddSlave(1, address, QStringLiteral("IO station %1").arg(address)) >= 0);
+      }
+      caller.stations = {{7, QString::fromLatin1(kSlaveGsd), 4},
                          {8, QString::fromLatin1(kSlaveGsd), 5},
-                         {9, QString::fromLatin1(kSlaveGsd), 6}});
+                         {9, QString::fromLatin1(kSlaveGsd), 6}};
     } else if (setup == QLatin1String("nocfg")) {
       core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
         if (std::strcmp(name, "PBCORE_GetConfigData") == 0) return PBCORE_ERR_COMMUNICATION;
@@ -1047,9 +984,9 @@ class NetworkScanTest : public QObject {
     QFETCH(QString, stateKey);
     QFETCH(int, mark);
     FakeCaller caller;
-    Configure(caller, {{1, QString::fromLatin1(kMasterGsd), 1},
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
                        {2, QString::fromLatin1(kSlaveGsd), 3},
-                       {3, QString::fromLatin1(kSlaveGsd), 5}});
+                       {3, QString::fromLatin1(kSlaveGsd), 5}};
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     scan.show();
