@@ -1,5 +1,7 @@
 // Exports of the GSD library: thin shells over the typed core in gsd/.
-#include <vector>
+#include <array>
+#include <optional>
+#include <string>
 
 #include "abi/Barrier.h"
 #include "core/Text.h"
@@ -8,6 +10,7 @@
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/SlaveModules.h"
+#include "model/projectfile/CatalogInLine.h"
 #include "state/Engine.h"
 
 namespace {
@@ -18,35 +21,40 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
   return answer.result;
 }
 
-// The stations' timing comes from their GSD files: a file installed anew,
-// revised or removed changes the bus times of every master system using it.
-void BringAllBusTimesInLine(pb::Engine& engine) {
-  std::vector<size_t> slots(engine.project.Masters.size());
-  for (size_t slot = 0; slot < slots.size(); ++slot) slots[slot] = slot;
-  pb::BringBusTimesInLine(engine, slots);
+void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileName, bool wasUnchanged) {
+  std::array<bool, pb::kMasterSlotCount> slots{};
+  if (fileName) {
+    pb::AdoptInstalledGsd(engine, *fileName);
+    slots = pb::MasterSystemsNaming(engine, *fileName);
+  }
+  pb::FollowCatalogChange(engine, slots, wasUnchanged);
 }
 
 }  // namespace
 
 // A file the project names but that was not installed brings its stations
-// back: they count as its uses and are held to its rules from now on.
+// back: they count as its uses and are held to its rules from now on, and
+// the master systems that name it take from it what a load takes.
 PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
   pb::Engine& engine = pb::GetEngine();
+  // Asked before the file is there: what the project writes follows the catalog.
+  const bool wasUnchanged = pb::ProjectAsLastLoadedOrSaved(engine);
   const pb::GsdAnswer answer = pb::InstallGsd(engine, pb::ReadText(text));
-  if (answer.result >= 1 && answer.text) pb::AdoptInstalledGsd(engine, *answer.text);
-  if (answer.result >= 1) BringAllBusTimesInLine(engine);
+  if (answer.result >= 1) FollowInstall(engine, answer.text, wasUnchanged);
   return Answer(text, answer);
 })
 
+// A file removed takes nothing from the project: a station whose file is
+// missing keeps what it holds, marked.
 PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text), {
   const int32_t result = pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text));
-  if (result >= 0) BringAllBusTimesInLine(pb::GetEngine());
+  if (result >= 0) pb::FollowCatalogChange(pb::GetEngine(), {}, false);
   return result;
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), {
   const int32_t result = pb::DeInstallAllGsd(pb::GetEngine());
-  if (result >= 0) BringAllBusTimesInLine(pb::GetEngine());
+  if (result >= 0) pb::FollowCatalogChange(pb::GetEngine(), {}, false);
   return result;
 })
 

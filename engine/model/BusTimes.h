@@ -56,6 +56,14 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 // master system counts, whatever its own profile.
 void FollowStationChange(ModelEngine& engine);
 
+// A station whose GSD file is not installed has no timing to count: the bus
+// times its master system holds (under MultiMasterDP those of every master
+// system, whose token times count each other's stations) stand as the
+// project holds them, in the answers and the save, until the file is
+// installed. So a project loaded before its files holds what it holds loaded
+// after them, and the install decides. False then.
+bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
+
 // The bus times master slot `slot` holds, brought to what its stations and
 // profile give now: TTR, TID1 and TID2, the profile's timing and HSA, and the
 // watchdog unless the profile is user-defined. What the bus parameters answer

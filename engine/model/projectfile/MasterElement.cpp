@@ -67,8 +67,7 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   if (entry == nullptr) {
     // Its GSD file is not installed: the station keeps what the file holds for
     // it, as read, and is marked until the file is installed or it is replaced.
-    for (const std::string& line : readAsDefault)
-      loadInfo.lines.push_back(where + ", " + StationOwner(slave) + ": " + line);
+    for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
     master.Slaves.push_back(std::move(slave));
     return 1;
   }
@@ -114,7 +113,7 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   const bool userDefined = master.Profile == kProfileUserDefined;
   BusTimes times;
   uint32_t watchdog = master.StoredWatchdog;
-  if (CalcBusTimes(engine, userDefined, times) == 1) {
+  if (BusTimingKnown(engine, master) && CalcBusTimes(engine, userDefined, times) == 1) {
     b.TID1 = static_cast<uint16_t>(times.Tid1);
     b.TID2 = static_cast<uint16_t>(times.Tid2);
     watchdog = times.Watchdog;

@@ -5,6 +5,7 @@
 #include "core/Fields.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "model/SlaveRecord.h"
 #include "model/Slaves.h"
 #include "model/ValueChecks.h"
@@ -95,10 +96,11 @@ uint32_t SlaveFieldValue(pugi::xml_node child, uint32_t SlaveRecord::*field) {
   return static_cast<uint32_t>(StoredNumber(child, 0, 1, 0, kStorageLast));
 }
 
+// `owner` names the module in a refusal; `notes` takes its notes.
 void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner,
                   const ElementNotes& notes) {
   try {
-    ReadModuleElement(module, child, loadInfo, notes.Inside(owner));
+    ReadModuleElement(module, child, loadInfo, notes);
   } catch (MalformedProjectFile& e) {
     e.Within(owner);
     throw;
@@ -169,11 +171,19 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
       // the station is marked until it is installed (ProjectRules.cpp).
       if (const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName)) slave.GSDFileName = entry->FileName;
     } else if (name == "GlobalModule") {
-      if (readModules) ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters", notes);
+      if (readModules)
+        ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters",
+                     notes.Inside("the station's own parameters"));
     } else if (name == "Module") {
       if (readModules) {
         ModuleRecord module;
-        ReadModuleOf(child, loadInfo, module, "module " + std::to_string(slave.Modules.size() + 1), notes);
+        const auto number = static_cast<int32_t>(slave.Modules.size() + 1);
+        // Its notes name it as the module list and its marks do, by slot and
+        // name, which is known once it is read.
+        std::vector<std::string> moduleNotes;  // each ": note", or ", input tag 1: note"
+        ReadModuleOf(child, loadInfo, module, "module " + std::to_string(number),
+                     ElementNotes(readAsDefault != nullptr ? &moduleNotes : nullptr, ""));
+        for (const std::string& line : moduleNotes) readAsDefault->push_back(", " + SlotText(number, module) + line);
         slave.Modules.push_back(std::move(module));
       }
     } else if (name == "NrOutputBytes") {

@@ -1,0 +1,201 @@
+#include "model/projectfile/CatalogInLine.h"
+
+#include <algorithm>
+
+#include "gsd/GsdLibrary.h"
+#include "model/BusTimes.h"
+#include "model/CursorGuard.h"
+#include "model/GsdAccess.h"
+#include "model/MasterGsdFile.h"
+#include "model/MasterRecord.h"
+#include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
+#include "model/ProjectState.h"
+#include "model/UserPrmData.h"
+#include "model/projectfile/ProjectFileInternal.h"
+
+namespace pb {
+
+namespace {
+
+// The bus-time elements of a master, in the order a note names them.
+constexpr std::array<const char*, 13> kBusTimeElements = {
+    "mRecord_TTR", "mRecord_Delta_TTR",       "mRecord_TID1",    "mRecord_TID2", "mRecord_Watchdog",
+    "mRecord_Tsl", "mRecord_MinTSDR",         "mRecord_MaxTSDR", "mRecord_TQui", "mRecord_TSet",
+    "mRecord_G",   "mRecord_Max_retry_limit", "mRecord_HSA"};
+
+// "" when the master holds the bus times it held; else the changes. An
+// element a file did not hold was read as the record's default value, and
+// its change is noted as that value's would be.
+std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master) {
+  const MasterParameterBlock& r = held.first;
+  const MasterParameterBlock& w = master.Block;
+  const std::array<std::pair<int64_t, int64_t>, kBusTimeElements.size()> values = {{
+      {r.TTR, w.TTR},
+      {r.Delta_TTR, w.Delta_TTR},
+      {r.TID1, w.TID1},
+      {r.TID2, w.TID2},
+      {held.second, master.StoredWatchdog},
+      {r.Tsl, w.Tsl},
+      {r.MinTSDR, w.MinTSDR},
+      {r.MaxTSDR, w.MaxTSDR},
+      {r.TQui, w.TQui},
+      {r.TSet, w.TSet},
+      {r.G, w.G},
+      {r.MaxRetryLimit, w.MaxRetryLimit},
+      {r.HSA, w.HSA},
+  }};
+  std::string changes;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i].first == values[i].second) continue;
+    if (!changes.empty()) changes += ", ";
+    changes += std::string(kBusTimeElements[i]) + " " + std::to_string(values[i].first) + " -> " +
+               std::to_string(values[i].second);
+  }
+  return changes;
+}
+
+// What the master takes from its installed file: the model name where it
+// has none (earlier versions saved none), and the values the file owns and
+// states. The offsets are the installation's: the project's stand.
+void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::string& where,
+                        CatalogStepResult& result) {
+  GsdLibraryEntry* entry = master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
+  if (entry == nullptr) return;
+  ReadGsdDetails(engine, *entry);
+  if (master.Model_Name.empty()) master.Model_Name = entry->MODEL_NAME;
+  const std::vector<MasterGsdValueChange> changes = TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets);
+  if (!changes.empty()) {
+    result.notes.push_back(where + ", master: the values of the master's GSD file " + entry->FileName +
+                           " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, 0));
+    result.changed = true;
+  }
+  if (const std::string unstated = UnstatedMasterGsdValues(master, *entry); !unstated.empty())
+    result.notes.push_back(where + ", master: " + unstated);
+}
+
+// What each station takes from its installed file and no project file
+// holds, and its DP-V1 switches brought in line with its parameter bytes,
+// which are what the module is sent.
+void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::string& where,
+                          CatalogStepResult& result) {
+  for (SlaveRecord& slave : master.Slaves) {
+    GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    if (entry == nullptr) continue;
+    ReadGsdDetails(engine, *entry);
+    slave.GSDFileName = entry->FileName;
+    slave.Model_Name = entry->MODEL_NAME;
+    slave.C1_Max_Data_Len = entry->C1_MAX_DATA_LEN;
+    slave.AlarmTypeMode = entry->ALARM_TYPE_MODE_SUPP;
+    slave.FailSafeRequired = entry->FAIL_SAFE_REQUIRED;
+    if (const std::string changes = BringDpv1InLine(*entry, slave); !changes.empty()) {
+      result.notes.push_back(where + ", " + StationText(static_cast<int32_t>(slave.Address)) +
+                             ": the DP-V1 settings are brought in line with the station's parameter bytes and "
+                             "its GSD file: " +
+                             changes);
+      result.changed = true;
+    }
+  }
+}
+
+}  // namespace
+
+std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
+  std::array<bool, 16> slots{};
+  const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
+  const auto names = [&](const std::string& name) {
+    return !name.empty() && engine.gsd.FindGsdLibraryEntry(name) == index;
+  };
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const MasterRecord& master = engine.project.Masters[i];
+    if (!master.IsUsed()) continue;
+    slots[i] =
+        names(master.GSDFileName) || std::any_of(master.Slaves.begin(), master.Slaves.end(),
+                                                 [&](const SlaveRecord& slave) { return names(slave.GSDFileName); });
+  }
+  return slots;
+}
+
+std::array<bool, 16> MasterSystemsInUse(const ModelEngine& engine) {
+  std::array<bool, 16> slots{};
+  for (size_t i = 0; i < slots.size(); ++i) slots[i] = engine.project.Masters[i].IsUsed();
+  return slots;
+}
+
+CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array<bool, 16>& slots,
+                                           const std::array<std::optional<HeldBusTimes>, 16>* heldTimes) {
+  CatalogStepResult result;
+  auto& masters = engine.project.Masters;
+  std::array<HeldBusTimes, 16> before;
+  std::vector<size_t> touched;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    before[i] = {masters[i].Block, masters[i].StoredWatchdog};
+    if (heldTimes != nullptr && (*heldTimes)[i]) before[i] = *(*heldTimes)[i];
+    if (!slots[i] || !masters[i].IsUsed()) continue;
+    touched.push_back(i);
+    const std::string where = MasterSystemText(i);
+    TakeFromMasterFile(engine, masters[i], where, result);
+    TakeFromStationFiles(engine, masters[i], where, result);
+  }
+  // The stations' timing comes from their files: the bus times follow, on
+  // every master system that shares a bus with one touched.
+  FollowStationChange(engine);
+  BringBusTimesInLine(engine, touched);
+  for (size_t i = 0; i < masters.size(); ++i) {
+    if (!masters[i].IsUsed()) continue;
+    // A load notes the master systems it read; a catalog change any it reached.
+    if (heldTimes != nullptr && !(*heldTimes)[i]) continue;
+    if (const std::string changes = BusTimeChanges(before[i], masters[i]); !changes.empty()) {
+      result.notes.push_back(MasterSystemText(i) +
+                             ", master: the bus times are recalculated from the stations and the profile, "
+                             "and a save writes them so: " +
+                             changes);
+      result.changed = true;
+    }
+  }
+  // Each rule a master system breaks now is a note; its mark stands until a
+  // change mends it.
+  for (const size_t i : touched)
+    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i))
+      result.notes.push_back(MasterSystemText(i) + ", " + broken.NoteText());
+  return result;
+}
+
+bool ProjectAsLastLoadedOrSaved(ModelEngine& engine) {
+  const ProjectFileState& file = engine.project.file;
+  if (!file.saved) return false;
+  CursorGuard cursor(engine);
+  return ProjectDocumentCrc(engine, *file.saved) == file.saved->projectCrc;
+}
+
+void FollowCatalogChange(ModelEngine& engine, const std::array<bool, 16>& slots, bool wasUnchanged) {
+  auto& masters = engine.project.Masters;
+  if (std::none_of(slots.begin(), slots.end(), [](bool s) { return s; })) {
+    // A file no master system names, or files removed: the project keeps
+    // what it holds (a station whose file is missing keeps its data); the
+    // bus times follow the library as after any change.
+    std::vector<size_t> all;
+    for (size_t i = 0; i < masters.size(); ++i) all.push_back(i);
+    BringBusTimesInLine(engine, all);
+    return;
+  }
+  ProjectFileState& file = engine.project.file;
+  std::array<std::optional<HeldBusTimes>, kMasterSlotCount> held;
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (masters[i].IsUsed()) held[i].emplace(masters[i].Block, masters[i].StoredWatchdog);
+  CatalogStepResult step;
+  {
+    CursorGuard cursor(engine);
+    step = BringIntoLineWithCatalog(engine, slots, &held);
+  }
+  file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
+  // What the step took without a note (a model name, a value no project
+  // file holds) is what a load with the file installed takes: unchanged
+  // then too.
+  if (wasUnchanged && !step.changed && file.saved) {
+    CursorGuard cursor(engine);
+    file.saved->projectCrc = ProjectDocumentCrc(engine, *file.saved);
+  }
+}
+
+}  // namespace pb
