@@ -364,3 +364,66 @@ TEST_F(CatalogOrder, SingleFieldEditsOpenAlikeOnEveryRoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A master's file without the area sizes owns none: the project's sizes
+// stand, with a note that names them, on every road; nothing is marked.
+TEST_F(CatalogOrder, AMasterFileWithoutAreaSizesLeavesTheProjectsSizes) {
+  const std::string made = MadeProject();
+  revise_ = [](const std::string& file, std::string text) {
+    if (file != "ZEPF0A1C.GSD") return text;
+    for (const char* keyword : {"Adressing_Size_Inp", "Adressing_Size_Outp"}) {
+      const size_t at = text.find(keyword);
+      EXPECT_NE(at, std::string::npos) << keyword;
+      if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    return text;
+  };
+  ExpectEveryRoadAlike("the demo master file without its area sizes", made);
+
+  Start();
+  Buffer path((catalog_ / "ZEPF0A1C.GSD").string());
+  EXPECT_EQ(PBCORE_Install(&path.text), PBCORE_INSTALLED_WITH_WARNING);
+  EXPECT_NE(itest::LastErrorText().find("states no Adressing_Size_Inp, Adressing_Size_Outp"), std::string::npos)
+      << itest::LastErrorText();
+  const Outcome o = Run(made, Road::LoadThenInstall);
+  EXPECT_NE(std::find(o.answers.begin(), o.answers.end(), "master system 1: property 14 = 1 1024"), o.answers.end());
+  EXPECT_NE(std::find(o.answers.begin(), o.answers.end(), "master system 1: property 15 = 1 1024"), o.answers.end());
+  for (const std::string& answer : o.answers) EXPECT_EQ(answer.find(" mark "), std::string::npos) << answer;
+  EXPECT_EQ(o.notes.count("master system 1 (BusNo 0), master: the master's GSD file ZEPF0A1C.GSD does not state "
+                          "these values; the project's stand: Adressing_Size_Inp 1024, Adressing_Size_Outp 1024"),
+            1u);
+  EXPECT_TRUE(o.changes.empty());
+  EXPECT_EQ(o.changed, 0);
+  EXPECT_NE(o.saved.find("<Adressing_Size_Inp Value=\"1024\"/>"), std::string::npos);
+}
+
+// The notes of a station name it, and a module, as its marks and the
+// catalog-first load do: a station whose file came after the load is not
+// named with an empty text, and a module is named by its slot and name.
+TEST_F(CatalogOrder, NotesNameStationsAndModulesAsTheMarksDo) {
+  const std::string empty = ReadFile(LegacyFolder() / "empty_group_and_watchdog.xml");
+  for (const Road road : {Road::CatalogFirst, Road::LoadThenInstall}) {
+    SCOPED_TRACE(RoadName(road));
+    const Outcome o = Run(empty, road);
+    EXPECT_EQ(o.notes.count("master system 1 (BusNo 0), station 4: WDogBit is empty; it is read as 1, the watchdog on"),
+              1u);
+    for (const std::string& note : o.notes) {
+      EXPECT_EQ(note.find(": :"), std::string::npos) << note;
+      EXPECT_EQ(note.find(": ,"), std::string::npos) << note;
+    }
+  }
+  // The counter module (slot 2) without its configuration bytes: the note of
+  // its address and its mark name it alike.
+  const Outcome o = Run(ReadFile(LegacyFolder() / "cfgdata_empty.xml"), Road::CatalogFirst);
+  const std::string module = "master system 1 (BusNo 0), station 4, slot 2 \"Counter 1 x 32 bit\": ";
+  size_t naming = 0;
+  for (const std::string& note : o.notes) {
+    EXPECT_EQ(note.find(", module "), std::string::npos) << note;
+    naming += note.rfind(module, 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(naming, 2u);
+}
+
+}  // namespace
