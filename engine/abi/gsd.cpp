@@ -37,9 +37,12 @@ void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileNam
 // the master systems that name it take from it what a load takes.
 PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
   pb::Engine& engine = pb::GetEngine();
-  // Asked before the file is there: what the project writes follows the catalog.
-  const bool wasUnchanged = pb::ProjectAsLastLoadedOrSaved(engine);
-  const pb::GsdAnswer answer = pb::InstallGsd(engine, pb::ReadText(text));
+  const std::string path = pb::ReadText(text);
+  // Asked before the file is there, since what the project writes follows
+  // the catalog; and only of a project that names it (a catalog installs
+  // file by file).
+  const bool wasUnchanged = pb::ProjectNamesFileAt(engine, path) && pb::ProjectAsLastLoadedOrSaved(engine);
+  const pb::GsdAnswer answer = pb::InstallGsd(engine, path);
   if (answer.result >= 1) FollowInstall(engine, answer.text, wasUnchanged);
   return Answer(text, answer);
 })

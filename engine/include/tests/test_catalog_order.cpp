@@ -27,7 +27,7 @@ using itest::WriteFile;
 
 constexpr const char* kCatalog[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
 
-enum class Road { CatalogFirst, LoadThenInstall, CatalogRefilled, InstalledOverItself };
+enum class Road { CatalogFirst, LoadThenInstall, CatalogRefilled, InstalledOverItself, RevisionAfterLoad };
 
 const char* RoadName(Road road) {
   switch (road) {
@@ -39,6 +39,8 @@ const char* RoadName(Road road) {
       return "Install, LoadXML, DeInstallAll, Install";
     case Road::InstalledOverItself:
       return "Install, LoadXML, Install of the same files again";
+    case Road::RevisionAfterLoad:
+      return "Install of the files before their revision, LoadXML, DeInstallAll, Install";
   }
   return "";
 }
@@ -169,22 +171,23 @@ class CatalogOrder : public itest::SimulatedClient {
   void TearDown() override { StopEngine(); }
 
   // A fresh engine with the catalog folder filled (each file as `revise`
-  // makes it) and nothing installed.
+  // makes it, and as it was before in a folder beside) and nothing installed.
   void Start() {
     StopEngine();
     StartEngine("trellan-catalog-order-", {});
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
+    fs::create_directories(folder / "GSD-before");
     for (const char* file : kCatalog) {
-      std::string text = ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
-      if (revise_) text = revise_(file, text);
-      WriteFile(catalog_ / file, text);
+      const std::string text = ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
+      WriteFile(folder / "GSD-before" / file, text);
+      WriteFile(catalog_ / file, revise_ ? revise_(file, text) : text);
     }
   }
 
-  void InstallAll(Outcome& notes) {
+  void InstallAll(Outcome& notes, const fs::path& from = {}) {
     for (const char* file : kCatalog) {
-      Buffer path((catalog_ / file).string());
+      Buffer path(((from.empty() ? catalog_ : from) / file).string());
       const int32_t answer = PBCORE_Install(&path.text);
       EXPECT_TRUE(answer == 1 || answer == PBCORE_INSTALLED_WITH_WARNING) << file << ": " << itest::LastErrorText();
       ReadNotes(notes);
@@ -203,9 +206,9 @@ class CatalogOrder : public itest::SimulatedClient {
   Outcome Run(const std::string& bytes, Road road) {
     Start();
     Outcome o;
-    if (road != Road::LoadThenInstall) InstallAll(o);
+    if (road != Road::LoadThenInstall) InstallAll(o, road == Road::RevisionAfterLoad ? folder / "GSD-before" : "");
     Load(bytes, o);
-    if (road == Road::CatalogRefilled) {
+    if (road == Road::CatalogRefilled || road == Road::RevisionAfterLoad) {
       EXPECT_EQ(PBCORE_DeInstallAll(), 1);
     }
     if (road != Road::CatalogFirst) InstallAll(o);
@@ -225,7 +228,9 @@ class CatalogOrder : public itest::SimulatedClient {
   void ExpectEveryRoadAlike(const std::string& what, const std::string& bytes) {
     SCOPED_TRACE(what);
     const Outcome first = Run(bytes, Road::CatalogFirst);
-    for (const Road road : {Road::LoadThenInstall, Road::CatalogRefilled, Road::InstalledOverItself}) {
+    std::vector<Road> roads = {Road::LoadThenInstall, Road::CatalogRefilled, Road::InstalledOverItself};
+    if (revise_) roads.push_back(Road::RevisionAfterLoad);
+    for (const Road road : roads) {
       SCOPED_TRACE(RoadName(road));
       const Outcome other = Run(bytes, road);
       EXPECT_EQ(Difference(other.answers, first.answers), "");

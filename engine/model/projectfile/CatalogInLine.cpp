@@ -1,6 +1,7 @@
 #include "model/projectfile/CatalogInLine.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
@@ -114,6 +115,20 @@ std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view f
                                                  [&](const SlaveRecord& slave) { return names(slave.GSDFileName); });
   }
   return slots;
+}
+
+bool ProjectNamesFileAt(const ModelEngine& engine, std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
+  const auto same = [name](const std::string& other) {
+    return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  return std::any_of(engine.project.Masters.begin(), engine.project.Masters.end(), [&](const MasterRecord& m) {
+    return m.IsUsed() &&
+           (same(m.GSDFileName) ||
+            std::any_of(m.Slaves.begin(), m.Slaves.end(), [&](const SlaveRecord& s) { return same(s.GSDFileName); }));
+  });
 }
 
 std::array<bool, 16> MasterSystemsInUse(const ModelEngine& engine) {

@@ -42,6 +42,9 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
 
 // The master systems whose master or stations name `fileName`.
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName);
+// Whether a master or station of the project names the file at `path` (its
+// name after the last "/", letter case ignored).
+bool ProjectNamesFileAt(const ModelEngine& engine, std::string_view path);
 // Every master system in use.
 std::array<bool, 16> MasterSystemsInUse(const ModelEngine& engine);
 
