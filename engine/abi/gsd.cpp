@@ -1,5 +1,6 @@
 // Exports of the GSD library: thin shells over the typed core in gsd/.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,13 +22,13 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
   return answer.result;
 }
 
-void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileName, bool wasUnchanged) {
+void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileName, std::optional<uint32_t> crcBefore) {
   std::array<bool, pb::kMasterSlotCount> slots{};
   if (fileName) {
     pb::AdoptInstalledGsd(engine, *fileName);
     slots = pb::MasterSystemsNaming(engine, *fileName);
   }
-  pb::FollowCatalogChange(engine, slots, wasUnchanged);
+  pb::FollowCatalogChange(engine, slots, crcBefore);
 }
 
 }  // namespace
@@ -41,23 +42,27 @@ PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
   // Asked before the file is there, since what the project writes follows
   // the catalog; and only of a project that names it (a catalog installs
   // file by file).
-  const bool wasUnchanged = pb::ProjectNamesFileAt(engine, path) && pb::ProjectAsLastLoadedOrSaved(engine);
+  const std::optional<uint32_t> crcBefore =
+      pb::ProjectNamesFileAt(engine, path) ? pb::ProjectCrcBeforeCatalogChange(engine) : std::nullopt;
   const pb::GsdAnswer answer = pb::InstallGsd(engine, path);
-  if (answer.result >= 1) FollowInstall(engine, answer.text, wasUnchanged);
+  if (answer.result >= 1) FollowInstall(engine, answer.text, crcBefore);
   return Answer(text, answer);
 })
 
 // A file removed takes nothing from the project: a station whose file is
-// missing keeps what it holds, marked.
+// missing keeps what it holds, marked. (A file in use is not removed.)
 PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text), {
   const int32_t result = pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text));
-  if (result >= 0) pb::FollowCatalogChange(pb::GetEngine(), {}, false);
+  if (result >= 0) pb::FollowCatalogChange(pb::GetEngine(), {}, std::nullopt);
   return result;
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), {
-  const int32_t result = pb::DeInstallAllGsd(pb::GetEngine());
-  if (result >= 0) pb::FollowCatalogChange(pb::GetEngine(), {}, false);
+  pb::Engine& engine = pb::GetEngine();
+  const auto timingKnown = pb::MasterSystemsWithTimingKnown(engine);
+  const std::optional<uint32_t> crcBefore = pb::ProjectCrcBeforeCatalogChange(engine);
+  const int32_t result = pb::DeInstallAllGsd(engine);
+  if (result >= 0) pb::FollowCatalogEmptied(engine, timingKnown, crcBefore);
   return result;
 })
 

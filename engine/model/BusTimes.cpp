@@ -86,19 +86,14 @@ int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTi
   ApplyProfileStep(master);
   MasterParameterBlock& b = master.Block;
 
-  uint32_t ttr = b.TTR;
-  // Without every station's timing the token time the project holds stands
-  // (BusTimingKnown); what follows is calculated from it.
-  if (BusTimingKnown(engine, master)) {
-    ttr = PollCycleTime(engine, master);
-    if (master.HotStandby == 1) ttr *= 2;
-    const int64_t q = bitRate * b.MinSlaveInterval / 10000;
-    if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
-    if (master.Profile != kProfileMultiMasterDp)
-      b.TTR = ttr;
-    else
-      ttr += master.OtherMastersTime;
-  }
+  uint32_t ttr = PollCycleTime(engine, master);
+  if (master.HotStandby == 1) ttr *= 2;
+  const int64_t q = bitRate * b.MinSlaveInterval / 10000;
+  if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
+  if (master.Profile != kProfileMultiMasterDp)
+    b.TTR = ttr;
+  else
+    ttr += master.OtherMastersTime;
 
   out.TTR = ttr;
   out.TotalTtr = b.Delta_TTR + ttr;
@@ -248,15 +243,6 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
   if (slot >= project.Masters.size()) return;
   MasterRecord& master = project.Masters[slot];
   if (!master.IsUsed()) return;
-  if (!BusTimingKnown(engine, master)) {
-    // What counts no station's timing still follows the profile and the
-    // rate: its timing row, the highest station address, the idle times.
-    if (!IsValidBaudCode(master.Block.BaudRate)) return;
-    ApplyProfileStep(master);
-    master.Block.TID1 = static_cast<uint16_t>(master.Block.TQui + 2u * master.Block.TSet + 35u);
-    master.Block.TID2 = master.Block.MaxTSDR;
-    return;
-  }
   const int32_t current = project.CurrentMaster;
   const uint16_t send = project.mailboxTimeouts.SendTimeout;
   const uint16_t receive = project.mailboxTimeouts.ReceiveTimeout;

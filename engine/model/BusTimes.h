@@ -56,12 +56,10 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 // master system counts, whatever its own profile.
 void FollowStationChange(ModelEngine& engine);
 
-// A station whose GSD file is not installed has no timing to count: the bus
-// times its master system holds (under MultiMasterDP those of every master
-// system, whose token times count each other's stations) stand as the
-// project holds them, in the answers and the save, until the file is
-// installed. So a project loaded before its files holds what it holds loaded
-// after them, and the install decides. False then.
+// Whether every station whose timing the bus times of `master` count (under
+// MultiMasterDP those of every master system) has its GSD file installed.
+// Without it a station counts with the delay a fresh GSD entry has: the bus
+// times are what the project holds then, not what its files would give.
 bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
 
 // The bus times master slot `slot` holds, brought to what its stations and

@@ -99,6 +99,12 @@ void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::
   }
 }
 
+std::vector<size_t> AllSlots() {
+  std::vector<size_t> all(kMasterSlotCount);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  return all;
+}
+
 }  // namespace
 
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
@@ -131,21 +137,12 @@ bool ProjectNamesFileAt(const ModelEngine& engine, std::string_view path) {
   });
 }
 
-std::array<bool, 16> MasterSystemsInUse(const ModelEngine& engine) {
-  std::array<bool, 16> slots{};
-  for (size_t i = 0; i < slots.size(); ++i) slots[i] = engine.project.Masters[i].IsUsed();
-  return slots;
-}
-
 CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array<bool, 16>& slots,
-                                           const std::array<std::optional<HeldBusTimes>, 16>* heldTimes) {
+                                           const std::array<std::optional<HeldBusTimes>, 16>& heldTimes) {
   CatalogStepResult result;
   auto& masters = engine.project.Masters;
-  std::array<HeldBusTimes, 16> before;
   std::vector<size_t> touched;
   for (size_t i = 0; i < slots.size(); ++i) {
-    before[i] = {masters[i].Block, masters[i].StoredWatchdog};
-    if (heldTimes != nullptr && (*heldTimes)[i]) before[i] = *(*heldTimes)[i];
     if (!slots[i] || !masters[i].IsUsed()) continue;
     touched.push_back(i);
     const std::string where = MasterSystemText(i);
@@ -157,10 +154,8 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   FollowStationChange(engine);
   BringBusTimesInLine(engine, touched);
   for (size_t i = 0; i < masters.size(); ++i) {
-    if (!masters[i].IsUsed()) continue;
-    // A load notes the master systems it read; a catalog change any it reached.
-    if (heldTimes != nullptr && !(*heldTimes)[i]) continue;
-    if (const std::string changes = BusTimeChanges(before[i], masters[i]); !changes.empty()) {
+    if (!masters[i].IsUsed() || !heldTimes[i]) continue;
+    if (const std::string changes = BusTimeChanges(*heldTimes[i], masters[i]); !changes.empty()) {
       result.notes.push_back(MasterSystemText(i) +
                              ", master: the bus times are recalculated from the stations and the profile, "
                              "and a save writes them so: " +
@@ -176,41 +171,100 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   return result;
 }
 
-bool ProjectAsLastLoadedOrSaved(ModelEngine& engine) {
+std::optional<uint32_t> ProjectCrcBeforeCatalogChange(ModelEngine& engine) {
   const ProjectFileState& file = engine.project.file;
-  if (!file.saved) return false;
+  if (!file.saved) return std::nullopt;
   CursorGuard cursor(engine);
-  return ProjectDocumentCrc(engine, *file.saved) == file.saved->projectCrc;
+  return ProjectDocumentCrc(engine, *file.saved);
 }
 
-void FollowCatalogChange(ModelEngine& engine, const std::array<bool, 16>& slots, bool wasUnchanged) {
+namespace {
+
+bool AnyTimingMissing(const ProjectFileState& file) {
+  return std::any_of(file.busTimesBeforeTimingMissing.begin(), file.busTimesBeforeTimingMissing.end(),
+                     [](const std::optional<HeldBusTimes>& t) { return t.has_value(); });
+}
+
+// After a catalog change that the project followed: the change test's
+// reference where the project was as loaded or saved before (`unchanged`)
+// and the step changed nothing a note names, and the document the held bus
+// times stand for.
+void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bool heldStillStand) {
+  ProjectFileState& file = engine.project.file;
+  if (!file.saved) return;
+  if (unchanged && changed) {
+    // What the step changed stays a change until a save writes it, as what
+    // a load changes does.
+    if (file.savedCrcKnown) file.saved->projectCrc = file.SavedProjectCrc;
+  }
+  const bool rebase = unchanged && !changed;
+  const bool follow = heldStillStand && AnyTimingMissing(file);
+  if (!follow) file.crcWithTimingMissing.reset();
+  if (!rebase && !follow) return;
+  CursorGuard cursor(engine);
+  const uint32_t now = ProjectDocumentCrc(engine, *file.saved);
+  // What the step took without a note (a model name, a value no project
+  // file holds, bus times counted without a station's timing) is what a
+  // load with the catalog as it is now takes: unchanged then too.
+  if (rebase) file.saved->projectCrc = now;
+  if (follow) file.crcWithTimingMissing = now;
+}
+
+}  // namespace
+
+void FollowCatalogChange(ModelEngine& engine, const std::array<bool, 16>& slots, std::optional<uint32_t> crcBefore) {
   auto& masters = engine.project.Masters;
   if (std::none_of(slots.begin(), slots.end(), [](bool s) { return s; })) {
-    // A file no master system names, or files removed: the project keeps
-    // what it holds (a station whose file is missing keeps its data); the
-    // bus times follow the library as after any change.
-    std::vector<size_t> all;
-    for (size_t i = 0; i < masters.size(); ++i) all.push_back(i);
-    BringBusTimesInLine(engine, all);
+    // A file no master system names: the bus times follow the library as
+    // after any change.
+    BringBusTimesInLine(engine, AllSlots());
     return;
   }
   ProjectFileState& file = engine.project.file;
+  const bool unchanged = file.saved && crcBefore == file.saved->projectCrc;
+  const bool heldStand = crcBefore && crcBefore == file.crcWithTimingMissing;
+  // Weighed against what each master system holds; one whose stations'
+  // timing comes back against what it held before that went missing, as a
+  // load with the files there weighs the file's, while the project is as it
+  // was then. One whose timing is still missing is not weighed: its bus
+  // times are not its files' yet.
   std::array<std::optional<HeldBusTimes>, kMasterSlotCount> held;
-  for (size_t i = 0; i < masters.size(); ++i)
-    if (masters[i].IsUsed()) held[i].emplace(masters[i].Block, masters[i].StoredWatchdog);
+  for (size_t i = 0; i < masters.size(); ++i) {
+    if (!masters[i].IsUsed() || !BusTimingKnown(engine, masters[i])) continue;
+    std::optional<HeldBusTimes>& before = file.busTimesBeforeTimingMissing[i];
+    held[i] = heldStand && before ? *before : HeldBusTimes{masters[i].Block, masters[i].StoredWatchdog};
+    before.reset();
+  }
   CatalogStepResult step;
   {
     CursorGuard cursor(engine);
-    step = BringIntoLineWithCatalog(engine, slots, &held);
+    step = BringIntoLineWithCatalog(engine, slots, held);
   }
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
-  // What the step took without a note (a model name, a value no project
-  // file holds) is what a load with the file installed takes: unchanged
-  // then too.
-  if (wasUnchanged && !step.changed && file.saved) {
-    CursorGuard cursor(engine);
-    file.saved->projectCrc = ProjectDocumentCrc(engine, *file.saved);
-  }
+  FollowedCatalogChange(engine, unchanged, step.changed, heldStand);
+}
+
+void FollowCatalogEmptied(ModelEngine& engine, const std::array<bool, 16>& timingKnown,
+                          std::optional<uint32_t> crcBefore) {
+  ProjectFileState& file = engine.project.file;
+  const bool unchanged = file.saved && crcBefore == file.saved->projectCrc;
+  // Those held before stand while the project is as it was then.
+  if (!crcBefore || crcBefore != file.crcWithTimingMissing) file.busTimesBeforeTimingMissing = {};
+  auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (timingKnown[i] && masters[i].IsUsed() && !BusTimingKnown(engine, masters[i]))
+      file.busTimesBeforeTimingMissing[i].emplace(masters[i].Block, masters[i].StoredWatchdog);
+  BringBusTimesInLine(engine, AllSlots());
+  // Counted without its stations' timing now, as a load with the catalog as
+  // it is would count them: unchanged then too.
+  FollowedCatalogChange(engine, unchanged, false, true);
+}
+
+std::array<bool, 16> MasterSystemsWithTimingKnown(const ModelEngine& engine) {
+  std::array<bool, 16> known{};
+  for (size_t i = 0; i < known.size(); ++i)
+    known[i] = engine.project.Masters[i].IsUsed() && BusTimingKnown(engine, engine.project.Masters[i]);
+  return known;
 }
 
 }  // namespace pb

@@ -113,7 +113,7 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   const bool userDefined = master.Profile == kProfileUserDefined;
   BusTimes times;
   uint32_t watchdog = master.StoredWatchdog;
-  if (BusTimingKnown(engine, master) && CalcBusTimes(engine, userDefined, times) == 1) {
+  if (CalcBusTimes(engine, userDefined, times) == 1) {
     b.TID1 = static_cast<uint16_t>(times.Tid1);
     b.TID2 = static_cast<uint16_t>(times.Tid2);
     watchdog = times.Watchdog;

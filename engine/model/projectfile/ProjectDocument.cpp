@@ -52,7 +52,7 @@ void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const
     // among them) that only the bus-time calculation brings up to date, and a loaded
     // project must give the checksum it was saved with.
     BusTimes times;
-    if (BusTimingKnown(engine, master)) CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
+    CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
     const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, i);
     // A checksum that cannot be built keeps the old one; the save then reports
     // the master's download database file as not written.

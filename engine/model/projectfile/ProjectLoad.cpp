@@ -668,9 +668,18 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   EndUndoPointsForLoad(engine);
   masters.PutIntoProject();
   // The bus times as the file holds them, before a multi-master bus is recalculated.
+  // A master system a station of which has no GSD file installed has no
+  // bus times to weigh them against: they are held until its files come, and
+  // the catalog step weighs them then (BusTimingKnown).
   std::array<std::optional<HeldBusTimes>, kMasterSlotCount> timesAsRead;
-  for (size_t i = 0; i < read.size(); ++i)
-    if (read[i]) timesAsRead[i].emplace(engine.project.Masters[i].Block, engine.project.Masters[i].StoredWatchdog);
+  file.busTimesBeforeTimingMissing = {};
+  file.crcWithTimingMissing.reset();
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (!read[i]) continue;
+    const MasterRecord& master = engine.project.Masters[i];
+    (BusTimingKnown(engine, master) ? timesAsRead : file.busTimesBeforeTimingMissing)[i].emplace(master.Block,
+                                                                                                 master.StoredWatchdog);
+  }
   // Every note of the reading says what the load changed on the way (a text
   // cut, a value read as another); the step's notes say what it took from
   // the GSD files and what each master system read breaks (its marks).
@@ -679,7 +688,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
                              std::make_move_iterator(notes.lines.end()));
   // What a load does with the GSD files is what a catalog change with the
   // project open does: one step, so that the order of the two decides nothing.
-  CatalogStepResult step = BringIntoLineWithCatalog(engine, read, &timesAsRead);
+  CatalogStepResult step = BringIntoLineWithCatalog(engine, read, timesAsRead);
   changedByLoad = changedByLoad || step.changed;
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
@@ -695,9 +704,13 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // however it spelled its characters; where the load changed something (its
   // notes say what), it stays changed until a save writes it.
   file.saved->projectCrc = crc;
-  if (!changedByLoad) {
+  const bool timingMissing = std::any_of(file.busTimesBeforeTimingMissing.begin(),
+                                         file.busTimesBeforeTimingMissing.end(), [](const auto& t) { return t; });
+  if (!changedByLoad || timingMissing) {
     CursorGuard cursor(engine);
-    file.saved->projectCrc = ProjectDocumentCrc(engine, *file.saved);
+    const uint32_t asLoaded = ProjectDocumentCrc(engine, *file.saved);
+    if (!changedByLoad) file.saved->projectCrc = asLoaded;
+    if (timingMissing) file.crcWithTimingMissing = asLoaded;
   }
   WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;
