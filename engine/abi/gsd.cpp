@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "abi/Barrier.h"
 #include "core/Text.h"
@@ -22,13 +23,13 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
   return answer.result;
 }
 
-void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileName, std::optional<uint32_t> crcBefore) {
-  std::array<bool, pb::kMasterSlotCount> slots{};
-  if (fileName) {
-    pb::AdoptInstalledGsd(engine, *fileName);
-    slots = pb::MasterSystemsNaming(engine, *fileName);
+void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileName, pb::BeforeInstall before) {
+  if (!fileName) {
+    pb::FollowCatalogRemoval(engine);
+    return;
   }
-  pb::FollowCatalogChange(engine, slots, crcBefore);
+  pb::AdoptInstalledGsd(engine, *fileName);
+  pb::FollowCatalogChange(engine, *fileName, std::move(before));
 }
 
 }  // namespace
@@ -39,13 +40,9 @@ void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileNam
 PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
   pb::Engine& engine = pb::GetEngine();
   const std::string path = pb::ReadText(text);
-  // Asked before the file is there, since what the project writes follows
-  // the catalog; and only of a project that names it (a catalog installs
-  // file by file).
-  const std::optional<uint32_t> crcBefore =
-      pb::ProjectNamesFileAt(engine, path) ? pb::ProjectCrcBeforeCatalogChange(engine) : std::nullopt;
+  pb::BeforeInstall before = pb::AskBeforeInstall(engine, path);
   const pb::GsdAnswer answer = pb::InstallGsd(engine, path);
-  if (answer.result >= 1) FollowInstall(engine, answer.text, crcBefore);
+  if (answer.result >= 1) FollowInstall(engine, answer.text, std::move(before));
   return Answer(text, answer);
 })
 
@@ -53,7 +50,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
 // missing keeps what it holds, marked. (A file in use is not removed.)
 PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text), {
   const int32_t result = pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text));
-  if (result >= 0) pb::FollowCatalogChange(pb::GetEngine(), {}, std::nullopt);
+  if (result >= 0) pb::FollowCatalogRemoval(pb::GetEngine());
   return result;
 })
 

@@ -52,6 +52,7 @@ struct Outcome {
   // What the notes say changed, by place and value: the first value and the
   // last, as one note or as several one after the other.
   std::map<std::string, std::pair<std::string, std::string>> changes;
+  std::vector<std::string> repeated;  // notes said again by a later call of the road
   int32_t changed = -1;
   int32_t saveAnswer = 0;
   std::string saved;
@@ -95,7 +96,8 @@ void ReadNotes(Outcome& o) {
   Buffer line;
   for (int i = 0; i < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0; ++i) {
     const std::string note = line.Str();
-    if (note.find("is not installed") == std::string::npos && !TakeChanges(note, o)) o.notes.insert(note);
+    if (note.find("is not installed") != std::string::npos || TakeChanges(note, o)) continue;
+    if (!o.notes.insert(note).second) o.repeated.push_back(note);
   }
 }
 
@@ -237,6 +239,10 @@ class CatalogOrder : public itest::SimulatedClient {
       EXPECT_EQ(Difference(other.notes, first.notes), "");
       EXPECT_EQ(Difference(ChangeLines(other), ChangeLines(first)), "");
       EXPECT_EQ(other.changed, first.changed) << "Project_Changed";
+      // Each installation says what it brings, not again what was said.
+      if (road == Road::LoadThenInstall) {
+        EXPECT_EQ(other.repeated, std::vector<std::string>{});
+      }
       EXPECT_EQ(other.saveAnswer, first.saveAnswer);
       EXPECT_EQ(Difference(Lines(other.saved), Lines(first.saved)), "");
     }

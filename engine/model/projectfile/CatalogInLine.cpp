@@ -60,7 +60,7 @@ std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master)
 // has none (earlier versions saved none), and the values the file owns and
 // states. The offsets are the installation's: the project's stand.
 void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::string& where,
-                        CatalogStepResult& result) {
+                        const InstalledFile* installed, CatalogStepResult& result) {
   GsdLibraryEntry* entry = master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
   if (entry == nullptr) return;
   ReadGsdDetails(engine, *entry);
@@ -71,6 +71,8 @@ void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::st
                            " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, 0));
     result.changed = true;
   }
+  // Said by a load, and by the installation of the master's own file.
+  if (installed != nullptr && FindEntryByName(engine, installed->name) != entry) return;
   if (const std::string unstated = UnstatedMasterGsdValues(master, *entry); !unstated.empty())
     result.notes.push_back(where + ", master: " + unstated);
 }
@@ -123,30 +125,17 @@ std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view f
   return slots;
 }
 
-bool ProjectNamesFileAt(const ModelEngine& engine, std::string_view path) {
-  const std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
-  const auto same = [name](const std::string& other) {
-    return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-  };
-  return std::any_of(engine.project.Masters.begin(), engine.project.Masters.end(), [&](const MasterRecord& m) {
-    return m.IsUsed() &&
-           (same(m.GSDFileName) ||
-            std::any_of(m.Slaves.begin(), m.Slaves.end(), [&](const SlaveRecord& s) { return same(s.GSDFileName); }));
-  });
-}
-
 CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array<bool, 16>& slots,
-                                           const std::array<std::optional<HeldBusTimes>, 16>& heldTimes) {
+                                           const std::array<std::optional<HeldBusTimes>, 16>& heldTimes,
+                                           const InstalledFile* installed) {
   CatalogStepResult result;
   auto& masters = engine.project.Masters;
   std::vector<size_t> touched;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i] || !masters[i].IsUsed()) continue;
-    touched.push_back(i);
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i] && masters[i].IsUsed()) touched.push_back(i);
+  for (const size_t i : touched) {
     const std::string where = MasterSystemText(i);
-    TakeFromMasterFile(engine, masters[i], where, result);
+    TakeFromMasterFile(engine, masters[i], where, installed, result);
     TakeFromStationFiles(engine, masters[i], where, result);
   }
   // The stations' timing comes from their files: the bus times follow, on
@@ -166,8 +155,13 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   // Each rule a master system breaks now is a note; its mark stands until a
   // change mends it.
   for (const size_t i : touched)
-    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i))
-      result.notes.push_back(MasterSystemText(i) + ", " + broken.NoteText());
+    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i)) {
+      // After an installation, a rule broken before as it is now was said already.
+      const auto said = [&broken](const RuleBreak& b) { return b.SameRule(broken) && b.reason == broken.reason; };
+      if (installed == nullptr ||
+          std::none_of(installed->brokenBefore[i].begin(), installed->brokenBefore[i].end(), said))
+        result.notes.push_back(MasterSystemText(i) + ", " + broken.NoteText());
+    }
   return result;
 }
 
@@ -212,12 +206,35 @@ void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bo
 
 }  // namespace
 
-void FollowCatalogChange(ModelEngine& engine, const std::array<bool, 16>& slots, std::optional<uint32_t> crcBefore) {
+BeforeInstall AskBeforeInstall(ModelEngine& engine, std::string_view path) {
+  BeforeInstall before;
+  const std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
+  const auto same = [name](const std::string& other) {
+    return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  bool named = false;
+  for (size_t i = 0; i < engine.project.Masters.size(); ++i) {
+    const MasterRecord& m = engine.project.Masters[i];
+    if (!m.IsUsed() ||
+        (!same(m.GSDFileName) &&
+         std::none_of(m.Slaves.begin(), m.Slaves.end(), [&](const SlaveRecord& s) { return same(s.GSDFileName); })))
+      continue;
+    named = true;
+    before.brokenBefore[i] = MasterSystemRuleBreaks(engine, i);
+  }
+  if (named) before.crc = ProjectCrcBeforeCatalogChange(engine);
+  return before;
+}
+
+void FollowCatalogChange(ModelEngine& engine, const std::string& installed, BeforeInstall before) {
+  const std::array<bool, 16> slots = MasterSystemsNaming(engine, installed);
+  const std::optional<uint32_t> crcBefore = before.crc;
+  const InstalledFile what{installed, std::move(before.brokenBefore)};
   auto& masters = engine.project.Masters;
   if (std::none_of(slots.begin(), slots.end(), [](bool s) { return s; })) {
-    // A file no master system names: the bus times follow the library as
-    // after any change.
-    BringBusTimesInLine(engine, AllSlots());
+    FollowCatalogRemoval(engine);
     return;
   }
   ProjectFileState& file = engine.project.file;
@@ -238,7 +255,7 @@ void FollowCatalogChange(ModelEngine& engine, const std::array<bool, 16>& slots,
   CatalogStepResult step;
   {
     CursorGuard cursor(engine);
-    step = BringIntoLineWithCatalog(engine, slots, held);
+    step = BringIntoLineWithCatalog(engine, slots, held, &what);
   }
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
   FollowedCatalogChange(engine, unchanged, step.changed, heldStand);
@@ -258,6 +275,11 @@ void FollowCatalogEmptied(ModelEngine& engine, const std::array<bool, 16>& timin
   // Counted without its stations' timing now, as a load with the catalog as
   // it is would count them: unchanged then too.
   FollowedCatalogChange(engine, unchanged, false, true);
+}
+
+void FollowCatalogRemoval(ModelEngine& engine) {
+  // The bus times follow the library as after any change.
+  BringBusTimesInLine(engine, AllSlots());
 }
 
 std::array<bool, 16> MasterSystemsWithTimingKnown(const ModelEngine& engine) {
