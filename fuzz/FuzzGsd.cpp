@@ -111,7 +111,7 @@ GsdReach RunGsdInput(const uint8_t* data, size_t size) {
   const std::string file = ScratchFolder() + "/FUZZ.GSD";
   WriteFile(file, data, size);
   Text path(file);
-  reach.installed = PBCORE_Install(&path) == 1;
+  reach.installed = PBCORE_Install(&path) >= 1;
   if (reach.installed) QueryAll("FUZZ.GSD", reach);
   return reach;
 }

@@ -1,5 +1,9 @@
 // Exports of the GSD library: thin shells over the typed core in gsd/.
-#include <vector>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "abi/Barrier.h"
 #include "core/Text.h"
@@ -8,6 +12,7 @@
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/SlaveModules.h"
+#include "model/projectfile/CatalogInLine.h"
 #include "state/Engine.h"
 
 namespace {
@@ -18,35 +23,43 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
   return answer.result;
 }
 
-// The stations' timing comes from their GSD files: a file installed anew,
-// revised or removed changes the bus times of every master system using it.
-void BringAllBusTimesInLine(pb::Engine& engine) {
-  std::vector<size_t> slots(engine.project.Masters.size());
-  for (size_t slot = 0; slot < slots.size(); ++slot) slots[slot] = slot;
-  pb::BringBusTimesInLine(engine, slots);
+void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileName, pb::BeforeInstall before) {
+  if (!fileName) {
+    pb::FollowCatalogRemoval(engine);
+    return;
+  }
+  pb::AdoptInstalledGsd(engine, *fileName);
+  pb::FollowCatalogChange(engine, *fileName, std::move(before));
 }
 
 }  // namespace
 
 // A file the project names but that was not installed brings its stations
-// back: they count as its uses and are held to its rules from now on.
+// back: they count as its uses and are held to its rules from now on, and
+// the master systems that name it take from it what a load takes.
 PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
   pb::Engine& engine = pb::GetEngine();
-  const pb::GsdAnswer answer = pb::InstallGsd(engine, pb::ReadText(text));
-  if (answer.result >= 1 && answer.text) pb::AdoptInstalledGsd(engine, *answer.text);
-  if (answer.result >= 1) BringAllBusTimesInLine(engine);
+  const std::string path = pb::ReadText(text);
+  pb::BeforeInstall before = pb::AskBeforeInstall(engine, path);
+  const pb::GsdAnswer answer = pb::InstallGsd(engine, path);
+  if (answer.result >= 1) FollowInstall(engine, answer.text, std::move(before));
   return Answer(text, answer);
 })
 
+// A file removed takes nothing from the project: a station whose file is
+// missing keeps what it holds, marked. (A file in use is not removed.)
 PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text), {
   const int32_t result = pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text));
-  if (result >= 0) BringAllBusTimesInLine(pb::GetEngine());
+  if (result >= 0) pb::FollowCatalogRemoval(pb::GetEngine());
   return result;
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), {
-  const int32_t result = pb::DeInstallAllGsd(pb::GetEngine());
-  if (result >= 0) BringAllBusTimesInLine(pb::GetEngine());
+  pb::Engine& engine = pb::GetEngine();
+  const auto timingKnown = pb::MasterSystemsWithTimingKnown(engine);
+  const std::optional<uint32_t> crcBefore = pb::ProjectCrcBeforeCatalogChange(engine);
+  const int32_t result = pb::DeInstallAllGsd(engine);
+  if (result >= 0) pb::FollowCatalogEmptied(engine, timingKnown, crcBefore);
   return result;
 })
 

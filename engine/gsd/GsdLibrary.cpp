@@ -163,6 +163,22 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
       warning = name + ": " + why + ": no station of it can be added, and the stations of a project made " +
                 "with it are marked and not downloaded until a corrected file is installed";
   }
+  if (entry.STATION_TYPE != 0) {
+    // A master's file that leaves out an area size owns none: the projects'
+    // own sizes stand, and the installation says which it lacks.
+    uint8_t stated = 0;
+    for (size_t i = 0; i < parsed.LineCount(); ++i) {
+      const int32_t k = parsed.MainKeyword(i);
+      if (k == kw::ADRESSING_SIZE_INP) stated |= 1u;
+      if (k == kw::ADRESSING_SIZE_OUTP) stated |= 2u;
+    }
+    entry.MasterAreaSizesStated = stated;
+    std::string unstated;
+    for (size_t i = 0; i < kMasterAreaSizeKeywords.size(); ++i)
+      if ((stated & (1u << i)) == 0) unstated += std::string(unstated.empty() ? "" : ", ") + kMasterAreaSizeKeywords[i];
+    if (!unstated.empty())
+      warning = name + ": the master's GSD file states no " + unstated + ": a project's values of them stand";
+  }
   gsd.lastParsedPath = realPath;
   gsd.GsdLibrary.push_back(std::move(entry));
   ++gsd.libraryChanges;

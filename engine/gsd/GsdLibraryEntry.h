@@ -17,6 +17,9 @@ namespace pb {
 class GsdTextFile;
 class ParsedGsd;
 
+// The keywords of a master module's area sizes, as a file spells them.
+inline constexpr std::array<const char*, 2> kMasterAreaSizeKeywords = {"Adressing_Size_Inp", "Adressing_Size_Outp"};
+
 // Bounds for indexes a GSD file supplies: parameter bytes of a module or slave,
 // and diagnosis bits of a slave (8 bits per diagnosis byte).
 inline constexpr int32_t kMaxUserPrmBytes = 244;
@@ -99,6 +102,11 @@ struct GsdLibraryEntry {
   uint32_t DUAL_PORT_RAM_TYPE = 0;
   uint32_t ADRESSING_SIZE_INP = 0;
   uint32_t ADRESSING_SIZE_OUTP = 0;
+  // Which of the master module's area sizes (kMasterAreaSizeKeywords) a
+  // master's file states, one bit each. A size the file does not state is
+  // not the file's (no area is no master module): a project's own stands.
+  // (The other memory keywords left out read as 0, their default.)
+  uint8_t MasterAreaSizesStated = 0b11;
   uint32_t MIN_POLL_TIMEOUT = 0;
   uint32_t SET_SLAVE_ADD_SUPP = 0;
   uint32_t DPV1_MASTER = 0;

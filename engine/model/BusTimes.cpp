@@ -222,6 +222,22 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
   });
 }
 
+namespace {
+
+bool StationFilesInstalled(const ModelEngine& engine, const MasterRecord& master) {
+  return std::all_of(master.Slaves.begin(), master.Slaves.end(),
+                     [&](const SlaveRecord& slave) { return engine.gsd.FindGsdLibraryEntry(slave.GSDFileName) >= 0; });
+}
+
+}  // namespace
+
+bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master) {
+  if (master.Profile != kProfileMultiMasterDp) return StationFilesInstalled(engine, master);
+  const auto& masters = engine.project.Masters;
+  return std::all_of(masters.begin(), masters.end(),
+                     [&](const MasterRecord& m) { return !m.IsUsed() || StationFilesInstalled(engine, m); });
+}
+
 void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
   ProjectState& project = engine.project;
   if (slot >= project.Masters.size()) return;

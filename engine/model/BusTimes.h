@@ -56,6 +56,12 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 // master system counts, whatever its own profile.
 void FollowStationChange(ModelEngine& engine);
 
+// Whether every station whose timing the bus times of `master` count (under
+// MultiMasterDP those of every master system) has its GSD file installed.
+// Without it a station counts with the delay a fresh GSD entry has: the bus
+// times are what the project holds then, not what its files would give.
+bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
+
 // The bus times master slot `slot` holds, brought to what its stations and
 // profile give now: TTR, TID1 and TID2, the profile's timing and HSA, and the
 // watchdog unless the profile is user-defined. What the bus parameters answer

@@ -51,26 +51,11 @@ void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName) {
   if (entry == nullptr || index + 1 != static_cast<int32_t>(engine.gsd.GsdLibrary.size())) return;
   const auto names = [&](const std::string& name) { return engine.gsd.FindGsdLibraryEntry(name) == index; };
   uint32_t uses = 0;
-  for (MasterRecord& master : engine.project.Masters) {
+  for (const MasterRecord& master : engine.project.Masters) {
     if (!master.IsUsed()) continue;
-    if (names(master.GSDFileName)) {
-      ++uses;
-      // What the master takes from its file, as a load takes it: the file
-      // (a revision, or the same file after the catalog was emptied) owns it.
-      ReadGsdDetails(engine, *entry);
-      TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets);
-    }
-    for (SlaveRecord& slave : master.Slaves) {
-      if (!names(slave.GSDFileName)) continue;
-      ++uses;
-      ReadGsdDetails(engine, *entry);
-      // What a load takes from the file and a project file does not hold.
-      slave.GSDFileName = entry->FileName;
-      slave.Model_Name = entry->MODEL_NAME;
-      slave.C1_Max_Data_Len = entry->C1_MAX_DATA_LEN;
-      slave.AlarmTypeMode = entry->ALARM_TYPE_MODE_SUPP;
-      slave.FailSafeRequired = entry->FAIL_SAFE_REQUIRED;
-    }
+    if (names(master.GSDFileName)) ++uses;
+    for (const SlaveRecord& slave : master.Slaves)
+      if (names(slave.GSDFileName)) ++uses;
   }
   entry->ProjectUseCount = uses;
 }

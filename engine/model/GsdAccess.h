@@ -39,8 +39,8 @@ GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& sla
 
 // After the file `fileName` was installed: when it is the entry every lookup
 // of that name finds, the project's masters and stations that name it count
-// as its uses, and each such station takes what a load takes from its file
-// (model name, DP-V1 defaults the file fixes). Its rules hold from now on.
+// as its uses, and its rules hold from now on. (What they take from it is
+// the catalog step's: BringIntoLineWithCatalog.)
 void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName);
 
 // Lowers the entry's project use count by one when it is installed and counted.

@@ -20,6 +20,7 @@ namespace {
 struct ValueTraits {
   const char* element;  // in a project file
   const char* label;    // in the master dialog's words
+  int stated;           // its bit in MasterAreaSizesStated; -1: every file states it
   int64_t (*ofMaster)(const MasterRecord&);
   void (*toMaster)(MasterRecord&, const GsdLibraryEntry&);
 };
@@ -27,23 +28,25 @@ struct ValueTraits {
 // Each value as the master's record holds it: the record's own width, as
 // AddMaster has always cut the file's value to it.
 constexpr std::array<ValueTraits, kMasterGsdValueCount> kValues = {{
-    {"IdentNumber", "ident number", [](const MasterRecord& m) -> int64_t { return m.Block.IdentNumber; },
+    {"IdentNumber", "ident number", -1, [](const MasterRecord& m) -> int64_t { return m.Block.IdentNumber; },
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Block.IdentNumber = e.IDENT_NUMBER; }},
-    {"Adressing_Offset_Inp", "input offset", [](const MasterRecord& m) -> int64_t { return m.Adressing_Offset_Inp; },
+    {"Adressing_Offset_Inp", "input offset", -1,
+     [](const MasterRecord& m) -> int64_t { return m.Adressing_Offset_Inp; },
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Offset_Inp = e.ADRESSING_OFFSET_INP; }},
-    {"Adressing_Offset_Outp", "output offset", [](const MasterRecord& m) -> int64_t { return m.Adressing_Offset_Outp; },
+    {"Adressing_Offset_Outp", "output offset", -1,
+     [](const MasterRecord& m) -> int64_t { return m.Adressing_Offset_Outp; },
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Offset_Outp = e.ADRESSING_OFFSET_OUTP; }},
-    {"WordAddr_Mode", "addressing mode", [](const MasterRecord& m) -> int64_t { return m.Block.WordAddr_Mode; },
+    {"WordAddr_Mode", "addressing mode", -1, [](const MasterRecord& m) -> int64_t { return m.Block.WordAddr_Mode; },
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Block.WordAddr_Mode = static_cast<uint8_t>(e.ADRESSING_MODE); }},
-    {"Motorola__Format", "word format", [](const MasterRecord& m) -> int64_t { return m.Block.Motorola__Format; },
+    {"Motorola__Format", "word format", -1, [](const MasterRecord& m) -> int64_t { return m.Block.Motorola__Format; },
      [](MasterRecord& m, const GsdLibraryEntry& e) {
        m.Block.Motorola__Format = static_cast<uint8_t>(e.ADRESSING_FORMAT);
      }},
-    {"Dual_Port_Ram_Type", "memory type", [](const MasterRecord& m) -> int64_t { return m.Dual_Port_Ram_Type; },
+    {"Dual_Port_Ram_Type", "memory type", -1, [](const MasterRecord& m) -> int64_t { return m.Dual_Port_Ram_Type; },
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Dual_Port_Ram_Type = e.DUAL_PORT_RAM_TYPE; }},
-    {"Adressing_Size_Inp", "input area", [](const MasterRecord& m) -> int64_t { return m.Adressing_Size_Inp; },
+    {"Adressing_Size_Inp", "input area", 0, [](const MasterRecord& m) -> int64_t { return m.Adressing_Size_Inp; },
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Size_Inp = e.ADRESSING_SIZE_INP; }},
-    {"Adressing_Size_Outp", "output area", [](const MasterRecord& m) -> int64_t { return m.Adressing_Size_Outp; },
+    {"Adressing_Size_Outp", "output area", 1, [](const MasterRecord& m) -> int64_t { return m.Adressing_Size_Outp; },
      [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Size_Outp = e.ADRESSING_SIZE_OUTP; }},
 }};
 
@@ -79,17 +82,35 @@ MasterGsdValue MasterGsdValueOfElement(std::string_view element) {
   return kMasterGsdValueCount;
 }
 
+namespace {
+
+bool States(const GsdLibraryEntry& entry, const ValueTraits& traits) {
+  return traits.stated < 0 || (entry.MasterAreaSizesStated & (1u << traits.stated)) != 0;
+}
+
+}  // namespace
+
 std::vector<MasterGsdValueChange> TakeMasterGsdValues(MasterRecord& master, const GsdLibraryEntry& entry,
                                                       MasterGsdValueSet which) {
   std::vector<MasterGsdValueChange> changes;
   for (size_t i = 0; i < kValues.size(); ++i) {
-    if ((which & (1u << i)) == 0) continue;
+    if ((which & (1u << i)) == 0 || !States(entry, kValues[i])) continue;
     const int64_t before = kValues[i].ofMaster(master);
     kValues[i].toMaster(master, entry);
     const int64_t after = kValues[i].ofMaster(master);
     if (before != after) changes.push_back({static_cast<MasterGsdValue>(i), before, after});
   }
   return changes;
+}
+
+std::string UnstatedMasterGsdValues(const MasterRecord& master, const GsdLibraryEntry& entry) {
+  std::string values;
+  for (const ValueTraits& traits : kValues)
+    if (!States(entry, traits))
+      values +=
+          std::string(values.empty() ? "" : ", ") + traits.element + " " + std::to_string(traits.ofMaster(master));
+  if (values.empty()) return {};
+  return "the master's GSD file " + entry.FileName + " does not state these values; the project's stand: " + values;
 }
 
 std::string MasterGsdChangesByElement(const std::vector<MasterGsdValueChange>& changes, MasterGsdValueSet missing) {

@@ -55,6 +55,11 @@ MasterGsdValue MasterGsdValueOfElement(std::string_view element);
 std::vector<MasterGsdValueChange> TakeMasterGsdValues(MasterRecord& master, const GsdLibraryEntry& entry,
                                                       MasterGsdValueSet which);
 
+// "" when the entry (its details read) states every value the master takes
+// from it; else the note that names those it does not state, with the
+// master's own values, which stand.
+std::string UnstatedMasterGsdValues(const MasterRecord& master, const GsdLibraryEntry& entry);
+
 // "Adressing_Size_Inp 0 -> 1024, IdentNumber 6384 -> 2588": the changes as a
 // load's note names them, by element; a value that was missing reads "missing".
 std::string MasterGsdChangesByElement(const std::vector<MasterGsdValueChange>& changes, MasterGsdValueSet missing);

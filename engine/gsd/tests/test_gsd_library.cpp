@@ -15,7 +15,7 @@ using test::TextBuffer;
 
 const std::string kMaster =
     "#Profibus_DP\nVendor_Name=\"Acme\"\nModel_Name=\"Master\"\nStation_Type=1\nIdent_Number=0x18F0\n"
-    "Min_Poll_Timeout=10\n";
+    "Min_Poll_Timeout=10\nAdressing_Size_Inp=512\nAdressing_Size_Outp=512\n";
 
 std::string ErrorText() {
   TextBuffer buf;
@@ -308,6 +308,38 @@ TEST_F(GsdEngineTest, ModuleQueries) {
   EXPECT_EQ(PBCORE_GetGSDNextModuleName(0, &buf), -1);
   EXPECT_EQ(GetEngine().gsd.SelectedGsdModules(), nullptr);
   EXPECT_EQ(PBCORE_GetGSDFirstModuleName(0, &buf), -1);  // and there is no current GSD
+}
+
+// A master's file that states no area size owns none: it installs, and the
+// warning names what it lacks. A slave's file has no areas to state.
+TEST_F(GsdEngineTest, AMasterFileWithoutAreaSizesInstallsWithAWarningNamingThem) {
+  const std::string bare =
+      "#Profibus_DP\nVendor_Name=\"Acme\"\nModel_Name=\"Master\"\nStation_Type=1\n"
+      "Ident_Number=0x18F0\nMin_Poll_Timeout=10\n";
+  struct Case {
+    const char* file;
+    std::string text;
+    int32_t answer;
+    const char* named;  // in the warning; nullptr: none
+    uint8_t stated;
+  };
+  const Case cases[] = {
+      {"both.gsd", kMaster, 1, nullptr, 0b11},
+      {"none.gsd", bare, PBCORE_INSTALLED_WITH_WARNING, "states no Adressing_Size_Inp, Adressing_Size_Outp", 0b00},
+      {"outp.gsd", bare + "Adressing_Size_Inp=64\n", PBCORE_INSTALLED_WITH_WARNING, "states no Adressing_Size_Outp",
+       0b01},
+      {"slave.gsd", SlaveGsd(""), 1, nullptr, 0b11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.Write(c.file, c.text);
+    EXPECT_EQ(Install(dir.path() + "/" + c.file), c.answer);
+    if (c.named != nullptr) {
+      EXPECT_EQ(ErrorText().rfind(std::string(c.file) + ": the master's GSD file " + c.named, 0), 0u) << ErrorText();
+    }
+    ASSERT_FALSE(GetEngine().gsd.GsdLibrary.empty());
+    EXPECT_EQ(GetEngine().gsd.GsdLibrary.back().MasterAreaSizesStated, c.stated);
+  }
 }
 
 TEST_F(GsdEngineTest, SearchByIdentNumber) {

@@ -16,6 +16,7 @@
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "model/Slaves.h"
 #include "model/ValueChecks.h"
 #include "model/projectfile/Elements.h"
@@ -55,9 +56,9 @@ void ReadMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const 
                         std::vector<std::string>& notes) {
   for (const size_t number : numbers) {
     ModuleRecord& module = number == 0 ? slave.GlobalModule : slave.Modules[number - 1];
-    const std::string head =
-        (number == 0 ? std::string(", the station's own parameters") : ", module " + std::to_string(number)) +
-        ": no CfgData element; ";
+    const std::string head = (number == 0 ? std::string(", the station's own parameters")
+                                          : ", " + SlotText(static_cast<int32_t>(number), module)) +
+                             ": no CfgData element; ";
     if (number == 0 || module.Name.empty()) {
       notes.push_back(head + "it is read as no configuration bytes, as " +
                       (number == 0 ? "the station's own parameters hold" : "a free slot holds"));

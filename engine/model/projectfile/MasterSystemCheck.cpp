@@ -98,32 +98,18 @@ class MasterSystemCheck {
     // Every module stays where the file puts it, one outside its station's
     // slots too (its GSD file revised since): the project's rules mark it,
     // as the open project marks it, until it is moved to a slot or removed.
-    if (const GsdLibraryEntry* entry = gsd_.Find(slave.GSDFileName)) {
-      BringDpv1SettingsInLine(slave, *entry, owner);
-    } else {
-      Cut(slave.Model_Name, "Model_Name", owner);
-    }
+    // (A station whose file is installed takes its model name from it.)
+    if (gsd_.Find(slave.GSDFileName) == nullptr) Cut(slave.Model_Name, "Model_Name", owner);
     // Free module elements at the end of the list (as earlier versions left
     // them) are no modules: no count shows them, and the project holds none.
     DropFreeSlotsAtTheEnd(slave);
     CutModuleTexts(slave.GlobalModule, owner + ", the station's own parameters");
     for (size_t i = 0; i < slave.Modules.size(); ++i) {
-      const std::string module = owner + ", module " + std::to_string(i + 1);
+      const std::string module = owner + ", " + SlotText(static_cast<int32_t>(i + 1), slave.Modules[i]);
       CutModuleTexts(slave.Modules[i], module);
       RefuseBeyondTheMemory(slave.Modules[i], module);
       MarkModuleDpr(master_, slave.Modules[i]);
     }
-  }
-
-  // A DP-V1 station's switches are sent in its parameter bytes, which its GSD
-  // file holds to its rules: what a file holds of the one against the other is
-  // brought in line here, so that reading the bytes changes nothing.
-  void BringDpv1SettingsInLine(SlaveRecord& slave, const GsdLibraryEntry& entry, const std::string& owner) {
-    if (const std::string changes = BringDpv1InLine(entry, slave); !changes.empty())
-      loadInfo_.lines.push_back(where_ + ", " + owner +
-                                ": the DP-V1 settings are brought in line with the station's parameter bytes and "
-                                "its GSD file: " +
-                                changes);
   }
 
   // The memory of a master module is a map of kDprAreaSize bytes that every
@@ -181,9 +167,9 @@ void CheckProject(const std::array<MasterRecord*, 16>& slots, const std::array<b
             TagRecord& tag = (*list)[t];
             if (used.insert(tag.Name).second) continue;
             const std::string name = UniqueTagName(tag.Name, static_cast<int32_t>(slave.Address), used);
-            loadInfo.lines.push_back(MasterSystemText(i) + ", " + StationOwner(slave) + ", module " +
-                                     std::to_string(m + 1) + ", " + kind + " tag " + std::to_string(t + 1) + " \"" +
-                                     Beginning(tag.Name) +
+            loadInfo.lines.push_back(MasterSystemText(i) + ", " + StationOwner(slave) + ", " +
+                                     SlotText(static_cast<int32_t>(m + 1), slave.Modules[m]) + ", " + kind + " tag " +
+                                     std::to_string(t + 1) + " \"" + Beginning(tag.Name) +
                                      "\": another tag of the project has this name; it is named \"" + name + "\" now");
             tag.Name = name;
           }

@@ -29,6 +29,7 @@
 #include "model/ProjectRules.h"
 #include "model/SlavePositions.h"
 #include "model/TagNameIndex.h"
+#include "model/projectfile/CatalogInLine.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
@@ -417,12 +418,6 @@ int32_t Malformed(ModelEngine& engine, ProjectFileAnswer& answer, const std::str
   return PBCORE_ERR_GENERAL;
 }
 
-// The bus-time elements of a master, in the order a note names them.
-constexpr std::array<const char*, 13> kBusTimeElements = {
-    "mRecord_TTR", "mRecord_Delta_TTR",       "mRecord_TID1",    "mRecord_TID2", "mRecord_Watchdog",
-    "mRecord_Tsl", "mRecord_MinTSDR",         "mRecord_MaxTSDR", "mRecord_TQui", "mRecord_TSet",
-    "mRecord_G",   "mRecord_Max_retry_limit", "mRecord_HSA"};
-
 // The master systems a load reads, kept apart from the project until the load
 // has read the whole file: a load that fails changes nothing in memory. The
 // use counts of the GSD files are taken as the records are read and given
@@ -552,54 +547,6 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
   return 1;
 }
 
-// A master system's bus times as the save, the download and the answers have
-// them: recalculated from the stations and the profile (WriteMasterElement).
-// A file that holds other values (one generated elsewhere, or of fewer
-// stations, or without the element) is brought to the recalculated ones at
-// the load, so that the record holds what is shown, sent and saved; the load
-// says which, with both values.
-struct WrittenBusTimes {
-  MasterParameterBlock block;
-  uint32_t watchdog = 0;
-};
-
-WrittenBusTimes BusTimesBroughtInLine(ModelEngine& engine, size_t slot) {
-  BringBusTimesInLine(engine, slot);
-  const MasterRecord& master = engine.project.Masters[slot];
-  return {master.Block, master.StoredWatchdog};
-}
-
-// "" when the record holds the bus times as read; else the changes. An
-// element the file does not hold is read as the record's default value, and
-// its change is noted as that value's would be.
-std::string RecalculatedBusTimes(const MasterParameterBlock& read, uint32_t readWatchdog,
-                                 const WrittenBusTimes& saved) {
-  const MasterParameterBlock& w = saved.block;
-  const std::array<std::pair<int64_t, int64_t>, kBusTimeElements.size()> values = {{
-      {read.TTR, w.TTR},
-      {read.Delta_TTR, w.Delta_TTR},
-      {read.TID1, w.TID1},
-      {read.TID2, w.TID2},
-      {readWatchdog, saved.watchdog},
-      {read.Tsl, w.Tsl},
-      {read.MinTSDR, w.MinTSDR},
-      {read.MaxTSDR, w.MaxTSDR},
-      {read.TQui, w.TQui},
-      {read.TSet, w.TSet},
-      {read.G, w.G},
-      {read.MaxRetryLimit, w.MaxRetryLimit},
-      {read.HSA, w.HSA},
-  }};
-  std::string changes;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (values[i].first == values[i].second) continue;
-    if (!changes.empty()) changes += ", ";
-    changes += std::string(kBusTimeElements[i]) + " " + std::to_string(values[i].first) + " -> " +
-               std::to_string(values[i].second);
-  }
-  return changes;
-}
-
 // The folder from the file's head when the head settles it: one root element
 // of a project file and one folder element there. The rest of the file (the
 // master systems) is left to the load, which reads and checks all of it.
@@ -721,41 +668,30 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   EndUndoPointsForLoad(engine);
   masters.PutIntoProject();
   // The bus times as the file holds them, before a multi-master bus is recalculated.
-  std::array<std::optional<std::pair<MasterParameterBlock, uint32_t>>, kMasterSlotCount> timesAsRead;
-  for (size_t i = 0; i < read.size(); ++i)
-    if (read[i]) timesAsRead[i].emplace(engine.project.Masters[i].Block, engine.project.Masters[i].StoredWatchdog);
+  // A master system a station of which has no GSD file installed has no
+  // bus times to weigh them against: they are held until its files come, and
+  // the catalog step weighs them then (BusTimingKnown).
+  std::array<std::optional<HeldBusTimes>, kMasterSlotCount> timesAsRead;
+  file.busTimesBeforeTimingMissing = {};
+  file.crcWithTimingMissing.reset();
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (!read[i]) continue;
+    const MasterRecord& master = engine.project.Masters[i];
+    (BusTimingKnown(engine, master) ? timesAsRead : file.busTimesBeforeTimingMissing)[i].emplace(master.Block,
+                                                                                                 master.StoredWatchdog);
+  }
   // Every note of the reading says what the load changed on the way (a text
-  // cut, a value read as another); the rules' notes below say what it marked.
+  // cut, a value read as another); the step's notes say what it took from
+  // the GSD files and what each master system read breaks (its marks).
   bool changedByLoad = !notes.lines.empty();
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(notes.lines.begin()),
                              std::make_move_iterator(notes.lines.end()));
-
-  FollowStationChange(engine);
-  // The master systems of the project open before that the file does not
-  // hold, where they share a bus with those it does: their bus times follow
-  // the stations loaded, as after any change (without a note: the load read
-  // nothing of them).
-  std::vector<size_t> readSlots;
-  for (size_t i = 0; i < read.size(); ++i)
-    if (read[i]) readSlots.push_back(i);
-  for (const size_t slot : SlotsSharingBus(engine, readSlots))
-    if (!read[slot]) BringBusTimesInLine(engine, slot);
-  // Each rule a master system read breaks is a note; the mark it makes stands
-  // until a change mends it.
-  for (size_t i = 0; i < read.size(); ++i) {
-    if (!read[i]) continue;
-    if (const std::string changes =
-            RecalculatedBusTimes(timesAsRead[i]->first, timesAsRead[i]->second, BusTimesBroughtInLine(engine, i));
-        !changes.empty()) {
-      file.loadInfo.lines.push_back(MasterSystemText(i) +
-                                    ", master: the bus times are recalculated from the stations and the profile, "
-                                    "and a save writes them so: " +
-                                    changes);
-      changedByLoad = true;
-    }
-    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i))
-      file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + broken.NoteText());
-  }
+  // What a load does with the GSD files is what a catalog change with the
+  // project open does: one step, so that the order of the two decides nothing.
+  CatalogStepResult step = BringIntoLineWithCatalog(engine, read, timesAsRead);
+  changedByLoad = changedByLoad || step.changed;
+  file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
+                             std::make_move_iterator(step.notes.end()));
   WriteEngineLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
   WriteEngineLogLine(engine, "_open( XMLFName succeeded\n");
   const auto size = static_cast<unsigned>(loaded.size);
@@ -768,9 +704,13 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // however it spelled its characters; where the load changed something (its
   // notes say what), it stays changed until a save writes it.
   file.saved->projectCrc = crc;
-  if (!changedByLoad) {
+  const bool timingMissing = std::any_of(file.busTimesBeforeTimingMissing.begin(),
+                                         file.busTimesBeforeTimingMissing.end(), [](const auto& t) { return t; });
+  if (!changedByLoad || timingMissing) {
     CursorGuard cursor(engine);
-    file.saved->projectCrc = ProjectDocumentCrc(engine, *file.saved);
+    const uint32_t asLoaded = ProjectDocumentCrc(engine, *file.saved);
+    if (!changedByLoad) file.saved->projectCrc = asLoaded;
+    if (timingMissing) file.crcWithTimingMissing = asLoaded;
   }
   WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;

@@ -353,6 +353,8 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     engine.project.file.SavedProjectCrc = crc.Value();
     engine.project.file.savedCrcKnown = true;
     engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion, crc.Value()};
+    engine.project.file.busTimesBeforeTimingMissing = {};
+    engine.project.file.crcWithTimingMissing.reset();
   }
   if (!notBuilt.empty()) {
     std::string lines;

@@ -5,6 +5,7 @@
 #include "core/Fields.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "model/SlaveRecord.h"
 #include "model/Slaves.h"
 #include "model/ValueChecks.h"
@@ -95,11 +96,12 @@ uint32_t SlaveFieldValue(pugi::xml_node child, uint32_t SlaveRecord::*field) {
   return static_cast<uint32_t>(StoredNumber(child, 0, 1, 0, kStorageLast));
 }
 
-// False when the module has no CfgData element.
+// False when the module has no CfgData element. `owner` names the module in
+// a refusal; `notes` takes its notes.
 bool ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner,
                   const ElementNotes& notes) {
   try {
-    return ReadModuleElement(module, child, loadInfo, notes.Inside(owner));
+    return ReadModuleElement(module, child, loadInfo, notes);
   } catch (MalformedProjectFile& e) {
     e.Within(owner);
     throw;
@@ -175,12 +177,20 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
       if (const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName)) slave.GSDFileName = entry->FileName;
     } else if (name == "GlobalModule") {
       if (readModules)
-        noteCfgData(ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters", notes), 0);
+        noteCfgData(ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters",
+                                 notes.Inside("the station's own parameters")),
+                    0);
     } else if (name == "Module") {
       if (readModules) {
         ModuleRecord module;
-        const size_t number = slave.Modules.size() + 1;
-        noteCfgData(ReadModuleOf(child, loadInfo, module, "module " + std::to_string(number), notes), number);
+        const auto number = static_cast<int32_t>(slave.Modules.size() + 1);
+        // Its notes name it as the module list and its marks do, by slot and
+        // name, which is known once it is read.
+        std::vector<std::string> moduleNotes;  // each ": note", or ", input tag 1: note"
+        const bool held = ReadModuleOf(child, loadInfo, module, "module " + std::to_string(number),
+                                       ElementNotes(readAsDefault != nullptr ? &moduleNotes : nullptr, ""));
+        for (const std::string& line : moduleNotes) readAsDefault->push_back(", " + SlotText(number, module) + line);
+        noteCfgData(held, static_cast<size_t>(number));
         slave.Modules.push_back(std::move(module));
       }
     } else if (name == "NrOutputBytes") {

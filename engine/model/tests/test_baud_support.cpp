@@ -173,7 +173,8 @@ TEST_F(BaudFilesTest, TheMastersOwnFileRefusesTheRatesItLeavesOut) {
 
   // A master file is read when it is first used (a slave file as it is installed).
   std::string late = SlaveGsd(kEveryRateBut45);
-  late.replace(late.find("Station_Type=0"), 14, "Station_Type=1\r\nMin_Poll_Timeout=10");
+  late.replace(late.find("Station_Type=0"), 14,
+               "Station_Type=1\r\nMin_Poll_Timeout=10\r\nAdressing_Size_Inp=512\r\nAdressing_Size_Outp=512");
   Buffer latePath(dir.Write("LATE.GSD", late));
   ASSERT_EQ(PBCORE_Install(latePath.t()), 1);
   ASSERT_FALSE(Entry("LATE.GSD").PendingPath.empty());

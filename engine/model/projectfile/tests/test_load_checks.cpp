@@ -741,7 +741,8 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
   const std::vector<Case> cases = {
       {"a module without CfgData",
        [](const std::string& f) { return Without(f, "<CfgData Value=\"0x51\"/>"); },
-       m1 + "station 3, module 1: no CfgData element; it is read as 0x51, those of the module \"2 words in\" in "
+       m1 + "station 3, slot 0 \"2 words in\": no CfgData element; it is read as 0x51, those of the module \"2 words "
+            "in\" in "
             "counter32.gsd",
        {},
        true},
@@ -750,7 +751,8 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
          return Replaced(Without(f, "<CfgData Value=\"0x51\"/>"), "<Name Value=\"2 words in\"/>",
                          "<Name Value=\"4 words in\"/>");
        },
-       m1 + "station 3, module 1: no CfgData element; it is read as no configuration bytes: counter32.gsd defines "
+       m1 + "station 3, slot 0 \"4 words in\": no CfgData element; it is read as no configuration bytes: counter32.gsd "
+            "defines "
             "no module \"4 words in\"",
        {{1, 3, 1,
          "station 3, slot 0 \"4 words in\": the module has no configuration bytes, where a module sends at least "
@@ -761,7 +763,8 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
          return Replaced(Without(f, "<CfgData Value=\"0x51\"/>"), "<GSDFileName Value=\"counter32.gsd\"/>",
                          "<GSDFileName Value=\"nosuch.gsd\"/>");
        },
-       m1 + "station 3, module 1: no CfgData element; it is read as no configuration bytes: the station's GSD file "
+       m1 + "station 3, slot 0 \"2 words in\": no CfgData element; it is read as no configuration bytes: the station's "
+            "GSD file "
             "is not installed",
        {{1, 3, 0,
          "station 3: GSD file nosuch.gsd is not installed: install it, or replace the station by one whose GSD file "
@@ -923,10 +926,11 @@ TEST_F(LoadCheckTest, ATagNameHeldTwiceIsNamedAnewWithANote) {
   Restart();
   const Outcome twice = LoadBytes(Replaced(base, "<Name Value=\"Flow\"/>", "<Name Value=\"Level\"/>"));
   ASSERT_EQ(twice.result, 1) << twice.answer;
-  EXPECT_EQ(twice.notes,
-            (std::vector<std::string>{
-                "master system 2 (BusNo 1), station 4, module 1, input tag 1 \"Level\": another tag of the "
-                "project has this name; it is named \"Level_4\" now"}));
+  EXPECT_EQ(
+      twice.notes,
+      (std::vector<std::string>{
+          "master system 2 (BusNo 1), station 4, slot 0 \"AI 2 x 12 bit\", input tag 1 \"Level\": another tag of the "
+          "project has this name; it is named \"Level_4\" now"}));
   // The whole project is the base with that one name.
   const std::string path = dir() + "/Base/Base.xml";
   Text t(path);
@@ -945,14 +949,15 @@ TEST_F(LoadCheckTest, ATagWithoutANameIsNamedWithANoteTheFirstAsTheSecond) {
   const Outcome nameless =
       LoadBytes(Replaced(Replaced(base, "<Name Value=\"Flow\"/>", ""), "<Name Value=\"Level\"/>", ""));
   ASSERT_EQ(nameless.result, 1) << nameless.answer;
-  EXPECT_EQ(nameless.notes,
-            (std::vector<std::string>{
-                "master system 1 (BusNo 0), station 4, module 1, input tag 1: no Name element; the tag is named "
-                "\"no valid Tag!\"",
-                "master system 2 (BusNo 1), station 4, module 1, input tag 1: no Name element; the tag is named "
-                "\"no valid Tag!\"",
-                "master system 2 (BusNo 1), station 4, module 1, input tag 1 \"no valid Tag!\": another tag of the "
-                "project has this name; it is named \"no valid Tag!_4\" now"}));
+  EXPECT_EQ(nameless.notes, (std::vector<std::string>{"master system 1 (BusNo 0), station 4, slot 0 \"AI 2 x 12 bit\", "
+                                                      "input tag 1: no Name element; the tag is named "
+                                                      "\"no valid Tag!\"",
+                                                      "master system 2 (BusNo 1), station 4, slot 0 \"AI 2 x 12 bit\", "
+                                                      "input tag 1: no Name element; the tag is named "
+                                                      "\"no valid Tag!\"",
+                                                      "master system 2 (BusNo 1), station 4, slot 0 \"AI 2 x 12 bit\", "
+                                                      "input tag 1 \"no valid Tag!\": another tag of the "
+                                                      "project has this name; it is named \"no valid Tag!_4\" now"}));
   // A save writes the names the notes give.
   EXPECT_NE(nameless.model.find("<Name Value=\"no valid Tag!\"/>"), std::string::npos);
   EXPECT_NE(nameless.model.find("<Name Value=\"no valid Tag!_4\"/>"), std::string::npos);
@@ -987,9 +992,11 @@ TEST_F(LoadCheckTest, ATextLongerThanTheBoundIsCutWithANote) {
       {"slave comment", "<Comment Value=\"\"/>\r\n<GSDFileName Value=\"meter96.gsd\"/>",
        "master system 2 (BusNo 1), station 7: Comment",
        [&]() -> const std::string& { return Master(2).Slaves[1].Comment; }},
-      {"module name", "<Name Value=\"DO 8 x 24 V\"/>", "master system 1 (BusNo 0), station 4, module 3: Name",
+      {"module name", "<Name Value=\"DO 8 x 24 V\"/>",
+       "master system 1 (BusNo 0), station 4, slot 2 \"" + shown + "\": Name",
        [&]() -> const std::string& { return Master(1).Slaves[1].Modules[2].Name; }},
-      {"tag name", "<Name Value=\"Flow\"/>", "master system 2 (BusNo 1), station 4, module 1, input tag 1: Name",
+      {"tag name", "<Name Value=\"Flow\"/>",
+       "master system 2 (BusNo 1), station 4, slot 0 \"AI 2 x 12 bit\", input tag 1: Name",
        [&]() -> const std::string& { return Master(2).Slaves[0].Modules[0].m_InputTagList[0].Name; }},
   };
   for (const Case& c : cases) {

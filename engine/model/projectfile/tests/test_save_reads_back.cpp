@@ -478,7 +478,8 @@ TEST_F(SaveReadsBackTest, EveryChangeTheLoadMakesIsANote) {
              "read as \"?\": \"Line ?\""}},
       {"a tag name outside Latin-1",
        Replaced(base, "<Name Value=\"Level\"/>", "<Name Value=\"Level \xE2\x82\xAC\"/>"),
-       {m1 + "station 4, module 1, input tag 1: Name holds characters outside Latin-1, which a text of a project "
+       {m1 + "station 4, slot 0 \"AI 2 x 12 bit\", input tag 1: Name holds characters outside Latin-1, which a text of "
+             "a project "
              "cannot hold; each is read as \"?\": \"Level ?\""}},
       {"an element the reader does not know",
        Replaced(base, "<Group_Ident Value=\"00000000\"/>", "<Grous_Ident Value=\"00000001\"/>"),
@@ -486,7 +487,8 @@ TEST_F(SaveReadsBackTest, EveryChangeTheLoadMakesIsANote) {
              "save leaves it out"}},
       {"an unknown element of a tag",
        Replaced(base, "<Format Value=\"0\"/>", "<Formt Value=\"0\"/>"),
-       {m1 + "station 4, module 1, input tag 1: element Formt is not one a m_InputTagList element holds; nothing "
+       {m1 + "station 4, slot 0 \"AI 2 x 12 bit\", input tag 1: element Formt is not one a m_InputTagList element "
+             "holds; nothing "
              "is read from it, and a save leaves it out"}},
       {"an unknown element of a master",
        Replaced(base, "<Repeater Value=\"0\"/>", "<Repeaters Value=\"0\"/>"),
@@ -494,11 +496,13 @@ TEST_F(SaveReadsBackTest, EveryChangeTheLoadMakesIsANote) {
              "leaves it out"}},
       {"loose hex tokens",
        inCounterModule("<CfgData Value=\"0x", "<CfgData Value=\"0z"),
-       {m1 + "station 3, module 1: CfgData holds tokens that are no hex bytes (0x and two digits); each is read by "
+       {m1 + "station 3, slot 0 \"2 words in\": CfgData holds tokens that are no hex bytes (0x and two digits); each "
+             "is read by "
              "its last two digits: \"0z51\" as 0x51"}},
       {"a range the configuration bytes no longer give",
        inCounterModule("<CfgData Value=\"0x51\"/>", "<CfgData Value=\"\"/>"),
-       {m1 + "station 3, module 1: InputDPRAddress \"0..3\" is written \"-\" by a save: CfgData gives the module "
+       {m1 + "station 3, slot 0 \"2 words in\": InputDPRAddress \"0..3\" is written \"-\" by a save: CfgData gives the "
+             "module "
              "0 input bytes"}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,440 @@
+// A project answers the same whichever came first, the project or its GSD
+// files: loaded with the catalog installed, or loaded with the catalog empty
+// and the catalog installed after, or with the catalog emptied and filled
+// again under it, or with its files installed once more over themselves. Each
+// road ends with the same GETs, marks, notes of what changed,
+// Project_Changed and saved bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SimulatedClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Buffer;
+using itest::ReadFile;
+using itest::WriteFile;
+
+constexpr const char* kCatalog[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
+
+enum class Road { CatalogFirst, LoadThenInstall, CatalogRefilled, InstalledOverItself, RevisionAfterLoad };
+
+const char* RoadName(Road road) {
+  switch (road) {
+    case Road::CatalogFirst:
+      return "Install, then LoadXML";
+    case Road::LoadThenInstall:
+      return "LoadXML with the catalog empty, then Install";
+    case Road::CatalogRefilled:
+      return "Install, LoadXML, DeInstallAll, Install";
+    case Road::InstalledOverItself:
+      return "Install, LoadXML, Install of the same files again";
+    case Road::RevisionAfterLoad:
+      return "Install of the files before their revision, LoadXML, DeInstallAll, Install";
+  }
+  return "";
+}
+
+// What a client can see of the open project at the end of a road.
+struct Outcome {
+  std::vector<std::string> answers;  // GETs, marks, InitMaster's checksum, by place
+  std::set<std::string> notes;       // every note of the road that names no change, but those of files not installed
+  // What the notes say changed, by place and value: the first value and the
+  // last, as one note or as several one after the other.
+  std::map<std::string, std::pair<std::string, std::string>> changes;
+  std::vector<std::string> repeated;  // notes said again by a later call of the road
+  int32_t changed = -1;
+  int32_t saveAnswer = 0;
+  std::string saved;
+};
+
+std::string MasterGet(int32_t pbNo, int32_t property) {
+  Buffer text;
+  const int32_t result = PBCORE_GetSetMasterProperty(pbNo, property, PBCORE_PROPERTY_GET, &text.text);
+  return std::to_string(result) + " " + text.Str();
+}
+
+std::string SlaveGet(int32_t property) {
+  Buffer text;
+  const int32_t result = PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_GET, &text.text);
+  return std::to_string(result) + " " + text.Str();
+}
+
+// "master system 1 (BusNo 0), master: the bus times ... so: mRecord_TTR 6928 -> 14389, mRecord_HSA 126 -> 7":
+// each change joins the outcome's, after what an earlier note said of the same value.
+bool TakeChanges(const std::string& note, Outcome& o) {
+  const size_t place = note.find(": ");
+  const size_t list = note.rfind(": ");
+  if (place == std::string::npos || note.find(" -> ", list) == std::string::npos) return false;
+  std::string rest = note.substr(list + 2) + ", ";
+  for (size_t at = 0, end; (end = rest.find(", ", at)) != std::string::npos; at = end + 2) {
+    const std::string item = rest.substr(at, end - at);
+    const size_t arrow = item.find(" -> ");
+    const size_t space = item.rfind(' ', arrow - 1);
+    if (arrow == std::string::npos || space == std::string::npos) return false;
+    const std::string key = note.substr(0, place) + ": " + item.substr(0, space);
+    const std::string before = item.substr(space + 1, arrow - space - 1);
+    const std::string after = item.substr(arrow + 4);
+    auto [it, fresh] = o.changes.try_emplace(key, before, after);
+    if (!fresh) it->second.second = after;
+    if (it->second.first == it->second.second) o.changes.erase(it);
+  }
+  return true;
+}
+
+void ReadNotes(Outcome& o) {
+  Buffer line;
+  for (int i = 0; i < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0; ++i) {
+    const std::string note = line.Str();
+    if (note.find("is not installed") != std::string::npos || TakeChanges(note, o)) continue;
+    if (!o.notes.insert(note).second) o.repeated.push_back(note);
+  }
+}
+
+std::vector<std::string> ChangeLines(const Outcome& o) {
+  std::vector<std::string> lines;
+  for (const auto& [key, values] : o.changes) lines.push_back(key + " " + values.first + " -> " + values.second);
+  return lines;
+}
+
+void ReadMasterSystem(int32_t pbNo, std::vector<std::string>& out) {
+  const std::string where = "master system " + std::to_string(pbNo) + ": ";
+  for (const int32_t id :
+       {PBMASTER_NAME, PBMASTER_BAUD, PBMASTER_COMMENT, PBMASTER_GROUP_SYNC, PBMASTER_GROUP_FREEZE, PBMASTER_PROFILE,
+        PBMASTER_BUSPAR, REPEATER, PBTITEL, PBMASTER_DPR_ADDRESSING_MODE, PBMASTER_DPR_STORAGE_FORMAT,
+        PBMASTER_DPR_OFFSET_INPUT, PBMASTER_DPR_OFFSET_OUTPUT, PBMASTER_DPR_LENGTH_INPUT, PBMASTER_DPR_LENGTH_OUTPUT,
+        PBMASTER_HOT_STANDBY, PBMASTER_HSBY_SWITCHOVERTIME})
+    out.push_back(where + "property " + std::to_string(id) + " = " + MasterGet(pbNo, id));
+  int32_t station = 0;
+  int32_t module = 0;
+  Buffer text;
+  for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &text.text); n > 0 && n < 1000;
+       n = PBCORE_GetNextMark(&station, &module, &text.text))
+    out.push_back(where + "mark " + std::to_string(station) + "/" + std::to_string(module) + " " + text.Str());
+  std::vector<int32_t> stations;
+  int32_t address = 0;
+  for (int32_t n = PBCORE_GetFirstSlave(pbNo, &address, &text.text); n == 1 && stations.size() < 126;
+       n = PBCORE_GetNextSlave(&address, &text.text))
+    stations.push_back(address);
+  for (const int32_t s : stations) {
+    const std::string at = where + "station " + std::to_string(s) + ": ";
+    ASSERT_GE(PBCORE_SetActiveSlave(pbNo, s), 0);
+    for (const int32_t id : {SLAVE_NAME, SLAVE_COMMENT, SLAVE_GSDFILENAME, SLAVE_GROUP_IDENT, SLAVE_WDOGBIT,
+                             SLAVE_DPV1_DATA, SLAVE_DPV1_ACTIVATE, SLAVE_ACTIVATE})
+      out.push_back(at + "property " + std::to_string(id) + " = " + SlaveGet(id));
+    const int32_t modules = PBCORE_GetSlaveModuleCnt();
+    out.push_back(at + "modules " + std::to_string(modules));
+    for (int32_t m = 0; m <= modules; ++m) {
+      const int32_t bytes = PBCORE_GetModuleUserPrmData(m, &text.text);
+      out.push_back(at + "module " + std::to_string(m) + " bytes " + std::to_string(bytes) + " " + text.Str());
+    }
+  }
+  Buffer name;
+  if (PBCORE_GetMaster(pbNo, &station, &name.text) == 1)
+    out.push_back(where + "checksum " + std::to_string(PBCORE_InitMaster(0, station, -1)));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// "" when alike; else what each side holds that the other does not, in its order.
+template <typename List>
+std::string Difference(const List& got, const List& wanted) {
+  if (got == wanted) return {};
+  const std::multiset<std::string> a(got.begin(), got.end());
+  const std::multiset<std::string> b(wanted.begin(), wanted.end());
+  std::string text;
+  for (const std::string& line : got)
+    if (!b.contains(line)) text += "\n  only here: " + line;
+  for (const std::string& line : wanted)
+    if (!a.contains(line)) text += "\n  only catalog first: " + line;
+  return text.empty() ? "the same lines in another order" : text;
+}
+
+class CatalogOrder : public itest::SimulatedClient {
+ protected:
+  void TearDown() override { StopEngine(); }
+
+  // A fresh engine with the catalog folder filled (each file as `revise`
+  // makes it, and as it was before in a folder beside) and nothing installed.
+  void Start() {
+    StopEngine();
+    StartEngine("trellan-catalog-order-", {});
+    catalog_ = folder / "GSD";
+    fs::create_directories(catalog_);
+    fs::create_directories(folder / "GSD-before");
+    for (const char* file : kCatalog) {
+      const std::string text = ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
+      WriteFile(folder / "GSD-before" / file, text);
+      WriteFile(catalog_ / file, revise_ ? revise_(file, text) : text);
+    }
+  }
+
+  void InstallAll(Outcome& notes, const fs::path& from = {}) {
+    for (const char* file : kCatalog) {
+      Buffer path(((from.empty() ? catalog_ : from) / file).string());
+      const int32_t answer = PBCORE_Install(&path.text);
+      EXPECT_TRUE(answer == 1 || answer == PBCORE_INSTALLED_WITH_WARNING) << file << ": " << itest::LastErrorText();
+      ReadNotes(notes);
+    }
+  }
+
+  void Load(const std::string& bytes, Outcome& notes) {
+    const fs::path file = folder / "project" / "project.xml";
+    fs::create_directories(file.parent_path());
+    WriteFile(file, bytes);
+    Buffer path(file.string());
+    ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+    ReadNotes(notes);
+  }
+
+  Outcome Run(const std::string& bytes, Road road) {
+    Start();
+    Outcome o;
+    if (road != Road::LoadThenInstall) InstallAll(o, road == Road::RevisionAfterLoad ? folder / "GSD-before" : "");
+    Load(bytes, o);
+    if (road == Road::CatalogRefilled || road == Road::RevisionAfterLoad) {
+      EXPECT_EQ(PBCORE_DeInstallAll(), 1);
+    }
+    if (road != Road::CatalogFirst) InstallAll(o);
+    for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+      Buffer name;
+      int32_t station = 0;
+      if (PBCORE_GetMaster(pbNo, &station, &name.text) == 1) ReadMasterSystem(pbNo, o.answers);
+    }
+    o.changed = PBCORE_Project_Changed();
+    Buffer save((folder / "saved.xml").string() + "@" + catalog_.string() + "@3.1.0");
+    o.saveAnswer = PBCORE_SaveXML(&save.text);
+    o.saved = ReadFile(save.Str());
+    return o;
+  }
+
+  // Every road gives what the catalog-first load gives.
+  void ExpectEveryRoadAlike(const std::string& what, const std::string& bytes) {
+    SCOPED_TRACE(what);
+    const Outcome first = Run(bytes, Road::CatalogFirst);
+    std::vector<Road> roads = {Road::LoadThenInstall, Road::CatalogRefilled, Road::InstalledOverItself};
+    if (revise_) roads.push_back(Road::RevisionAfterLoad);
+    for (const Road road : roads) {
+      SCOPED_TRACE(RoadName(road));
+      const Outcome other = Run(bytes, road);
+      EXPECT_EQ(Difference(other.answers, first.answers), "");
+      EXPECT_EQ(Difference(other.notes, first.notes), "");
+      EXPECT_EQ(Difference(ChangeLines(other), ChangeLines(first)), "");
+      EXPECT_EQ(other.changed, first.changed) << "Project_Changed";
+      // Each installation says what it brings, not again what was said.
+      if (road == Road::LoadThenInstall) {
+        EXPECT_EQ(other.repeated, std::vector<std::string>{});
+      }
+      EXPECT_EQ(other.saveAnswer, first.saveAnswer);
+      EXPECT_EQ(Difference(Lines(other.saved), Lines(first.saved)), "");
+    }
+  }
+
+  // Master system 1 made through the calls with the demo catalog: the demo
+  // master at 1, the IO station (ZEP0B10) at 3, the DP-V1 drive (ZEP0B12) at
+  // 5 and the encoder (ZEP0B13) at 6 with its module. Its saved bytes.
+  std::string MadeProject() {
+    Start();
+    Outcome ignored;
+    InstallAll(ignored);
+    Select("ZEPF0A1C.GSD", 1);
+    Buffer master("M1");
+    EXPECT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1) << itest::LastErrorText();
+    for (const auto& [address, file] : {std::pair{3, "ZEP0B10.GSD"}, {5, "ZEP0B12.GSD"}, {6, "ZEP0B13.GSD"}}) {
+      Select(file, 0);
+      Buffer name(file);
+      EXPECT_GE(PBCORE_AddSlave(1, address, &name.text), 0) << file << ": " << itest::LastErrorText();
+    }
+    EXPECT_GE(PBCORE_SetActiveSlave(1, 6), 0);
+    EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), 1) << itest::LastErrorText();
+    Buffer save((folder / "made.xml").string() + "@" + catalog_.string() + "@3.1.0");
+    EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    return ReadFile(save.Str());
+  }
+
+  fs::path catalog_;
+  std::function<std::string(const std::string&, std::string)> revise_;
+};
+
+// The element `name` of the Slave element at `address` (with address 0 the
+// Master element's own, before or after its Slave elements) given the value
+// `value`; the element left out with none.
+std::string Edited(const std::string& file, int32_t address, const std::string& name,
+                   const std::optional<std::string>& value) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  if (address != 0) {
+    const size_t at = file.find("<Address Value=\"" + std::to_string(address) + "\"/>");
+    spans.emplace_back(file.rfind("<Slave>", at), file.find("</Slave>", at));
+  } else {
+    spans.emplace_back(0, file.find("<Slave>"));
+    spans.emplace_back(file.rfind("</Slave>"), file.size());
+  }
+  for (const auto& [from, to] : spans) {
+    const size_t begin = file.find("<" + name + " Value=", from);
+    if (begin >= to) continue;
+    const size_t close = file.find('>', begin);
+    size_t end = file[close - 1] == '/' ? close + 1 : file.find("</" + name + ">", close) + name.size() + 3;
+    if (file.compare(end, 2, "\r\n") == 0) end += 2;
+    std::string edited = file;
+    edited.replace(begin, end - begin, value ? "<" + name + " Value=\"" + *value + "\"/>\r\n" : std::string());
+    return edited;
+  }
+  ADD_FAILURE() << "no element " << name << " at " << address;
+  return file;
+}
+
+fs::path LegacyFolder() {
+  return fs::path(itest::SourceDir()) / "engine/model/projectfile/tests/legacy";
+}
+
+// The projects earlier versions saved, each with its marks and notes.
+TEST_F(CatalogOrder, EarlierVersionsFilesOpenAlikeOnEveryRoad) {
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(LegacyFolder()))
+    if (e.path().extension() == ".xml") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 15u);
+  for (const fs::path& file : files) ExpectEveryRoadAlike(file.filename().string(), ReadFile(file));
+}
+
+}  // namespace
+
+namespace {
+
+struct Edit {
+  const char* what;
+  int32_t address;  // 0: the master
+  const char* element;
+  std::optional<std::string> value;  // none: the element left out
+  const char* noted;                 // what a note of the catalog-first load holds; nullptr: no note of it
+  int32_t changed;                   // Project_Changed after the catalog-first load
+  const char* saved;                 // what its save holds instead
+};
+
+// Single-field edits of a project made by the calls. The DP-V1 switches the
+// drive's parameter bytes (0x80 0x00 0x08) contradict are brought in line
+// with a note, whichever came first, the file or the project; a master
+// without a model name takes its file's without one.
+TEST_F(CatalogOrder, SingleFieldEditsOpenAlikeOnEveryRoad) {
+  const std::string made = MadeProject();
+  ASSERT_NE(made.find("<Model_Name Value=\"Ferrix-M DP Master\"/>"), std::string::npos);
+  const std::vector<Edit> edits = {
+      {"as made", 0, "Name", "M1", nullptr, 0, "<Name Value=\"M1\"/>"},
+      {"diagnostic alarm on, the bytes off", 5, "Diagnostic_Alarm_supp", "1", "Diagnostic_Alarm_supp 1 -> 0", 1,
+       "<Diagnostic_Alarm_supp Value=\"0\"/>"},
+      {"DP-V1 off, the bytes on", 5, "DPV1_Activated", "0", "DPV1_Activated 0 -> 1", 1,
+       "<DPV1_Activated Value=\"1\"/>"},
+      {"an alarm the file does not support", 5, "Update_Alarm_supp", "1", "Update_Alarm_supp 1 -> 0", 1,
+       "<Update_Alarm_supp Value=\"0\"/>"},
+      {"the DP-V1 configuration check on", 5, "Check_Cfg_Mode_DPV1", "1", "Check_Cfg_Mode_DPV1 1 -> 0", 1,
+       "<Check_Cfg_Mode_DPV1 Value=\"0\"/>"},
+      {"the master's model name left out", 0, "Model_Name", std::nullopt, nullptr, 0,
+       "<Model_Name Value=\"Ferrix-M DP Master\"/>"},
+      {"the master's model name empty", 0, "Model_Name", "", nullptr, 0, "<Model_Name Value=\"Ferrix-M DP Master\"/>"},
+      {"a value the master's file owns", 0, "WordAddr_Mode", "1", "WordAddr_Mode 1 -> 0", 1,
+       "<WordAddr_Mode Value=\"0\""},
+      {"a token time of another calculation", 0, "mRecord_TTR", "20000", "mRecord_TTR 20000 -> ", 1,
+       "<mRecord_TTR Value=\""},
+  };
+  for (const Edit& e : edits) {
+    const std::string bytes = Edited(made, e.address, e.element, e.value);
+    ExpectEveryRoadAlike(e.what, bytes);
+    // The sound answer, which every road gives.
+    SCOPED_TRACE(e.what);
+    const Outcome o = Run(bytes, Road::LoadThenInstall);
+    std::string notes;
+    for (const std::string& line : ChangeLines(o)) notes += line + "\n";
+    for (const std::string& line : o.notes) notes += line + "\n";
+    if (e.noted != nullptr) {
+      EXPECT_NE(notes.find(e.noted), std::string::npos) << notes;
+    }
+    EXPECT_EQ(o.changed, e.changed);
+    EXPECT_EQ(o.saveAnswer, 0) << itest::LastErrorText();
+    EXPECT_NE(o.saved.find(e.saved), std::string::npos) << e.saved;
+    // No mark stands: each contradiction was mended on the way.
+    for (const std::string& answer : o.answers) EXPECT_EQ(answer.find(" mark "), std::string::npos) << answer;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A master's file without the area sizes owns none: the project's sizes
+// stand, with a note that names them, on every road; nothing is marked.
+TEST_F(CatalogOrder, AMasterFileWithoutAreaSizesLeavesTheProjectsSizes) {
+  const std::string made = MadeProject();
+  revise_ = [](const std::string& file, std::string text) {
+    if (file != "ZEPF0A1C.GSD") return text;
+    for (const char* keyword : {"Adressing_Size_Inp", "Adressing_Size_Outp"}) {
+      const size_t at = text.find(keyword);
+      EXPECT_NE(at, std::string::npos) << keyword;
+      if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    return text;
+  };
+  ExpectEveryRoadAlike("the demo master file without its area sizes", made);
+
+  Start();
+  Buffer path((catalog_ / "ZEPF0A1C.GSD").string());
+  EXPECT_EQ(PBCORE_Install(&path.text), PBCORE_INSTALLED_WITH_WARNING);
+  EXPECT_NE(itest::LastErrorText().find("states no Adressing_Size_Inp, Adressing_Size_Outp"), std::string::npos)
+      << itest::LastErrorText();
+  const Outcome o = Run(made, Road::LoadThenInstall);
+  EXPECT_NE(std::find(o.answers.begin(), o.answers.end(), "master system 1: property 14 = 1 1024"), o.answers.end());
+  EXPECT_NE(std::find(o.answers.begin(), o.answers.end(), "master system 1: property 15 = 1 1024"), o.answers.end());
+  for (const std::string& answer : o.answers) EXPECT_EQ(answer.find(" mark "), std::string::npos) << answer;
+  EXPECT_EQ(o.notes.count("master system 1 (BusNo 0), master: the master's GSD file ZEPF0A1C.GSD does not state "
+                          "these values; the project's stand: Adressing_Size_Inp 1024, Adressing_Size_Outp 1024"),
+            1u);
+  EXPECT_TRUE(o.changes.empty());
+  EXPECT_EQ(o.changed, 0);
+  EXPECT_NE(o.saved.find("<Adressing_Size_Inp Value=\"1024\"/>"), std::string::npos);
+}
+
+// The notes of a station name it, and a module, as its marks and the
+// catalog-first load do: a station whose file came after the load is not
+// named with an empty text, and a module is named by its slot and name.
+TEST_F(CatalogOrder, NotesNameStationsAndModulesAsTheMarksDo) {
+  const std::string empty = ReadFile(LegacyFolder() / "empty_group_and_watchdog.xml");
+  for (const Road road : {Road::CatalogFirst, Road::LoadThenInstall}) {
+    SCOPED_TRACE(RoadName(road));
+    const Outcome o = Run(empty, road);
+    EXPECT_EQ(o.notes.count("master system 1 (BusNo 0), station 4: WDogBit is empty; it is read as 1, the watchdog on"),
+              1u);
+    for (const std::string& note : o.notes) {
+      EXPECT_EQ(note.find(": :"), std::string::npos) << note;
+      EXPECT_EQ(note.find(": ,"), std::string::npos) << note;
+    }
+  }
+  // The counter module (slot 2) without its configuration bytes: the note of
+  // its address and its mark name it alike.
+  const Outcome o = Run(ReadFile(LegacyFolder() / "cfgdata_empty.xml"), Road::CatalogFirst);
+  const std::string module = "master system 1 (BusNo 0), station 4, slot 2 \"Counter 1 x 32 bit\": ";
+  size_t naming = 0;
+  for (const std::string& note : o.notes) {
+    EXPECT_EQ(note.find(", module "), std::string::npos) << note;
+    naming += note.rfind(module, 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(naming, 2u);
+}
+
+}  // namespace
