@@ -7,7 +7,6 @@
 
 #include "CallSequences.h"
 #include "FuzzEngine.h"
-#include "KnownFaults.h"
 
 namespace {
 
@@ -35,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   calls::ByteChoices choices(data, size);
   const calls::Run run = calls::Generate(choices, settings);
-  // A fault being mended elsewhere ends its input without a report.
-  if (run.fault && calls::KnownUntilMerged(run) == nullptr) {
+  if (run.fault) {
     std::fputs(calls::Describe("A call sequence the fuzzer chose, from an empty project:", run).c_str(), stderr);
     std::abort();
   }

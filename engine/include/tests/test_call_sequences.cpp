@@ -9,9 +9,7 @@
 // load it again, now and then under a revised catalog), each from a fresh
 // engine with the demo catalog, with a fixed seed. A failing sequence is
 // described with its calls, and again as the shortest sequence found that
-// fails the same way. A sequence that ends with a fault being mended
-// elsewhere (fuzz/KnownFaults.cpp) is counted under its name and reported,
-// not failed; with TRELLAN_CALLS_KNOWN=fail it fails as any other.
+// fails the same way.
 //
 // Replay one sequence, run others, or describe the shortest sequence of each
 // distinct fault (rather than of the first failing sequence alone):
@@ -26,8 +24,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -35,7 +31,6 @@
 
 #include "CallSequences.h"
 #include "CallSteps.h"
-#include "KnownFaults.h"
 #include "SimulatedClient.h"
 
 namespace {
@@ -51,9 +46,6 @@ class CallSequences : public itest::SimulatedClient {
  protected:
   void SetUp() override { StartEngine("trellan-call-sequences-", {}); }
   void TearDown() override { StopEngine(); }
-
-  // Each known fault met: the sequences that ended with it.
-  std::map<std::string, std::vector<uint64_t>> known_;
 
   calls::Settings Settings() {
     calls::Settings settings;
@@ -117,11 +109,6 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     reached.masterFilesNamed += run.reach.masterFilesNamed;
     reached.hotStandbyFactorsSet += run.reach.hotStandbyFactorsSet;
     if (!run.fault) continue;
-    // A fault being mended elsewhere is counted, and reported below.
-    if (const char* known = calls::KnownUntilMerged(run)) {
-      known_[known].push_back(sequence);
-      continue;
-    }
     // The first failing sequence is described, once as made and once as
     // short as it could be made; the others are counted.
     if (failing++ > 0 && !everyFault) continue;
@@ -135,12 +122,6 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
                   << calls::Describe("The shortest sequence found that fails the same way:", shortest);
   }
   EXPECT_EQ(failing, 0u) << "of " << count << " sequences";
-  for (const auto& [name, sequences] : known_) {
-    std::cout << "[ KNOWN    ] " << sequences.size() << " of " << count
-              << " sequences end with a fault being mended elsewhere: " << name << " (sequences";
-    for (size_t i = 0; i < sequences.size() && i < 5; ++i) std::cout << " " << sequences[i];
-    std::cout << (sequences.size() > 5 ? " ...)\n" : ")\n");
-  }
   // The sequences reached what they are there to try.
   if (count >= 100) {
     EXPECT_EQ(reached.mastersUsed, 3);
