@@ -142,20 +142,25 @@ std::string Generator::CatalogFiles(const char* file, const std::string& revised
   return text;
 }
 
+std::string Generator::SaveAs(const char* name) {
+  const Settings& settings = session_.Config();
+  Call save;
+  save.fn = Fn::SaveXml;
+  save.text = settings.folder + "/" + name + "@" + settings.gsdFolder + "@1.0.0";
+  const Step& saved = Make(save);
+  return saved.result >= 0 ? saved.answer : std::string();
+}
+
 // The project saved and loaded again while the catalog is empty (as a user
 // opens it where its GSD files are not installed), then the catalog filled
 // in any order, now and then with a revision: what the files give is given
 // then, as a load after the catalog gives it.
 void Generator::LoadBeforeCatalog() {
   const Settings& settings = session_.Config();
-  Call save;
-  save.fn = Fn::SaveXml;
-  save.text = settings.folder + "/Step.xml@" + settings.gsdFolder + "@1.0.0";
-  const Step& saved = Make(save);
-  if (saved.result < 0) return;
   Call load;
   load.fn = Fn::LoadXml;
-  load.text = saved.answer;
+  load.text = SaveAs("Step.xml");
+  if (load.text.empty()) return;
   if (Chance(80))
     for (const int32_t pbNo : UsedMasters()) Make(Fn::RemMaster, pbNo);
   Make(Fn::EmptyCatalog);
@@ -176,14 +181,6 @@ void Generator::LoadBeforeCatalog() {
 // wrote, or one of the project without one of its master systems, loaded
 // after a few more calls.
 void Generator::LoadIntoOpenProject() {
-  const Settings& settings = session_.Config();
-  const auto save = [&](const char* name) {
-    Call call;
-    call.fn = Fn::SaveXml;
-    call.text = settings.folder + "/" + name + "@" + settings.gsdFolder + "@1.0.0";
-    const Step& saved = Make(call);
-    return saved.result >= 0 ? saved.answer : std::string();
-  };
   const auto load = [&](const std::string& path) {
     Call call;
     call.fn = Fn::LoadXml;
@@ -197,10 +194,10 @@ void Generator::LoadIntoOpenProject() {
     const bool oneBus = Chance(60);
     if (oneBus)
       for (const int32_t pbNo : used) Make(Fn::MasterSet, pbNo, PBMASTER_PROFILE, "2");
-    const std::string whole = save("Whole.xml");
+    const std::string whole = SaveAs("Whole.xml");
     if (whole.empty()) return;
     Make(Fn::RemMaster, OneOf(used));
-    const std::string part = save("Part.xml");
+    const std::string part = SaveAs("Part.xml");
     load(whole);
     if (oneBus && Chance(70)) {
       const int32_t pbNo = OneOf(used);
@@ -214,7 +211,7 @@ void Generator::LoadIntoOpenProject() {
     return;
   }
   if (earlierSave_.empty() || Chance(25)) {
-    earlierSave_ = save("Earlier.xml");
+    earlierSave_ = SaveAs("Earlier.xml");
     return;
   }
   load(earlierSave_);
@@ -224,15 +221,10 @@ void Generator::LoadIntoOpenProject() {
 // often closed first (every master system removed) and a GSD file of the
 // catalog revised in between; now and then opened over the project as it stands.
 void Generator::ReloadProject() {
-  const Settings& settings = session_.Config();
-  Call save;
-  save.fn = Fn::SaveXml;
-  save.text = settings.folder + "/Step.xml@" + settings.gsdFolder + "@1.0.0";
-  const Step& saved = Make(save);
-  if (saved.result < 0) return;
   Call load;
   load.fn = Fn::LoadXml;
-  load.text = saved.answer;
+  load.text = SaveAs("Step.xml");
+  if (load.text.empty()) return;
   if (Chance(75))
     for (const int32_t pbNo : UsedMasters()) Make(Fn::RemMaster, pbNo);
   if (Chance(75)) ReviseCatalog();

@@ -119,6 +119,9 @@ class Generator {
   void TagAction();
   void Read();
   void ReloadProject();
+  // The project saved as `name` in the sequence's folder: the path its load
+  // takes, empty where the save was refused.
+  std::string SaveAs(const char* name);
   void ReviseCatalog();
   void ChangeCatalog();
   void UndoAny();

@@ -32,6 +32,34 @@ struct Buffer {
   PbcoreText* operator&() { return &text; }
 };
 
+// A master property of master system `pbNo` as its GET answers it, or
+// "refused <result>".
+inline std::string MasterGet(int32_t pbNo, int32_t id) {
+  Buffer text;
+  const int32_t result = PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, &text.text);
+  return result < 0 ? "refused " + std::to_string(result) : text.Str();
+}
+
+inline int32_t MasterSet(int32_t pbNo, int32_t id, const std::string& value) {
+  Buffer text(value);
+  return PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text);
+}
+
+// The notes of the last load, read to their end.
+inline std::vector<std::string> Notes() {
+  std::vector<std::string> notes;
+  Buffer line;
+  while (notes.size() < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) notes.push_back(line.Str());
+  return notes;
+}
+
+// Lines as a failure message shows them, one a line.
+inline std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "  " + line + "\n";
+  return all;
+}
+
 // A file's bytes; empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

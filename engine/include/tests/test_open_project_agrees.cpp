@@ -17,33 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using itest::Buffer;
+using itest::Joined;
+using itest::MasterGet;
+using itest::MasterSet;
+using itest::Notes;
 
 constexpr const char* kMasterFile = "ZEPF0A1C.GSD";
 const std::vector<std::string> kDemoCatalog = {kMasterFile, "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
-
-std::string MasterGet(int32_t pbNo, int32_t id) {
-  Buffer text;
-  const int32_t result = PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, &text.text);
-  return result < 0 ? "refused " + std::to_string(result) : text.Str();
-}
-
-int32_t MasterSet(int32_t pbNo, int32_t id, const std::string& value) {
-  Buffer text(value);
-  return PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text);
-}
-
-std::vector<std::string> Notes() {
-  std::vector<std::string> notes;
-  Buffer line;
-  while (notes.size() < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) notes.push_back(line.Str());
-  return notes;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += "  " + line + "\n";
-  return all;
-}
 
 // What a caller reads of every master system in use: the bus's values and
 // bus parameters, what the master's file gives, InitMaster's checksum (asked
