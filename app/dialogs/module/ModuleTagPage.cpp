@@ -798,14 +798,33 @@ TagDefinition ModuleTagPage::Definition(const TagSpan& span) const {
   return tag;
 }
 
+void ModuleTagPage::NoSelectionMessage(bool input, const char* titleKey) {
+  // Where the chosen type has no place in the module, the grid offers no
+  // row, and asking for a selection would send the user looking for one.
+  const int32_t length = input ? inputLength_ : outputLength_;
+  const std::optional<TagSpan> own = editState_ == StateNew ? std::nullopt : currentSpan_;
+  const TagRoom room =
+      cmbObjectType->currentIndex() > 0 ? RoomForType(length, TypeBits(), OtherTags(input), own) : TagRoom::Fits;
+  if (room == TagRoom::Fits) {
+    Message("/Error/ErrNoBitSelected", MsgInformation, titleKey);
+    return;
+  }
+  const char* key = room == TagRoom::AreaTooSmall
+                        ? (input ? "/Error/ErrTagNoPlaceInput" : "/Error/ErrTagNoPlaceOutput")
+                        : (input ? "/Error/ErrTagNoFreePlaceInput" : "/Error/ErrTagNoFreePlaceOutput");
+  MsgBox(LngText(key).arg(cmbObjectType->currentText(), QString::number(length)), MsgInformation, LngText(titleKey));
+}
+
 std::optional<TagSpan> ModuleTagPage::CheckedSelection(bool input) {
+  // Save Tag rewrites a tag: its refusals are titled so, not as an add.
+  const char* titleKey = editState_ == StateNew ? "/Error/ErrAddTag" : "/Error/ErrSaveTag";
   const std::optional<TagSpan> span = SelectedSpan();
   if (!span) {
-    Message("/Error/ErrNoBitSelected", MsgInformation, "/Error/ErrAddTag");
+    NoSelectionMessage(input, titleKey);
     return std::nullopt;
   }
   if (cmbObjectType->currentIndex() <= 0) {
-    Message("/Error/ErrTagType", MsgExclamation, "/Error/ErrAddTag");
+    Message("/Error/ErrTagType", MsgExclamation, titleKey);
     cmbObjectType->setFocus();
     return std::nullopt;
   }
@@ -819,7 +838,7 @@ std::optional<TagSpan> ModuleTagPage::CheckedSelection(bool input) {
   // A tag in edit may keep positions another tag shares with it already.
   const std::optional<TagSpan> own = editState_ == StateNew ? std::nullopt : currentSpan_;
   if (OverlapsOtherTags(*span, OtherTags(input), own)) {
-    Message("/Error/ErrTagOverlap", MsgInformation, "/Error/ErrAddTag");
+    Message("/Error/ErrTagOverlap", MsgInformation, titleKey);
     return std::nullopt;
   }
   return span;

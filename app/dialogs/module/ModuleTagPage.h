@@ -150,6 +150,9 @@ class ModuleTagPage : public QWidget {
   // Checks common to Add and Save: a selection, a type, a fitting name, no
   // overlap. The span on success.
   std::optional<TagSpan> CheckedSelection(bool input);
+  // Nothing selected: why, under the add's or the save's title. Where the
+  // chosen type has no place in the direction's bytes, that is the reason.
+  void NoSelectionMessage(bool input, const char* titleKey);
   TagDefinition Definition(const TagSpan& span) const;
   int ByteOrder() const;
   int TypeBits() const;

@@ -87,6 +87,11 @@ QList<TagGridRow> TagGridRows(int length, int typeBits, bool showing, const QLis
   return rows;
 }
 
+TagRoom RoomForType(int length, int typeBits, const QList<TagSpan>& others, const std::optional<TagSpan>& current) {
+  if (!TagGridRows(length, typeBits, false, others, current).isEmpty()) return TagRoom::Fits;
+  return std::max(length, 0) * 8 < typeBits ? TagRoom::AreaTooSmall : TagRoom::Taken;
+}
+
 bool OverlapsOtherTags(const TagSpan& span, const QList<TagSpan>& others, const std::optional<TagSpan>& own) {
   for (const TagSpan& other : others) {
     const int first = std::max(span.First(), other.First());

@@ -67,6 +67,13 @@ struct TagGridRow {
 QList<TagGridRow> TagGridRows(int length, int typeBits, bool showing, const QList<TagSpan>& others,
                               const std::optional<TagSpan>& current);
 
+// Whether a tag of `typeBits` bits has a place in an area of `length` bytes,
+// as the grid offers it: a place, none because the area is smaller than one
+// element of the type, or none because `others` cover every place wide
+// enough (`current` as for TagGridRows).
+enum class TagRoom { Fits, AreaTooSmall, Taken };
+TagRoom RoomForType(int length, int typeBits, const QList<TagSpan>& others, const std::optional<TagSpan>& current);
+
 // Whether `span` shares a position with one of `others` that is not one of
 // `own`'s: a tag in edit keeps the positions it already held, also where
 // another tag covers them too (the engine takes such tags from a file).

@@ -28,7 +28,7 @@
 
 namespace {
 
-enum Type { kBool = 1, kByte = 2, kDt = 5, kDword = 6, kInt = 8, kWord = 15 };
+enum Type { kBool = 1, kByte = 2, kDint = 4, kDt = 5, kDword = 6, kInt = 8, kWord = 15 };
 
 // The engine's tags of a module and direction, as it writes them.
 QStringList EngineTags(int32_t moduleNo, int direction) {
@@ -673,6 +673,58 @@ class TestModuleTags : public QObject {
     QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
     QVERIFY(boxes->shown.isEmpty());
     QCOMPARE(EngineTags(1, 0).value(2), QStringLiteral("Lamp@1@1@0@1@0@0@0"));
+  }
+
+  // A type the module has no place for leaves the grid empty: the refusal
+  // says so, in place of asking for a selection, under the title of what
+  // was clicked, and the panel keeps what the user chose.
+  void aTypeWithoutPlaceSaysSo() {
+    PbCore& core = PbCore::Instance();
+    // The 16 digital outputs: two bytes, too few for a DINT.
+    QVERIFY(core.PBCORE_AddModuleTag(2, 1, QStringLiteral("Speed@15@0@0@1@7@0@0")) == 1);
+    OpenShown(2);
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    QTest::mouseClick(page->cmdEdit, Qt::LeftButton);
+    page->cmbObjectType->setCurrentIndex(kDint);
+    QCOMPARE(page->TagBitListView->count(), 0);
+    QVERIFY(page->cmdSave->isEnabled());
+    QTest::mouseClick(page->cmdSave, Qt::LeftButton);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrTagNoPlaceOutput").arg(QStringLiteral("DINT"), "2"));
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrSaveTag"));
+    QCOMPARE(EngineTags(2, 1), QStringList{QStringLiteral("Speed@15@0@0@1@7@0@0")});
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditChanged);
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("Speed"));
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kDint));
+    // Where the type has a place, an empty selection is asked for still.
+    boxes->shown.clear();
+    page->cmbObjectType->setCurrentIndex(kByte);
+    QVERIFY(page->TagBitListView->count() > 0);
+    page->TagBitListView->clearSelection();
+    QTest::mouseClick(page->cmdSave, Qt::LeftButton);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrNoBitSelected"));
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrSaveTag"));
+    dlg->cmdOK->click();
+
+    // The four input bytes, every bit held by one tag: no BOOL can be added.
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("All@6@0@0@3@7@0@0")) == 1);
+    boxes->shown.clear();
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    page->txtTagName->setText(QStringLiteral("Valve"));
+    page->cmbObjectType->setCurrentIndex(kBool);
+    QVERIFY(page->optInput->isChecked());
+    QCOMPARE(page->TagBitListView->count(), 0);
+    QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrTagNoFreePlaceInput").arg(QStringLiteral("BOOL"), "4"));
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrAddTag"));
+    QCOMPARE(EngineTags(1, 0).size(), 1);
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("Valve"));
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kBool));
   }
 
   // Unticking "as Array" brings a selection of several elements back to one.

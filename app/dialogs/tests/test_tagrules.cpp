@@ -124,6 +124,36 @@ class TestTagRules : public QObject {
     QCOMPARE(Keys(TagGridRows(length, typeBits, showing, others, std::nullopt)), keys);
   }
 
+  // Why a type has no place: the area is smaller than the type, or other
+  // tags hold every place wide enough; a tag in edit frees its own.
+  void roomForType_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("typeBits");
+    QTest::addColumn<QList<TagSpan>>("others");
+    QTest::addColumn<std::optional<TagSpan>>("current");
+    QTest::addColumn<int>("room");
+    const std::optional<TagSpan> none;
+    QTest::newRow("DINT in two bytes") << 2 << 32 << QList<TagSpan>{} << none << int(TagRoom::AreaTooSmall);
+    QTest::newRow("DINT in two bytes, editing the word there")
+        << 2 << 32 << QList<TagSpan>{} << std::optional<TagSpan>(TagSpan{0, 0, 1, 7}) << int(TagRoom::AreaTooSmall);
+    QTest::newRow("DINT in four bytes") << 4 << 32 << QList<TagSpan>{} << none << int(TagRoom::Fits);
+    QTest::newRow("DINT in six, byte 2 taken")
+        << 6 << 32 << QList<TagSpan>{{2, 0, 2, 0}} << none << int(TagRoom::Taken);
+    QTest::newRow("BOOL, every bit taken") << 1 << 1 << QList<TagSpan>{{0, 0, 0, 7}} << none << int(TagRoom::Taken);
+    QTest::newRow("BOOL, one bit free") << 1 << 1 << QList<TagSpan>{{0, 0, 0, 6}} << none << int(TagRoom::Fits);
+    QTest::newRow("BOOL, its own bit in edit")
+        << 1 << 1 << QList<TagSpan>{{0, 0, 0, 7}} << std::optional<TagSpan>(TagSpan{0, 3, 0, 3}) << int(TagRoom::Fits);
+    QTest::newRow("BOOL without bytes") << 0 << 1 << QList<TagSpan>{} << none << int(TagRoom::AreaTooSmall);
+  }
+  void roomForType() {
+    QFETCH(int, length);
+    QFETCH(int, typeBits);
+    QFETCH(QList<TagSpan>, others);
+    QFETCH(std::optional<TagSpan>, current);
+    QFETCH(int, room);
+    QCOMPARE(int(RoomForType(length, typeBits, others, current)), room);
+  }
+
   // The tag on show or in edit gets its own positions offered, also where
   // another tag covers them too; what other tags cover beyond them stays taken.
   void ownPositionsOffered_data() {
