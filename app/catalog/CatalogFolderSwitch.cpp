@@ -15,6 +15,7 @@
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/OpenProject.h"
+#include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
@@ -61,6 +62,9 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
       treeBuilder_.InitializeTreeView(main, chosen);
     }
     main.ShowCatalogFolderLabel();
+    // The catalog was emptied and filled again: what the engine changed in
+    // an open project to match it is told as a load tells it.
+    ShowCatalogChangeNotes();
     return;
   }
 

@@ -17,6 +17,7 @@
 #include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
@@ -68,8 +69,13 @@ void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
   }
   state_.report = nullptr;
   // The stations of an open project that use a file just installed show its
-  // picture and texts at once, the picture chosen in the last step included.
-  const auto showInstalled = qScopeGuard([this] { ShowInstalledInBusViews(); });
+  // picture and texts at once, the picture chosen in the last step included;
+  // then the user reads what the engine changed in the project to bring it in
+  // line with the files installed, as a load tells it.
+  const auto showInstalled = qScopeGuard([this] {
+    ShowInstalledInBusViews();
+    ShowCatalogChangeNotes();
+  });
   if (!report.IsEmpty()) {
     const bool refused = report.Count(GsdInstallReport::Outcome::kRefused) > 0;
     MsgBox(report.Text(), refused || report.HasWarnings() ? MsgExclamation : MsgInformation,

@@ -12,6 +12,7 @@
 #include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectLoading.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
@@ -73,4 +74,6 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   const QString gsdFile = main.GSDPath + QLatin1Char('/') + name;
   RemoveCatalogFile(gsdFile);
   treeBuilder_.DeleteNodeAndEmptyParents(state_.GSDPopUpNode);
+  // The engine brings an open project in line with the catalog left.
+  ShowCatalogChangeNotes();
 }

@@ -326,6 +326,10 @@ void SetLoadInfoWindow(LoadInfoWindow window) {
   InfoWindow() = std::move(window);
 }
 
+void ShowCatalogChangeNotes() {
+  ShowLoadNotes();
+}
+
 int16_t OpenLoadedXMLProject(int16_t mode) {
   (void)mode;
   ProjectValues& project = ProjectGlobals();

@@ -51,3 +51,10 @@ void SetLoadShowing(LoadShowing* showing);
 using LoadInfoWindow = std::function<void(const QStringList& lines)>;
 // Installs the window (nullptr: the notes are not shown).
 void SetLoadInfoWindow(LoadInfoWindow window);
+
+// Shows, in the same window, the engine's notes of bringing the open project
+// in line with the catalog after a change the program made to it (install,
+// de-install, the catalog emptied and filled again): the engine changes the
+// project as a load would and says so in the load notes. Nothing is shown
+// when the change gave no note.
+void ShowCatalogChangeNotes();

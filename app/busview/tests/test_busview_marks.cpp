@@ -418,6 +418,74 @@ class BusViewMarksTest : public QObject {
     QCOMPARE(restarted->Marks().Marks(), marks);
   }
 
+  // A catalog change made with a project open brings the project in line
+  // with the files installed, as a load does: the notes of what the engine
+  // changed show in the load-notes window and the station's mark for its
+  // missing file goes. An install that changes nothing in the project shows
+  // no window.
+  void installWithAProjectOpenShowsTheEnginesNotes() {
+    PbCore& core = PbCore::Instance();
+    constexpr int32_t kDrive = 5;
+    const QString source = fx_->main->GSDPath;
+    BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Line M"));
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B12.GSD")), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, kDrive, QStringLiteral("Drive")) >= 0);
+    QVERIFY(core.PBCORE_SetActiveSlave(1, kDrive) >= 0);
+    if (core.PBCORE_GetSlaveModuleCnt() == 0) QVERIFY(core.PBCORE_AddSlaveModule(1, 1) >= 1);
+
+    // The catalog of the project lacks the drive's file and another one.
+    const QString catalog = fx_->fx->DataFolder() + QStringLiteral("/catalog-without-drive");
+    QDir().mkpath(catalog);
+    for (const QFileInfo& gsd : QDir(source).entryInfoList(QDir::Files))
+      if (gsd.fileName() != QLatin1String("ZEP0B12.GSD") && gsd.fileName() != QLatin1String("ZEP0B13.GSD"))
+        QVERIFY(QFile::copy(gsd.absoluteFilePath(), catalog + QLatin1Char('/') + gsd.fileName()));
+    // The file holds the diagnostic alarm switched on while the drive's
+    // parameter bytes keep it off.
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/drive.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QVERIFY(core.PBCORE_SaveXML(path + QLatin1Char('@') + catalog + QLatin1Char('@') + ProgramVersionText()) >= 0);
+    const QString written = core.TransferText();
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray off("<Diagnostic_Alarm_supp Value=\"0\"/>");
+    QVERIFY(bytes.contains(off));
+    bytes.replace(off, "<Diagnostic_Alarm_supp Value=\"1\"/>");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    BusViewFixture::ClearEngine();
+
+    BusViewForm* view = Open(written);
+    QVERIFY(view != nullptr);
+    QCOMPARE(fx_->main->GSDPath, catalog);
+    QVERIFY(PictureMarked(*view, kDrive));
+    QVERIFY(core.PBCORE_Project_Changed() == 0);
+
+    // A file the project does not use: installed, and nothing to tell.
+    ScriptedFileDialogs& files = ScriptFileDialogs();
+    notes_.clear();
+    files.answers = {{source + QStringLiteral("/ZEP0B13.GSD")}};
+    fx_->main->ToolsInstallNewGSD_Click(1, QString());
+    QVERIFY(QFileInfo::exists(catalog + QStringLiteral("/ZEP0B13.GSD")));
+    QVERIFY2(notes_.isEmpty(), qPrintable(notes_.join(QLatin1Char('\n'))));
+    QVERIFY(PictureMarked(*view, kDrive));
+
+    // The drive's file: the switch follows the bytes, the user is told so,
+    // and the mark of the missing file goes.
+    files.answers = {{source + QStringLiteral("/ZEP0B12.GSD")}};
+    fx_->main->ToolsInstallNewGSD_Click(1, QString());
+    QVERIFY(QFileInfo::exists(catalog + QStringLiteral("/ZEP0B12.GSD")));
+    const QString note = QStringLiteral(
+        "master system 1 (BusNo 0), station 5: the DP-V1 settings are brought in line with the station's "
+        "parameter bytes and its GSD file: Diagnostic_Alarm_supp 1 -> 0");
+    QVERIFY2(notes_.contains(note), qPrintable(notes_.join(QLatin1Char('\n'))));
+    QVERIFY(core.PBCORE_Project_Changed() != 0);
+    QTRY_VERIFY(!PictureMarked(*view, kDrive));
+    QVERIFY(view->Marks().Marks().empty());
+  }
+
   void pasteIntoASyncGroupIsRefusedWithTheReason() {
     BuildProject();
     PbCore& core = PbCore::Instance();
