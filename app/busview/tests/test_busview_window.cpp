@@ -29,6 +29,19 @@ class BusViewWindowTest : public QObject {
     return views.size() == 1 ? views[0] : nullptr;
   }
 
+  // Master system 1 with its master and the slave at 3 placed and arranged,
+  // in a view of 900 x 800 pixels.
+  BusViewForm* MasterAndSlaveArranged() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(900, 800);
+    view->Form_Resize();
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    BusViewFixture::PlaceStation(*view, 2, false, 3);
+    view->ArrangeIcons(2);
+    return view;
+  }
+
  private slots:
   void init() {
     fx_ = std::make_unique<BusViewFixture>();
@@ -433,13 +446,7 @@ class BusViewWindowTest : public QObject {
   }
   void noVerticalBarWhereAllIsInView() {
     QFETCH(bool, bySplitter);
-    BusViewFixture::AddMasterSystem(1, 1, {3});
-    BusViewForm* view = fx_->NewView(1);
-    view->resize(900, 800);
-    view->Form_Resize();
-    BusViewFixture::PlaceStation(*view, 1, true, 1);
-    BusViewFixture::PlaceStation(*view, 2, false, 3);
-    view->ArrangeIcons(2);
+    BusViewForm* view = MasterAndSlaveArranged();
     TwipsBox& F = view->PartsForTests().ProfibusFrame;
     TwipsBox& C = view->PartsForTests().InnerProfibusFrame;
     C.SetHeight(F.Height() + 500);
@@ -515,13 +522,7 @@ class BusViewWindowTest : public QObject {
   // stands in that strip keeps the canvas's height, so that the vertical
   // bar brings the station out from under the horizontal one.
   void theLowestStationStaysReachableAboveAHorizontalBar() {
-    BusViewFixture::AddMasterSystem(1, 1, {3});
-    BusViewForm* view = fx_->NewView(1);
-    view->resize(900, 800);
-    view->Form_Resize();
-    BusViewFixture::PlaceStation(*view, 1, true, 1);
-    BusViewFixture::PlaceStation(*view, 2, false, 3);
-    view->ArrangeIcons(2);
+    BusViewForm* view = MasterAndSlaveArranged();
     BusViewParts& parts = view->PartsForTests();
     TwipsBox& F = parts.ProfibusFrame;
     TwipsBox& C = parts.InnerProfibusFrame;
