@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "model/TagNameIndex.h"
+#include "model/projectfile/ChangeReference.h"
 #include "state/Engine.h"
 
 namespace pb {
@@ -22,6 +24,62 @@ void NoteCaughtException(const char* where, const char* what) noexcept {
     GetEngine().error.SetText(std::string(where) + " : exception : " + what);
   } catch (...) {
   }
+}
+
+namespace {
+
+// The calls that only read the project: its values, marks, files and
+// answers (the cursors, walks and last answers they move are not the
+// project's document).
+const std::unordered_set<std::string_view>& ReadingCalls() {
+  static const std::unordered_set<std::string_view> calls = {
+      "PBCORE_LoadXML_GSDPath",       "PBCORE_LoadXML_GetLoadInfo",
+      "PBCORE_Project_Changed",       "PBCORE_ProjectFileChanged",
+      "PBCORE_SetLoadProgress",       "PBCORE_GetExtErrorInfo",
+      "PBCORE_GetVersionInfoForDLL",  "PBCORE_GetFirstProjectGSDName",
+      "PBCORE_GetNextProjectGSDName", "PBCORE_SetCurrentGSD_GetTreeViewPath",
+      "PBCORE_GetGSDProperty",        "PBCORE_GetGSDFirstModuleName",
+      "PBCORE_GetGSDNextModuleName",  "PBCORE_SearchGSDIdx",
+      "PBCORE_GetGSDCutNames",        "PBCORE_GetMaster",
+      "PBCORE_GetFirstSlave",         "PBCORE_GetNextSlave",
+      "PBCORE_SetActiveSlave",        "PBCORE_GetPBAddresses",
+      "PBCORE_GetFirstMark",          "PBCORE_GetNextMark",
+      "PBCORE_GetSlaveModuleCnt",     "PBCORE_GetSlaveModuleName",
+      "PBCORE_GetModuleCfgData",      "PBCORE_GetModuleConsistency",
+      "PBCORE_GetSlaveDPRInAddrStr",  "PBCORE_GetSlaveDPROutAddrStr",
+      "PBCORE_NumToHexStr",           "PBCORE_GetModuleUserPrmData",
+      "PBCORE_GetFirstTag",           "PBCORE_GetNextTag",
+      "PBCORE_GetDownloadProgress",   "PBCORE_IsMasterInitialized",
+      "PBCORE_GetMonitorCycle",
+  };
+  return calls;
+}
+
+// The calls that say themselves whether they change the project: the GETs
+// and SETs by their argument; a catalog change and a load, which keep the
+// change test's references themselves.
+const std::unordered_set<std::string_view>& DecidingCalls() {
+  static const std::unordered_set<std::string_view> calls = {
+      "PBCORE_GetSetMasterProperty",
+      "PBCORE_GetSetSlaveProperty",
+      "PBCORE_GetSetTagProperty",
+      "PBCORE_GetSetModuleDPRBase",
+      "PBCORE_Install",
+      "PBCORE_DeInstall",
+      "PBCORE_DeInstallAll",
+      "PBCORE_LoadXML",
+  };
+  return calls;
+}
+
+}  // namespace
+
+void BeginEngineCall(const char* where) {
+  const std::string_view name(where);
+  if (ReadingCalls().contains(name) || DecidingCalls().contains(name))
+    ProjectReadBegins(GetEngine());
+  else
+    ProjectEditBegins(GetEngine());
 }
 
 void EndEngineCall() noexcept {

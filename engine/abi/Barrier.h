@@ -59,6 +59,12 @@ struct EngineCallEnd {
 
 enum class CallKind { Call, AnswerFetch };
 
+// What every call begins with: one that may change the project moves the
+// count of changes the change test's reference goes by (ChangeReference.h);
+// one that only reads it, or says itself whether it changes it (a GET or a
+// SET by its argument, a catalog change, a load), leaves it.
+void BeginEngineCall(const char* where);
+
 template <class F>
 int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noexcept {
   try {
@@ -67,6 +73,7 @@ int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noe
     if (kind == CallKind::AnswerFetch) return static_cast<int32_t>(body());
     AnswerScope answer(EngineKeptAnswer());
     const uint64_t serial = ErrorTextSerial();
+    BeginEngineCall(where);
     const auto result = static_cast<int32_t>(body());
     if (result < 0) NoteRefusal(where, result, serial);
     return result;

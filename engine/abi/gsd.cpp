@@ -9,10 +9,8 @@
 #include "core/Text.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdNameCheck.h"
-#include "model/BusTimes.h"
-#include "model/GsdAccess.h"
 #include "model/SlaveModules.h"
-#include "model/projectfile/CatalogInLine.h"
+#include "model/projectfile/CatalogChange.h"
 #include "state/Engine.h"
 
 namespace {
@@ -23,45 +21,20 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
   return answer.result;
 }
 
-void FollowInstall(pb::Engine& engine, const std::optional<std::string>& fileName, pb::BeforeInstall before) {
-  if (!fileName) {
-    pb::FollowCatalogRemoval(engine);
-    return;
-  }
-  pb::AdoptInstalledGsd(engine, *fileName);
-  pb::FollowCatalogChange(engine, *fileName, std::move(before));
-}
-
 }  // namespace
 
 // A file the project names but that was not installed brings its stations
 // back: they count as its uses and are held to its rules from now on, and
 // the master systems that name it take from it what a load takes.
-PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
-  pb::Engine& engine = pb::GetEngine();
-  const std::string path = pb::ReadText(text);
-  pb::BeforeInstall before = pb::AskBeforeInstall(engine, path);
-  const pb::GsdAnswer answer = pb::InstallGsd(engine, path);
-  if (answer.result >= 1) FollowInstall(engine, answer.text, std::move(before));
-  return Answer(text, answer);
-})
+PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text),
+                    { return Answer(text, pb::InstallIntoCatalog(pb::GetEngine(), pb::ReadText(text))); })
 
 // A file removed takes nothing from the project: a station whose file is
 // missing keeps what it holds, marked. (A file in use is not removed.)
-PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text), {
-  const int32_t result = pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text));
-  if (result >= 0) pb::FollowCatalogRemoval(pb::GetEngine());
-  return result;
-})
+PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text),
+                    { return pb::RemoveFromCatalog(pb::GetEngine(), pb::ReadText(text)); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), {
-  pb::Engine& engine = pb::GetEngine();
-  const auto timingKnown = pb::MasterSystemsWithTimingKnown(engine);
-  const std::optional<uint32_t> crcBefore = pb::ProjectCrcBeforeCatalogChange(engine);
-  const int32_t result = pb::DeInstallAllGsd(engine);
-  if (result >= 0) pb::FollowCatalogEmptied(engine, timingKnown, crcBefore);
-  return result;
-})
+PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), { return pb::EmptyCatalog(pb::GetEngine()); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetFirstProjectGSDName, (PbcoreText * text), (text),
                     { return Answer(text, pb::FirstProjectGsdName(pb::GetEngine())); })

@@ -17,6 +17,7 @@
 #include "model/Slaves.h"
 #include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
+#include "model/projectfile/ChangeReference.h"
 #include "state/Engine.h"
 
 namespace pb {
@@ -362,6 +363,7 @@ PBCORE_EXPORT_TEXTS(
       if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
       if (access != PBCORE_PROPERTY_SET)
         return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
+      pb::ProjectEditBegins(engine);
       // A slot without a master takes nothing: what a SET stored there would
       // stand for a master system that is not there (a reason naming it).
       if (!engine.project.CurrentMasterRecord().IsUsed()) return pb::RefuseNoMaster(engine, pbNo);
@@ -497,6 +499,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
   }
   if (access == PBCORE_PROPERTY_GET) return pb::GetSlaveProperty(*slave, propertyId, text);
   if (access == PBCORE_PROPERTY_SET) {
+    pb::ProjectEditBegins(engine);
     // A slave's own properties: its modules stay as they are.
     pb::TouchedSlaves touched = pb::CursorSlaves(engine, {});
     touched.part = pb::SlavePart::OwnFields;

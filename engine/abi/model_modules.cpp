@@ -13,6 +13,7 @@
 #include "model/SlaveClipboard.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
+#include "model/projectfile/ChangeReference.h"
 #include "state/Engine.h"
 
 namespace pb {
@@ -194,6 +195,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t ope
   int32_t value = address ? *address : 0;
   const auto access = [&](pb::Engine& engine) { return pb::GetSetModuleDprBase(engine, moduleNo, operation, value); };
   const bool set = operation == INPUT_DPR_SET || operation == OUTPUT_DPR_SET;
+  if (set) pb::ProjectEditBegins(GetEngine());
   const int32_t result = set ? pb::CurrentSlaveModuleChange(access) : access(GetEngine());
   if (address) *address = value;
   return result;

@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "model/RuleKeeping.h"
 #include "model/Tags.h"
+#include "model/projectfile/ChangeReference.h"
 #include "state/Engine.h"
 
 using pb::GetEngine;
@@ -70,10 +71,12 @@ PBCORE_EXPORT_GUARDED(PBCORE_RemTag, (int32_t direction, int32_t tagNo), {
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText* text),
                     (text), {
-                      if (access == PBCORE_PROPERTY_SET)
+                      if (access == PBCORE_PROPERTY_SET) {
+                        pb::ProjectEditBegins(GetEngine());
                         return pb::TagChange([&](pb::Engine& engine) {
                           return pb::SetTagProperty(engine, direction, tagNo, pb::ReadTextToNul(text));
                         });
+                      }
                       std::string answer;
                       const int32_t result = pb::GetTagProperty(GetEngine(), direction, tagNo, answer);
                       if (result == 1) pb::WriteText(text, answer);

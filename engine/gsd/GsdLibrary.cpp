@@ -180,9 +180,20 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
       warning = name + ": the master's GSD file states no " + unstated + ": a project's values of them stand";
   }
   gsd.lastParsedPath = realPath;
-  gsd.GsdLibrary.push_back(std::move(entry));
+  // One entry per file name: a file installed again (a revision, or the same
+  // file) takes its entry's place, so that every lookup by name, and every
+  // call that builds from the current GSD, finds the file installed last.
+  const int32_t same = gsd.FindGsdLibraryEntry(name);
+  if (same >= 0) {
+    gsd.GsdLibrary[static_cast<size_t>(same)] = std::move(entry);
+    // A module walk of the entry replaced walks a list that is gone.
+    if (gsd.ModuleListGsdIndex == same) gsd.ModuleListGsdIndex = -1;
+    gsd.CurrentGsdIndex = same;
+  } else {
+    gsd.GsdLibrary.push_back(std::move(entry));
+    gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
+  }
   ++gsd.libraryChanges;
-  gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
   if (warning.empty()) return {1, name};
   engine.error.SetText(warning);
   return {PBCORE_INSTALLED_WITH_WARNING, name};

@@ -20,17 +20,17 @@ struct GsdAnswer {
 };
 
 // Installs the GSD file at `path` (a full path or a bare file name): 1, with the
-// file's name. A slave file is read whole at once: one whose own parameter
-// bytes (with its one module, for a compact station) exceed its
-// Max_User_Prm_Data_Len is installed with PBCORE_INSTALLED_WITH_WARNING and
-// the warning left as the error text.
+// file's name. A file of a name installed already (letter case ignored) takes
+// that entry's place, its project use count starting again from none. A slave file is read whole at once: one whose own
+// parameter bytes (with its one module, for a compact station) exceed its Max_User_Prm_Data_Len is installed with
+// PBCORE_INSTALLED_WITH_WARNING and the warning left as the error text.
 GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path);
 
 // Whether a read slave entry's user parameter data fit its Max_User_Prm_Data_Len:
 // the station's own bytes, with its one module for a compact station, which
 // every slave of the file downloads. False with the reason otherwise.
 bool CheckGsdUserPrmLength(const GsdLibraryEntry& entry, std::string& why);
-// Removes the first entry of that file name: 1, -1 not found, -9 in use.
+// Removes the entry of that file name: 1, -1 not found, -9 in use.
 int32_t DeInstallGsd(GsdEngine& engine, std::string_view fileName);
 // Removes every entry, used or not.
 int32_t DeInstallAllGsd(GsdEngine& engine);

@@ -47,8 +47,7 @@ GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& sla
 void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName) {
   const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
   GsdLibraryEntry* entry = engine.gsd.EntryAt(index);
-  // An earlier entry of that name answers every lookup: the new one stands behind it, unused.
-  if (entry == nullptr || index + 1 != static_cast<int32_t>(engine.gsd.GsdLibrary.size())) return;
+  if (entry == nullptr) return;
   const auto names = [&](const std::string& name) { return engine.gsd.FindGsdLibraryEntry(name) == index; };
   uint32_t uses = 0;
   for (const MasterRecord& master : engine.project.Masters) {

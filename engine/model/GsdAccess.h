@@ -37,9 +37,8 @@ std::string GsdNotInstalledText(std::string_view fileName);
 // answers PBCORE_ERR_GSD_NOT_INSTALLED).
 GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& slave);
 
-// After the file `fileName` was installed: when it is the entry every lookup
-// of that name finds, the project's masters and stations that name it count
-// as its uses, and its rules hold from now on. (What they take from it is
+// After the file `fileName` was installed: the project's masters and stations
+// that name it count as its entry's uses, and its rules hold from now on. (What they take from it is
 // the catalog step's: BringIntoLineWithCatalog.)
 void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName);
 

@@ -106,9 +106,8 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   GsdLibraryEntry* const masterEntry =
       master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
   if (!master.GSDFileName.empty() && masterEntry == nullptr)
-    breaks.Add(
-        kMasterStation, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
-        "master: GSD file " + master.GSDFileName + " is not installed: install it, or " + kNameMasterFileInPlace);
+    breaks.Add(kMasterStation, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
+               MasterFileNotInstalledText(master.GSDFileName));
   if (masterEntry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *masterEntry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
                "master: the master's GSD file " + masterEntry->FileName + " does not support the baud rate " +
@@ -1095,6 +1094,10 @@ void RebuildDprMaps(MasterRecord& master) {
   master.OutputMap.Clear();
   for (const SlaveRecord& slave : master.Slaves)
     for (const ModuleRecord& module : slave.Modules) MarkModuleDpr(master, module);
+}
+
+std::string MasterFileNotInstalledText(std::string_view fileName) {
+  return "master: GSD file " + std::string(fileName) + " is not installed: install it, or " + kNameMasterFileInPlace;
 }
 
 }  // namespace pb

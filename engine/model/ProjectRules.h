@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,10 @@ struct RuleBreak {
     return (measure.members & ~before.measure.members) != 0;
   }
 };
+
+// The reason of the mark of a master whose GSD file `fileName` is named but
+// not installed.
+std::string MasterFileNotInstalledText(std::string_view fileName);
 
 // "master system 3 (BusNo 2)": a master system as a load note names it, by
 // its number and the file's bus number.

@@ -156,25 +156,32 @@ TEST_F(GsdEngineTest, RemovingEntries) {
   std::string beta = SlaveGsd("");
   dir.Write("b.gsd", beta.replace(beta.find("Acme"), 4, "Beta"));
   ASSERT_EQ(Install(dir.path() + "/a.gsd"), 1);
-  ASSERT_EQ(Install(dir.path() + "/a.gsd"), 1);
   ASSERT_EQ(Install(dir.path() + "/b.gsd"), 1);
   auto& lib = GetEngine().gsd.GsdLibrary;
-  lib[1].VENDOR_NAME = "second copy";
+  // A file installed again takes its entry's place, which becomes current:
+  // one entry per file name.
+  lib[0].VENDOR_NAME = "first installation";
+  ASSERT_EQ(Install(dir.path() + "/A.GSD"), 1);  // the name as another system spells it
+  ASSERT_EQ(lib.size(), 2u);
+  EXPECT_EQ(lib[0].FileName, "A.GSD");
+  EXPECT_EQ(lib[0].VENDOR_NAME, "Acme");
+  EXPECT_EQ(Property(2), "Acme");
 
   TextBuffer unknown("zzz.gsd");
   EXPECT_EQ(PBCORE_DeInstall(&unknown), -1);
   EXPECT_EQ(ErrorText(), "GSD entry not found");
 
   lib[0].ProjectUseCount = 1;
-  TextBuffer name("A.GSD");
+  TextBuffer name("a.gsd");
   EXPECT_EQ(PBCORE_DeInstall(&name), PBCORE_ERR_GSD_IN_USE);
-  EXPECT_EQ(lib.size(), 3u);
+  EXPECT_EQ(lib.size(), 2u);
   lib[0].ProjectUseCount = 0;
 
-  // The current GSD (b.gsd) stays on its entry while the first copy of a.gsd goes.
+  // The current GSD (b.gsd) stays on its entry while a.gsd goes.
+  TextBuffer current("b.gsd");
+  ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&current), 0);
   EXPECT_EQ(PBCORE_DeInstall(&name), 1);
-  ASSERT_EQ(lib.size(), 2u);
-  EXPECT_EQ(lib[0].VENDOR_NAME, "second copy");
+  ASSERT_EQ(lib.size(), 1u);
   EXPECT_EQ(Property(2), "Beta");
 
   // Removing the current entry leaves no current GSD rather than another file.

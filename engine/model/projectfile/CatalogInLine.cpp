@@ -101,12 +101,6 @@ void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::
   }
 }
 
-std::vector<size_t> AllSlots() {
-  std::vector<size_t> all(kMasterSlotCount);
-  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
-  return all;
-}
-
 }  // namespace
 
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
@@ -154,139 +148,21 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   }
   // Each rule a master system breaks now is a note; its mark stands until a
   // change mends it.
-  for (const size_t i : touched)
-    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i)) {
+  for (const size_t i : touched) {
+    const std::vector<RuleBreak> now = MasterSystemRuleBreaks(engine, i);
+    for (const RuleBreak& broken : now) {
       // After an installation, a rule broken before as it is now was said already.
       const auto said = [&broken](const RuleBreak& b) { return b.SameRule(broken) && b.reason == broken.reason; };
       if (installed == nullptr ||
           std::none_of(installed->brokenBefore[i].begin(), installed->brokenBefore[i].end(), said))
         result.notes.push_back(MasterSystemText(i) + ", " + broken.NoteText());
     }
+    if (installed == nullptr) continue;
+    for (const RuleBreak& before : installed->brokenBefore[i])
+      if (std::none_of(now.begin(), now.end(), [&before](const RuleBreak& b) { return b.SameRule(before); }))
+        result.mended.push_back(MasterSystemText(i) + ", " + before.NoteText());
+  }
   return result;
-}
-
-std::optional<uint32_t> ProjectCrcBeforeCatalogChange(ModelEngine& engine) {
-  const ProjectFileState& file = engine.project.file;
-  if (!file.saved) return std::nullopt;
-  CursorGuard cursor(engine);
-  return ProjectDocumentCrc(engine, *file.saved);
-}
-
-namespace {
-
-bool AnyTimingMissing(const ProjectFileState& file) {
-  return std::any_of(file.busTimesBeforeTimingMissing.begin(), file.busTimesBeforeTimingMissing.end(),
-                     [](const std::optional<HeldBusTimes>& t) { return t.has_value(); });
-}
-
-// After a catalog change that the project followed: the change test's
-// reference where the project was as loaded or saved before (`unchanged`)
-// and the step changed nothing a note names, and the document the held bus
-// times stand for.
-void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bool heldStillStand) {
-  ProjectFileState& file = engine.project.file;
-  if (!file.saved) return;
-  if (unchanged && changed) {
-    // What the step changed stays a change until a save writes it, as what
-    // a load changes does.
-    if (file.savedCrcKnown) file.saved->projectCrc = file.SavedProjectCrc;
-  }
-  const bool rebase = unchanged && !changed;
-  const bool follow = heldStillStand && AnyTimingMissing(file);
-  if (!follow) file.crcWithTimingMissing.reset();
-  if (!rebase && !follow) return;
-  CursorGuard cursor(engine);
-  const uint32_t now = ProjectDocumentCrc(engine, *file.saved);
-  // What the step took without a note (a model name, a value no project
-  // file holds, bus times counted without a station's timing) is what a
-  // load with the catalog as it is now takes: unchanged then too.
-  if (rebase) file.saved->projectCrc = now;
-  if (follow) file.crcWithTimingMissing = now;
-}
-
-}  // namespace
-
-BeforeInstall AskBeforeInstall(ModelEngine& engine, std::string_view path) {
-  BeforeInstall before;
-  const std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
-  const auto same = [name](const std::string& other) {
-    return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-  };
-  bool named = false;
-  for (size_t i = 0; i < engine.project.Masters.size(); ++i) {
-    const MasterRecord& m = engine.project.Masters[i];
-    if (!m.IsUsed() ||
-        (!same(m.GSDFileName) &&
-         std::none_of(m.Slaves.begin(), m.Slaves.end(), [&](const SlaveRecord& s) { return same(s.GSDFileName); })))
-      continue;
-    named = true;
-    before.brokenBefore[i] = MasterSystemRuleBreaks(engine, i);
-  }
-  if (named) before.crc = ProjectCrcBeforeCatalogChange(engine);
-  return before;
-}
-
-void FollowCatalogChange(ModelEngine& engine, const std::string& installed, BeforeInstall before) {
-  const std::array<bool, 16> slots = MasterSystemsNaming(engine, installed);
-  const std::optional<uint32_t> crcBefore = before.crc;
-  const InstalledFile what{installed, std::move(before.brokenBefore)};
-  auto& masters = engine.project.Masters;
-  if (std::none_of(slots.begin(), slots.end(), [](bool s) { return s; })) {
-    FollowCatalogRemoval(engine);
-    return;
-  }
-  ProjectFileState& file = engine.project.file;
-  const bool unchanged = file.saved && crcBefore == file.saved->projectCrc;
-  const bool heldStand = crcBefore && crcBefore == file.crcWithTimingMissing;
-  // Weighed against what each master system holds; one whose stations'
-  // timing comes back against what it held before that went missing, as a
-  // load with the files there weighs the file's, while the project is as it
-  // was then. One whose timing is still missing is not weighed: its bus
-  // times are not its files' yet.
-  std::array<std::optional<HeldBusTimes>, kMasterSlotCount> held;
-  for (size_t i = 0; i < masters.size(); ++i) {
-    if (!masters[i].IsUsed() || !BusTimingKnown(engine, masters[i])) continue;
-    std::optional<HeldBusTimes>& before = file.busTimesBeforeTimingMissing[i];
-    held[i] = heldStand && before ? *before : HeldBusTimes{masters[i].Block, masters[i].StoredWatchdog};
-    before.reset();
-  }
-  CatalogStepResult step;
-  {
-    CursorGuard cursor(engine);
-    step = BringIntoLineWithCatalog(engine, slots, held, &what);
-  }
-  file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
-  FollowedCatalogChange(engine, unchanged, step.changed, heldStand);
-}
-
-void FollowCatalogEmptied(ModelEngine& engine, const std::array<bool, 16>& timingKnown,
-                          std::optional<uint32_t> crcBefore) {
-  ProjectFileState& file = engine.project.file;
-  const bool unchanged = file.saved && crcBefore == file.saved->projectCrc;
-  // Those held before stand while the project is as it was then.
-  if (!crcBefore || crcBefore != file.crcWithTimingMissing) file.busTimesBeforeTimingMissing = {};
-  auto& masters = engine.project.Masters;
-  for (size_t i = 0; i < masters.size(); ++i)
-    if (timingKnown[i] && masters[i].IsUsed() && !BusTimingKnown(engine, masters[i]))
-      file.busTimesBeforeTimingMissing[i].emplace(masters[i].Block, masters[i].StoredWatchdog);
-  BringBusTimesInLine(engine, AllSlots());
-  // Counted without its stations' timing now, as a load with the catalog as
-  // it is would count them: unchanged then too.
-  FollowedCatalogChange(engine, unchanged, false, true);
-}
-
-void FollowCatalogRemoval(ModelEngine& engine) {
-  // The bus times follow the library as after any change.
-  BringBusTimesInLine(engine, AllSlots());
-}
-
-std::array<bool, 16> MasterSystemsWithTimingKnown(const ModelEngine& engine) {
-  std::array<bool, 16> known{};
-  for (size_t i = 0; i < known.size(); ++i)
-    known[i] = engine.project.Masters[i].IsUsed() && BusTimingKnown(engine, engine.project.Masters[i]);
-  return known;
 }
 
 }  // namespace pb

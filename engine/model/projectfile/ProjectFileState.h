@@ -60,6 +60,23 @@ struct ProjectFileState {
   // The CRC-32 of the project's document when those were last taken or
   // followed: they stand for the project only while it is unchanged since.
   std::optional<uint32_t> crcWithTimingMissing;
+  // What keeps the change test's references cheap (ChangeReference.h): the
+  // count of the calls that may have changed the project, counted once the
+  // first call came through the calls' barrier; the CRC of the saved file's
+  // document as the project wrote it at a count, with the library's changes
+  // then; and whether the change test's reference (saved->projectCrc) and
+  // crcWithTimingMissing stand for the project as it is now, not written out
+  // until a call is about to change it.
+  uint64_t revision = 0;
+  bool revisionTracked = false;
+  struct DocumentCrcKept {
+    bool known = false;
+    uint64_t revision = 0;
+    uint64_t libraryChanges = 0;
+    uint32_t crc = 0;
+  } documentCrc;
+  bool referenceIsNow = false;
+  bool timingReferenceIsNow = false;
   // The caller's callback for the progress of its loads; none when null.
   PbcoreLoadProgress loadProgress = nullptr;
   void* loadProgressContext = nullptr;

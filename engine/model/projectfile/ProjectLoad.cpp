@@ -30,6 +30,7 @@
 #include "model/SlavePositions.h"
 #include "model/TagNameIndex.h"
 #include "model/projectfile/CatalogInLine.h"
+#include "model/projectfile/ChangeReference.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
@@ -666,6 +667,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   versionKeeper.keep = true;
   // Every undo point copied the project this one replaces.
   EndUndoPointsForLoad(engine);
+  ProjectReplacedByLoad(engine);
   masters.PutIntoProject();
   // The bus times as the file holds them, before a multi-master bus is recalculated.
   // A master system a station of which has no GSD file installed has no
@@ -707,8 +709,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   const bool timingMissing = std::any_of(file.busTimesBeforeTimingMissing.begin(),
                                          file.busTimesBeforeTimingMissing.end(), [](const auto& t) { return t; });
   if (!changedByLoad || timingMissing) {
-    CursorGuard cursor(engine);
-    const uint32_t asLoaded = ProjectDocumentCrc(engine, *file.saved);
+    const uint32_t asLoaded = SavedDocumentCrc(engine);
     if (!changedByLoad) file.saved->projectCrc = asLoaded;
     if (timingMissing) file.crcWithTimingMissing = asLoaded;
   }

@@ -20,6 +20,7 @@
 #include "model/KeptRules.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
+#include "model/projectfile/ChangeReference.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/SaveFileSet.h"
@@ -355,6 +356,10 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion, crc.Value()};
     engine.project.file.busTimesBeforeTimingMissing = {};
     engine.project.file.crcWithTimingMissing.reset();
+    engine.project.file.referenceIsNow = false;
+    engine.project.file.timingReferenceIsNow = false;
+    // What it wrote is the project's document with these fields.
+    KeepSavedDocumentCrc(engine, crc.Value());
   }
   if (!notBuilt.empty()) {
     std::string lines;
@@ -382,7 +387,7 @@ int32_t ProjectChanged(ModelEngine& engine) {
   // The check compares what a save with the saved file's own fields would
   // write now with what it wrote of the project at the last load or save:
   // the project, not the fields of a save, decides whether it changed.
-  return ProjectDocumentCrc(engine, *file.saved) != file.saved->projectCrc ? 1 : 0;
+  return ProjectWritesItsReference(engine) ? 0 : 1;
 }
 
 uint32_t ProjectDocumentCrc(ModelEngine& engine, const SavedProjectFile& fields) {

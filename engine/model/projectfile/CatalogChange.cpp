@@ -1,0 +1,231 @@
+#include "model/projectfile/CatalogChange.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/BusTimes.h"
+#include "model/CursorGuard.h"
+#include "model/GsdAccess.h"
+#include "model/KeptRules.h"
+#include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
+#include "model/projectfile/CatalogInLine.h"
+#include "model/projectfile/ChangeReference.h"
+
+namespace pb {
+
+namespace {
+
+// Where the project stood before a catalog change: as loaded or saved, and
+// whether the bus times held while a station's timing is missing still
+// stand for it.
+struct ReferenceBefore {
+  bool unchanged = false;
+  bool timingHeldStands = false;
+};
+
+ReferenceBefore TakeReferenceBefore(ModelEngine& engine) {
+  ReferenceBefore before;
+  if (!engine.project.file.saved) return before;
+  before.unchanged = ProjectWroteItsReferenceWhenLastAsked(engine);
+  before.timingHeldStands = TimingReferenceStands(engine);
+  return before;
+}
+
+bool AnyTimingMissing(const ProjectFileState& file) {
+  return std::any_of(file.busTimesBeforeTimingMissing.begin(), file.busTimesBeforeTimingMissing.end(),
+                     [](const std::optional<HeldBusTimes>& t) { return t.has_value(); });
+}
+
+std::vector<size_t> AllSlots() {
+  std::vector<size_t> all(kMasterSlotCount);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  return all;
+}
+
+// After a catalog change that the project followed: the change test's
+// reference where the project was as loaded or saved before (`unchanged`):
+// what the step changed that a note names stays a change until a save
+// writes it, as what a load changes does; what it took without a note (a
+// model name, a value no project file holds, bus times counted without a
+// station's timing) is what a load with the catalog as it is now takes, and
+// leaves the project unchanged. The bus times held while a timing is missing
+// stand on where they stood before.
+void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bool heldStillStand) {
+  ProjectFileState& file = engine.project.file;
+  if (file.saved && unchanged && changed && file.savedCrcKnown) file.saved->projectCrc = file.SavedProjectCrc;
+  const bool follow = file.saved && heldStillStand && AnyTimingMissing(file);
+  if (!follow) file.crcWithTimingMissing.reset();
+  CatalogChangeTaken(engine, unchanged && !changed, follow);
+}
+
+// Letter case ignored, as the library looks names up.
+bool SameFileName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The master systems whose master or stations name `name`, before a file of
+// that name is installed (or taken out).
+std::array<bool, kMasterSlotCount> MasterSystemsNamingFile(const ModelEngine& engine, std::string_view name) {
+  std::array<bool, kMasterSlotCount> named{};
+  for (size_t i = 0; i < named.size(); ++i) {
+    const MasterRecord& m = engine.project.Masters[i];
+    named[i] = m.IsUsed() && (SameFileName(m.GSDFileName, name) ||
+                              std::any_of(m.Slaves.begin(), m.Slaves.end(),
+                                          [&](const SlaveRecord& s) { return SameFileName(s.GSDFileName, name); }));
+  }
+  return named;
+}
+
+bool Any(const std::array<bool, kMasterSlotCount>& slots) {
+  return std::any_of(slots.begin(), slots.end(), [](bool s) { return s; });
+}
+
+// Notes not read yet that say what no longer stands go: a mark the change
+// mended is no news to the client that reads the notes after it.
+void DropUnreadNotes(LoadInfoList& list, const std::vector<std::string>& mended) {
+  if (mended.empty()) return;
+  const auto begin = list.lines.begin() + static_cast<std::ptrdiff_t>(std::min(list.readPosition, list.lines.size()));
+  list.lines.erase(std::remove_if(begin, list.lines.end(),
+                                  [&](const std::string& line) {
+                                    return std::find(mended.begin(), mended.end(), line) != mended.end();
+                                  }),
+                   list.lines.end());
+}
+
+// The step for the master systems that name the file just installed (its
+// name in the library), as a load with the file there takes it.
+void FollowInstall(ModelEngine& engine, const std::string& installed, const ReferenceBefore& reference,
+                   std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore) {
+  const std::array<bool, kMasterSlotCount> slots = MasterSystemsNaming(engine, installed);
+  const InstalledFile what{installed, std::move(brokenBefore)};
+  auto& masters = engine.project.Masters;
+  ProjectFileState& file = engine.project.file;
+  // Weighed against what each master system holds; one whose stations'
+  // timing comes back against what it held before that went missing, as a
+  // load with the files there weighs the file's, while the project is as it
+  // was then. One whose timing is still missing is not weighed: its bus
+  // times are not its files' yet.
+  std::array<std::optional<HeldBusTimes>, kMasterSlotCount> held;
+  for (size_t i = 0; i < masters.size(); ++i) {
+    if (!masters[i].IsUsed() || !BusTimingKnown(engine, masters[i])) continue;
+    std::optional<HeldBusTimes>& before = file.busTimesBeforeTimingMissing[i];
+    held[i] =
+        reference.timingHeldStands && before ? *before : HeldBusTimes{masters[i].Block, masters[i].StoredWatchdog};
+    before.reset();
+  }
+  CatalogStepResult step;
+  {
+    CursorGuard cursor(engine);
+    step = BringIntoLineWithCatalog(engine, slots, held, &what);
+  }
+  DropUnreadNotes(file.loadInfo, step.mended);
+  file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
+  FollowedCatalogChange(engine, reference.unchanged, step.changed, reference.timingHeldStands);
+}
+
+// What each master system would be marked for once its installed files are
+// gone: the master's file and each station's.
+std::array<std::vector<std::string>, kMasterSlotCount> MarksOfFilesGoingMissing(ModelEngine& engine) {
+  std::array<std::vector<std::string>, kMasterSlotCount> marks;
+  for (size_t i = 0; i < marks.size(); ++i) {
+    const MasterRecord& m = engine.project.Masters[i];
+    if (!m.IsUsed()) continue;
+    if (!m.GSDFileName.empty() && FindEntryByName(engine, m.GSDFileName) != nullptr)
+      marks[i].push_back(MasterFileNotInstalledText(m.GSDFileName));
+    for (const SlaveRecord& s : m.Slaves)
+      if (!s.GSDFileName.empty() && FindEntryByName(engine, s.GSDFileName) != nullptr)
+        marks[i].push_back(StationText(static_cast<int32_t>(s.Address)) + ": " + GsdNotInstalledText(s.GSDFileName));
+  }
+  return marks;
+}
+
+}  // namespace
+
+GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::array<bool, kMasterSlotCount> named = MasterSystemsNamingFile(engine, name);
+  if (!Any(named)) {
+    // Nothing the project writes reads the file: the project stays as it is.
+    const uint64_t libraryBefore = engine.gsd.libraryChanges;
+    GsdAnswer answer = InstallGsd(engine, path);
+    if (answer.result >= 1 && answer.text) {
+      AdoptInstalledGsd(engine, *answer.text);
+      CatalogChangedNothingWritten(engine, libraryBefore);
+    }
+    return answer;
+  }
+  // What the project writes and the rules it breaks follow the catalog:
+  // asked before the file is there.
+  const ReferenceBefore reference = TakeReferenceBefore(engine);
+  std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore;
+  for (size_t i = 0; i < named.size(); ++i)
+    if (named[i]) brokenBefore[i] = KeptMasterSystemRuleBreaks(engine, i);
+  GsdAnswer answer = InstallGsd(engine, path);
+  if (answer.result < 1 || !answer.text) return answer;
+  AdoptInstalledGsd(engine, *answer.text);
+  FollowInstall(engine, *answer.text, reference, std::move(brokenBefore));
+  return answer;
+}
+
+int32_t RemoveFromCatalog(ModelEngine& engine, std::string_view fileName) {
+  // A file in use is not removed; one no master system names takes nothing
+  // the project writes with it.
+  const uint64_t libraryBefore = engine.gsd.libraryChanges;
+  const std::array<bool, kMasterSlotCount> named = MasterSystemsNamingFile(engine, fileName);
+  const int32_t result = DeInstallGsd(engine, fileName);
+  if (result < 0) return result;
+  if (!Any(named)) {
+    CatalogChangedNothingWritten(engine, libraryBefore);
+    return result;
+  }
+  // Named but not counted as used: the stations keep what they hold,
+  // marked, and the bus times follow the library.
+  std::vector<size_t> slots;
+  for (size_t i = 0; i < named.size(); ++i)
+    if (named[i]) slots.push_back(i);
+  BringBusTimesInLine(engine, slots);
+  CatalogChangeTaken(engine, false, false);
+  return result;
+}
+
+int32_t EmptyCatalog(ModelEngine& engine) {
+  ProjectFileState& file = engine.project.file;
+  auto& masters = engine.project.Masters;
+  std::array<bool, kMasterSlotCount> timingKnown{};
+  for (size_t i = 0; i < masters.size(); ++i)
+    timingKnown[i] = masters[i].IsUsed() && BusTimingKnown(engine, masters[i]);
+  const std::array<std::vector<std::string>, kMasterSlotCount> goingMissing = MarksOfFilesGoingMissing(engine);
+  const bool project = std::any_of(goingMissing.begin(), goingMissing.end(), [](const auto& m) { return !m.empty(); });
+  const ReferenceBefore reference = project ? TakeReferenceBefore(engine) : ReferenceBefore{};
+  const uint64_t libraryBefore = engine.gsd.libraryChanges;
+  const int32_t result = DeInstallAllGsd(engine);
+  if (result < 0) return result;
+  if (!project) {
+    CatalogChangedNothingWritten(engine, libraryBefore);
+    return result;
+  }
+  // Those held before stand while the project is as it was then.
+  if (!reference.timingHeldStands) file.busTimesBeforeTimingMissing = {};
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (timingKnown[i] && masters[i].IsUsed() && !BusTimingKnown(engine, masters[i]))
+      file.busTimesBeforeTimingMissing[i].emplace(masters[i].Block, masters[i].StoredWatchdog);
+  BringBusTimesInLine(engine, AllSlots());
+  // Noted as a load without them notes them.
+  for (size_t i = 0; i < goingMissing.size(); ++i)
+    for (const std::string& line : goingMissing[i]) file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + line);
+  // Counted without its stations' timing now, as a load with the catalog as
+  // it is would count them: unchanged then too.
+  FollowedCatalogChange(engine, reference.unchanged, false, true);
+  return result;
+}
+
+}  // namespace pb

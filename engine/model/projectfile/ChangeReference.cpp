@@ -1,0 +1,103 @@
+#include "model/projectfile/ChangeReference.h"
+
+#include "model/CursorGuard.h"
+#include "model/ModelEngine.h"
+#include "model/projectfile/ProjectFileInternal.h"
+
+namespace pb {
+
+namespace {
+
+// The references that stand for the project as it is now take `now`, its
+// document's CRC.
+void WriteOutReferencesOfNow(ModelEngine& engine, uint32_t now) {
+  ProjectFileState& file = engine.project.file;
+  if (file.saved && file.referenceIsNow) file.saved->projectCrc = now;
+  if (file.saved && file.timingReferenceIsNow) file.crcWithTimingMissing = now;
+  file.referenceIsNow = false;
+  file.timingReferenceIsNow = false;
+}
+
+// The CRC kept where no call changed the project or the library since it
+// was written out; else the project written out now.
+uint32_t KeptDocumentCrc(ModelEngine& engine) {
+  const ProjectFileState& file = engine.project.file;
+  const ProjectFileState::DocumentCrcKept& kept = file.documentCrc;
+  if (file.revisionTracked && kept.known && kept.revision == file.revision &&
+      kept.libraryChanges == engine.gsd.libraryChanges)
+    return kept.crc;
+  return SavedDocumentCrc(engine);
+}
+
+void WriteOutReferencesOfNow(ModelEngine& engine) {
+  const ProjectFileState& file = engine.project.file;
+  if (!file.referenceIsNow && !file.timingReferenceIsNow) return;
+  WriteOutReferencesOfNow(engine, file.saved ? KeptDocumentCrc(engine) : 0);
+}
+
+}  // namespace
+
+void ProjectEditBegins(ModelEngine& engine) {
+  ProjectFileState& file = engine.project.file;
+  file.revisionTracked = true;
+  WriteOutReferencesOfNow(engine);
+  ++file.revision;
+}
+
+void ProjectReadBegins(ModelEngine& engine) {
+  engine.project.file.revisionTracked = true;
+}
+
+uint32_t SavedDocumentCrc(ModelEngine& engine) {
+  CursorGuard cursor(engine);
+  const uint32_t crc = ProjectDocumentCrc(engine, *engine.project.file.saved);
+  KeepSavedDocumentCrc(engine, crc);
+  return crc;
+}
+
+void KeepSavedDocumentCrc(ModelEngine& engine, uint32_t crc) {
+  ProjectFileState& file = engine.project.file;
+  file.documentCrc = {true, file.revision, engine.gsd.libraryChanges, crc};
+}
+
+bool ProjectWritesItsReference(ModelEngine& engine) {
+  const uint32_t now = SavedDocumentCrc(engine);
+  WriteOutReferencesOfNow(engine, now);
+  return now == engine.project.file.saved->projectCrc;
+}
+
+bool ProjectWroteItsReferenceWhenLastAsked(ModelEngine& engine) {
+  const ProjectFileState& file = engine.project.file;
+  return file.referenceIsNow || KeptDocumentCrc(engine) == file.saved->projectCrc;
+}
+
+bool TimingReferenceStands(ModelEngine& engine) {
+  const ProjectFileState& file = engine.project.file;
+  if (!file.saved) return false;
+  if (file.timingReferenceIsNow) return true;
+  return file.crcWithTimingMissing && KeptDocumentCrc(engine) == *file.crcWithTimingMissing;
+}
+
+void CatalogChangedNothingWritten(ModelEngine& engine, uint64_t libraryChangesBefore) {
+  ProjectFileState::DocumentCrcKept& kept = engine.project.file.documentCrc;
+  if (kept.known && kept.revision == engine.project.file.revision && kept.libraryChanges == libraryChangesBefore)
+    kept.libraryChanges = engine.gsd.libraryChanges;
+}
+
+void CatalogChangeTaken(ModelEngine& engine, bool unchanged, bool timingHeld) {
+  ProjectFileState& file = engine.project.file;
+  ++file.revision;
+  file.referenceIsNow = unchanged && file.saved.has_value();
+  file.timingReferenceIsNow = timingHeld && file.saved.has_value();
+  // Without the barrier nothing writes them out before the next change.
+  if (!file.revisionTracked) WriteOutReferencesOfNow(engine);
+}
+
+void ProjectReplacedByLoad(ModelEngine& engine) {
+  ProjectFileState& file = engine.project.file;
+  file.referenceIsNow = false;
+  file.timingReferenceIsNow = false;
+  ++file.revision;
+}
+
+}  // namespace pb
