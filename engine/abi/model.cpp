@@ -175,6 +175,9 @@ int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
       // The master module is sent its name, as AddMaster takes it: an empty
       // one would leave the master system without a download database.
       if (in.empty()) return Refuse(engine, "the master name is empty");
+      // A name of the user's own is the project's: the master's file, once
+      // installed, no longer gives its model's.
+      if (in != m.Name) m.NameMissing = false;
       m.Name = in;
       return 1;
     case PBMASTER_COMMENT:

@@ -41,6 +41,7 @@ void ModuleRecord::CopyContentBesideTagsFrom(const ModuleRecord& other) {
   OutputBytes = other.OutputBytes;
   InputDPRAddress = other.InputDPRAddress;
   OutputDPRAddress = other.OutputDPRAddress;
+  CfgDataMissing = other.CfgDataMissing;
 }
 
 void ModuleRecord::MoveContentFrom(ModuleRecord& other) {
@@ -56,6 +57,7 @@ void ModuleRecord::MoveContentFrom(ModuleRecord& other) {
   OutputBytes = other.OutputBytes;
   InputDPRAddress = other.InputDPRAddress;
   OutputDPRAddress = other.OutputDPRAddress;
+  CfgDataMissing = other.CfgDataMissing;
 }
 
 void ModuleRecord::Reset() {
@@ -71,6 +73,7 @@ void ModuleRecord::Reset() {
   OutputBytes = 0;
   InputDPRAddress = 0;
   OutputDPRAddress = 0;
+  CfgDataMissing = false;
 }
 
 bool ModuleRecord::IsEmpty() const {

@@ -32,6 +32,11 @@ class ModuleRecord {
   uint32_t OutputBytes = 0;
   int32_t InputDPRAddress = 0;   // relative to the master's input offset
   int32_t OutputDPRAddress = 0;  // relative to the master's output offset
+  // The project file held no CfgData for the module while its station's GSD
+  // file was not installed: its bytes are those of its file's module of its
+  // name, given once the file is; until then a save leaves the element out,
+  // as the file did, and writes the module's memory places as they were read.
+  bool CfgDataMissing = false;
 
   ModuleRecord() = default;
   virtual ~ModuleRecord() = default;

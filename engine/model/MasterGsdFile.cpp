@@ -154,6 +154,14 @@ int32_t SetMasterGsdFile(ModelEngine& engine, int32_t pbNo, std::vector<std::str
   master.Model_Name = entry->MODEL_NAME;
   for (const MasterGsdValueChange& change : TakeMasterGsdValues(master, *entry, kAllMasterGsdValues))
     changes.push_back(DialogLine(change));
+  // Every value the file owns is the file's now; a name that waited for the
+  // model's takes it.
+  master.GsdValuesMissing = 0;
+  if (master.NameMissing && !master.Model_Name.empty()) {
+    changes.push_back("name: " + TextOrNone(master.Name) + " -> " + master.Model_Name);
+    master.Name = master.Model_Name;
+  }
+  master.NameMissing = false;
 
   // The bus times follow the master's file as they follow any change.
   BringBusTimesInLine(engine, std::vector<size_t>{slot});

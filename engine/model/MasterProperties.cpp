@@ -10,6 +10,7 @@
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
+#include "model/MasterGsdFile.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
@@ -341,6 +342,8 @@ int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
   const auto offset = static_cast<uint32_t>(value);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+  // The offset is the project's now: the master's file no longer gives it.
+  master.GsdValuesMissing &= ~(1u << (input ? kGsdOffsetInput : kGsdOffsetOutput));
   if (input) {
     master.Adressing_Offset_Inp = offset;
     if (entry) entry->ADRESSING_OFFSET_INP = offset;

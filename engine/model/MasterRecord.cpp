@@ -55,6 +55,8 @@ void MasterRecord::CopyHeadFrom(const MasterRecord& other, bool maps) {
   HotStandby = other.HotStandby;
   HsbyFactors = other.HsbyFactors;
   HotStandbySwitchoverTime = other.HotStandbySwitchoverTime;
+  GsdValuesMissing = other.GsdValuesMissing;
+  NameMissing = other.NameMissing;
 }
 
 void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
@@ -84,6 +86,8 @@ void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
   swap(HotStandby, other.HotStandby);
   swap(HsbyFactors, other.HsbyFactors);
   swap(HotStandbySwitchoverTime, other.HotStandbySwitchoverTime);
+  swap(GsdValuesMissing, other.GsdValuesMissing);
+  swap(NameMissing, other.NameMissing);
 }
 
 void MasterRecord::Initialise() {
@@ -107,6 +111,8 @@ void MasterRecord::Initialise() {
   for (int code : {0, 1, 2, 3, 4, 11}) HsbyFactors[static_cast<size_t>(code)] = 1;
   for (int code : {6, 7, 8, 9}) HsbyFactors[static_cast<size_t>(code)] = 2;
   HotStandbySwitchoverTime = -1;
+  GsdValuesMissing = 0;
+  NameMissing = false;
 }
 
 uint8_t MasterRecord::GetHighestAddress() const {

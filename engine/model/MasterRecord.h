@@ -53,6 +53,13 @@ class MasterRecord {
   uint8_t HotStandby = 0;
   std::array<uint32_t, kBaudRateCodeCount> HsbyFactors{};  // by baud-rate code
   int32_t HotStandbySwitchoverTime = -1;
+  // What the project file lacked while the master's GSD file was not
+  // installed, and the file gives once it is: the values it owns (bits of
+  // MasterGsdValue) and, for an empty Name without a model name, the name,
+  // read as "Master" until then. Until then a save writes them as the file
+  // did: the elements left out, the name empty.
+  uint32_t GsdValuesMissing = 0;
+  bool NameMissing = false;
 
   MasterRecord();
   MasterRecord(const MasterRecord& other);

@@ -18,6 +18,7 @@
 #include "model/GsdAccess.h"
 #include "model/GsdConformance.h"
 #include "model/KeptRules.h"
+#include "model/MasterGsdFile.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -384,6 +385,9 @@ void AppendTagBreaks(int32_t station, size_t number, const ModuleRecord& module,
   const auto tags = [&](const std::vector<TagRecord>& list, int direction, const char* kind) {
     for (size_t i = 0; i < list.size(); ++i) {
       const TagRecord& tag = list[i];
+      // Bytes the station's file is still to give are not known: a tag is
+      // held to them once they are.
+      if (module.CfgDataMissing && tag.EndPos >= tag.StartPos) continue;
       if (const std::string why = TagPlacementRefusal(tag, module, direction); !why.empty()) {
         RuleBreak& broken =
             breaks.Add(station, static_cast<int32_t>(number), std::string("tag-") + kind + "-" + std::to_string(i + 1),
@@ -421,6 +425,11 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
     const char* area = input ? "input" : "output";
     const std::string rule = input ? "place-input" : "place-output";
     const int64_t size = DprAreaSize(master, direction);
+    // An area size or an addressing mode the project file lacked while the
+    // master's file is missing is not known until the file gives it: no
+    // place is held to it meanwhile.
+    const bool sizeKnown = (master.GsdValuesMissing & (1u << (input ? kGsdSizeInput : kGsdSizeOutput))) == 0;
+    const bool modeKnown = (master.GsdValuesMissing & (1u << kGsdWordAddrMode)) == 0;
     std::vector<Range> ranges;
     for (size_t position : order) {
       const SlaveRecord& slave = master.Slaves[position];
@@ -442,9 +451,9 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
     std::vector<std::string> why(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i) {
       const Range& r = ranges[i];
-      if (r.first < 0 || r.first + r.count > size)
+      if (r.first < 0 || (sizeKnown && r.first + r.count > size))
         why[i] = span(r) + " lie outside the master's " + area + " area of " + std::to_string(size) + " bytes";
-      else if (master.Block.WordAddr_Mode != 0 && (r.first & 1))
+      else if (modeKnown && master.Block.WordAddr_Mode != 0 && (r.first & 1))
         why[i] = span(r) + " do not begin at a word address, as the master's word addressing needs";
     }
     // How far each place breaks its rules: its bytes outside the area, and
@@ -476,8 +485,8 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
       RuleBreak& broken = breaks.Add(station, static_cast<int32_t>(r.module + 1), rule, PBCORE_ERR_DPR_ADDRESS_TAKEN,
                                      ModuleText(station, r.module + 1, slave.Modules[r.module]) + ": " + why[i],
                                      element + std::string(" ") + std::to_string(r.first));
-      const int64_t outside =
-          std::min(r.count, std::max<int64_t>(-r.first, 0) + std::max<int64_t>(r.first + r.count - size, 0));
+      const int64_t outside = std::min(
+          r.count, std::max<int64_t>(-r.first, 0) + (sizeKnown ? std::max<int64_t>(r.first + r.count - size, 0) : 0));
       broken.measure.amounts = {outside, shared[i], 0};
     }
   }

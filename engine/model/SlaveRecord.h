@@ -14,6 +14,10 @@ struct GsdLibraryEntry;
 
 inline constexpr size_t kSlaveDownloadRecordSize = 1749;
 
+// The elements of a slave that a load reads as its GSD file's defaults.
+inline constexpr uint8_t kSlaveDefaultDiagUpdateDelay = 1u << 0;
+inline constexpr uint8_t kSlaveDefaultCheckCfgMode = 1u << 1;
+
 // Every field of a slave but its modules: what a change of its own
 // properties may alter, copied and exchanged apart from the modules.
 struct SlaveFields {
@@ -42,6 +46,10 @@ struct SlaveFields {
   ModuleRecord GlobalModule;  // the slave's own user parameter data
   uint32_t NrOutputBytes = 0;
   uint32_t NrInputBytes = 0;
+  // The elements the project file lacked while the station's GSD file was
+  // not installed (kSlaveDefault... bits): they are the file's defaults, given
+  // once the file is; until then a save leaves them out, as the file did.
+  uint8_t GsdDefaultsMissing = 0;
 
   // The numbers a new slave takes from its library entry (C1 length,
   // diagnosis delay, check mode, alarm type mode, fail-safe).

@@ -12,9 +12,12 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "SimulatedClient.h"
 
@@ -27,7 +30,15 @@ using itest::WriteFile;
 
 constexpr const char* kCatalog[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
 
-enum class Road { CatalogFirst, LoadThenInstall, CatalogRefilled, InstalledOverItself, RevisionAfterLoad };
+enum class Road {
+  CatalogFirst,
+  LoadThenInstall,
+  CatalogRefilled,
+  InstalledOverItself,
+  RevisionAfterLoad,
+  RevisionOverTheOld,
+  LoadIntoAnotherProject
+};
 
 const char* RoadName(Road road) {
   switch (road) {
@@ -41,6 +52,10 @@ const char* RoadName(Road road) {
       return "Install, LoadXML, Install of the same files again";
     case Road::RevisionAfterLoad:
       return "Install of the files before their revision, LoadXML, DeInstallAll, Install";
+    case Road::RevisionOverTheOld:
+      return "Install of the files before their revision, LoadXML, Install of the revised files over them";
+    case Road::LoadIntoAnotherProject:
+      return "Install, LoadXML of another project, LoadXML";
   }
   return "";
 }
@@ -107,6 +122,25 @@ std::vector<std::string> ChangeLines(const Outcome& o) {
   return lines;
 }
 
+// A module of the current station: its name, configuration bytes, memory
+// places and tags.
+void ReadModule(int32_t m, const std::string& at, std::vector<std::string>& out) {
+  Buffer text;
+  out.push_back(at + "name " + std::to_string(PBCORE_GetSlaveModuleName(m, &text.text)) + " " + text.Str());
+  out.push_back(at + "configuration " + std::to_string(PBCORE_GetModuleCfgData(m, &text.text)) + " " + text.Str());
+  for (const int32_t operation : {INPUT_DPR_GET, OUTPUT_DPR_GET}) {
+    int32_t place = -1;
+    const int32_t result = PBCORE_GetSetModuleDPRBase(m, operation, &place);
+    out.push_back(at + "place " + std::to_string(operation) + " " + std::to_string(result) + " " +
+                  std::to_string(place));
+  }
+  for (const int32_t direction : {INPUT_TAG, OUTPUT_TAG}) {
+    int32_t n = PBCORE_GetFirstTag(m, direction, &text.text);
+    for (int32_t i = 0; n > 0 && i < 100; ++i, n = PBCORE_GetNextTag(&text.text))
+      out.push_back(at + "tag " + std::to_string(direction) + " " + text.Str());
+  }
+}
+
 void ReadMasterSystem(int32_t pbNo, std::vector<std::string>& out) {
   const std::string where = "master system " + std::to_string(pbNo) + ": ";
   for (const int32_t id :
@@ -134,9 +168,14 @@ void ReadMasterSystem(int32_t pbNo, std::vector<std::string>& out) {
       out.push_back(at + "property " + std::to_string(id) + " = " + SlaveGet(id));
     const int32_t modules = PBCORE_GetSlaveModuleCnt();
     out.push_back(at + "modules " + std::to_string(modules));
+    for (const auto call : {PBCORE_GetSlaveDPRInAddrStr, PBCORE_GetSlaveDPROutAddrStr}) {
+      const int32_t result = call(pbNo, s, &text.text);
+      out.push_back(at + "memory " + std::to_string(result) + " " + text.Str());
+    }
     for (int32_t m = 0; m <= modules; ++m) {
       const int32_t bytes = PBCORE_GetModuleUserPrmData(m, &text.text);
       out.push_back(at + "module " + std::to_string(m) + " bytes " + std::to_string(bytes) + " " + text.Str());
+      if (m > 0) ReadModule(m, at + "module " + std::to_string(m) + " ", out);
     }
   }
   Buffer name;
@@ -205,15 +244,33 @@ class CatalogOrder : public itest::SimulatedClient {
     ReadNotes(notes);
   }
 
+  // LoadXML's answer for `bytes` in a fresh engine, the catalog installed or not.
+  int32_t LoadAnswer(const std::string& bytes, bool catalog) {
+    Start();
+    Outcome ignored;
+    if (catalog) InstallAll(ignored);
+    const fs::path file = folder / "project" / "project.xml";
+    fs::create_directories(file.parent_path());
+    WriteFile(file, bytes);
+    Buffer path(file.string());
+    return PBCORE_LoadXML(&path.text);
+  }
+
   Outcome Run(const std::string& bytes, Road road) {
+    const std::string other = road == Road::LoadIntoAnotherProject ? AnotherProjectIn(bytes) : std::string();
     Start();
     Outcome o;
-    if (road != Road::LoadThenInstall) InstallAll(o, road == Road::RevisionAfterLoad ? folder / "GSD-before" : "");
+    const bool revision = road == Road::RevisionAfterLoad || road == Road::RevisionOverTheOld;
+    if (road != Road::LoadThenInstall) InstallAll(o, revision ? folder / "GSD-before" : "");
+    if (road == Road::LoadIntoAnotherProject) {
+      Outcome before;
+      Load(other, before);
+    }
     Load(bytes, o);
     if (road == Road::CatalogRefilled || road == Road::RevisionAfterLoad) {
       EXPECT_EQ(PBCORE_DeInstallAll(), 1);
     }
-    if (road != Road::CatalogFirst) InstallAll(o);
+    if (road != Road::CatalogFirst && road != Road::LoadIntoAnotherProject) InstallAll(o);
     for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
       Buffer name;
       int32_t station = 0;
@@ -227,11 +284,13 @@ class CatalogOrder : public itest::SimulatedClient {
   }
 
   // Every road gives what the catalog-first load gives.
-  void ExpectEveryRoadAlike(const std::string& what, const std::string& bytes) {
+  void ExpectEveryRoadAlike(const std::string& what, const std::string& bytes, std::vector<Road> roads = {}) {
     SCOPED_TRACE(what);
     const Outcome first = Run(bytes, Road::CatalogFirst);
-    std::vector<Road> roads = {Road::LoadThenInstall, Road::CatalogRefilled, Road::InstalledOverItself};
-    if (revise_) roads.push_back(Road::RevisionAfterLoad);
+    if (roads.empty()) {
+      roads = {Road::LoadThenInstall, Road::CatalogRefilled, Road::InstalledOverItself, Road::LoadIntoAnotherProject};
+      if (revise_) roads.insert(roads.end(), {Road::RevisionAfterLoad, Road::RevisionOverTheOld});
+    }
     for (const Road road : roads) {
       SCOPED_TRACE(RoadName(road));
       const Outcome other = Run(bytes, road);
@@ -266,6 +325,100 @@ class CatalogOrder : public itest::SimulatedClient {
     EXPECT_GE(PBCORE_SetActiveSlave(1, 6), 0);
     EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), 1) << itest::LastErrorText();
     Buffer save((folder / "made.xml").string() + "@" + catalog_.string() + "@3.1.0");
+    EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    return ReadFile(save.Str());
+  }
+
+  // Another project in the slots `bytes` names, made through the calls: a
+  // master at another address, a modular station with a module, its memory
+  // place moved and a tag, and a drive. Loaded first, every master system of
+  // it is replaced by the load.
+  std::string AnotherProjectIn(const std::string& bytes) {
+    std::string slots;
+    for (size_t at = bytes.find("<PROFIBUS BusNo=\""); at != std::string::npos;
+         at = bytes.find("<PROFIBUS BusNo=\"", at + 1))
+      slots += bytes.substr(at + 17, bytes.find('"', at + 17) - at - 17) + " ";
+    static std::map<std::string, std::string> made;
+    if (const auto found = made.find(slots); found != made.end()) return found->second;
+    Start();
+    Outcome ignored;
+    InstallAll(ignored);
+    std::istringstream numbers(slots);
+    for (int32_t busNo = 0; numbers >> busNo;) {
+      const int32_t pbNo = busNo + 1;
+      Select("ZEPF0A1C.GSD", 1);
+      Buffer master("Other " + std::to_string(pbNo));
+      EXPECT_EQ(PBCORE_AddMaster(pbNo, 9, &master.text), 1) << itest::LastErrorText();
+      Select("ZEP0B11.GSD", 0);
+      Buffer station("Rack");
+      EXPECT_GE(PBCORE_AddSlave(pbNo, 4, &station.text), 0) << itest::LastErrorText();
+      EXPECT_GE(PBCORE_SetActiveSlave(pbNo, 4), 0);
+      EXPECT_EQ(PBCORE_AddSlaveModule(2, 5), 2) << itest::LastErrorText();
+      int32_t place = 40;
+      EXPECT_EQ(PBCORE_GetSetModuleDPRBase(2, INPUT_DPR_SET, &place), 1) << itest::LastErrorText();
+      Buffer tag("Other" + std::to_string(pbNo) + "@8@0@0@1@7@0@1");
+      EXPECT_EQ(PBCORE_AddModuleTag(2, INPUT_TAG, &tag.text), 1) << itest::LastErrorText();
+      Select("ZEP0B12.GSD", 0);
+      Buffer drive("Drive");
+      EXPECT_GE(PBCORE_AddSlave(pbNo, 8, &drive.text), 0) << itest::LastErrorText();
+    }
+    Buffer save((folder / "other.xml").string() + "@" + catalog_.string() + "@3.1.0");
+    EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    return made[slots] = ReadFile(save.Str());
+  }
+
+  // Two master systems made through the calls with the demo catalog, with
+  // what each kind of element holds: names, groups, a moved memory place,
+  // tags on both directions, a DP-V1 drive, a modular station, a master system
+  // of the user-defined profile.
+  std::string RichProject() {
+    const auto masterSet = [](int32_t pbNo, int32_t id, const std::string& value) {
+      Buffer text(value);
+      EXPECT_EQ(PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text), 1)
+          << id << " " << value << ": " << itest::LastErrorText();
+    };
+    const auto slaveSet = [](int32_t id, const std::string& value) {
+      Buffer text(value);
+      EXPECT_EQ(PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_SET, &text.text), 1)
+          << id << " " << value << ": " << itest::LastErrorText();
+    };
+    const auto add = [&](int32_t pbNo, int32_t address, const char* file) {
+      Select(file, 0);
+      Buffer name(std::string("Station ") + std::to_string(address));
+      EXPECT_GE(PBCORE_AddSlave(pbNo, address, &name.text), 0) << file << ": " << itest::LastErrorText();
+      EXPECT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
+    };
+    const auto tag = [](int32_t moduleNo, int32_t direction, const std::string& text) {
+      Buffer t(text);
+      EXPECT_EQ(PBCORE_AddModuleTag(moduleNo, direction, &t.text), 1) << text << ": " << itest::LastErrorText();
+    };
+    for (const int32_t pbNo : {1, 2}) {
+      Select("ZEPF0A1C.GSD", 1);
+      Buffer master("M" + std::to_string(pbNo));
+      EXPECT_EQ(PBCORE_AddMaster(pbNo, pbNo, &master.text), 1) << itest::LastErrorText();
+    }
+    masterSet(1, PBMASTER_COMMENT, "north hall");
+    masterSet(1, PBTITEL, "Line 7");
+    masterSet(1, PBMASTER_GROUP_FREEZE, "0@1");
+    add(1, 3, "ZEP0B10.GSD");
+    slaveSet(SLAVE_COMMENT, "left rack");
+    slaveSet(SLAVE_GROUP_IDENT, "0@1");
+    tag(1, INPUT_TAG, "Level@8@0@0@1@7@0@1");
+    tag(1, OUTPUT_TAG, "Valve@1@0@0@0@0@0@0");
+    add(1, 5, "ZEP0B12.GSD");
+    EXPECT_EQ(PBCORE_AddSlaveModule(1, 2), 1) << itest::LastErrorText();
+    slaveSet(SLAVE_DPV1_ACTIVATE, "1");
+    slaveSet(SLAVE_DPV1_DATA, "0@1");
+    add(1, 6, "ZEP0B13.GSD");
+    EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), 1) << itest::LastErrorText();
+    masterSet(2, PBMASTER_PROFILE, "3");
+    masterSet(2, PBMASTER_BUSPAR, "400@12@160@1@2@20@4@100@0@30000@70000");
+    add(2, 4, "ZEP0B11.GSD");
+    EXPECT_EQ(PBCORE_AddSlaveModule(2, 5), 2) << itest::LastErrorText();
+    int32_t place = 20;
+    EXPECT_EQ(PBCORE_GetSetModuleDPRBase(2, INPUT_DPR_SET, &place), 1) << itest::LastErrorText();
+    tag(2, INPUT_TAG, "Pressure@8@0@0@1@7@0@1");
+    Buffer save((folder / "rich.xml").string() + "@" + catalog_.string() + "@3.1.0");
     EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
     return ReadFile(save.Str());
   }
@@ -435,6 +588,131 @@ TEST_F(CatalogOrder, NotesNameStationsAndModulesAsTheMarksDo) {
     naming += note.rfind(module, 0) == 0 ? 1 : 0;
   }
   EXPECT_EQ(naming, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each element of `file` left out in turn: its place ("BusNo 0/Master/Slave[2]/Module[1]/CfgData") and the
+// file without it.
+std::vector<std::pair<std::string, std::string>> EachElementLeftOut(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> files;
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(file.c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata));
+  std::vector<std::pair<std::string, pugi::xml_node>> places;
+  const std::function<void(pugi::xml_node, const std::string&)> walk = [&](pugi::xml_node node, const std::string& at) {
+    std::map<std::string, int> seen;
+    for (pugi::xml_node child : node.children()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string name = child.name();
+      const std::string place = at + "/" + name + "[" + std::to_string(++seen[name]) + "]";
+      if (name != "PROFIBUS" && name != "Master") places.emplace_back(place, child);
+      walk(child, name == "PROFIBUS" ? at + "/BusNo " + child.attribute("BusNo").value() : place);
+    }
+  };
+  walk(doc.document_element(), "");
+  for (const auto& [place, node] : places) {
+    pugi::xml_document copy;
+    copy.reset(doc);
+    // The same node in the copy: by its place in the document.
+    std::vector<size_t> path;
+    for (pugi::xml_node n = node; n.parent(); n = n.parent()) {
+      size_t index = 0;
+      for (pugi::xml_node s = n.previous_sibling(); s; s = s.previous_sibling()) ++index;
+      path.insert(path.begin(), index);
+    }
+    pugi::xml_node target = copy;
+    for (const size_t index : path) {
+      target = target.first_child();
+      for (size_t i = 0; i < index; ++i) target = target.next_sibling();
+    }
+    target.parent().remove_child(target);
+    std::ostringstream text;
+    copy.save(text, "", pugi::format_raw);
+    files.emplace_back(place, text.str());
+  }
+  return files;
+}
+
+// Each element a saved project holds, left out, opens alike on every road:
+// what a load with the GSD files there reads in its place (a module's
+// configuration bytes, a station's defaults, the master's name and the
+// values its file owns) the file's installation after the load reads too,
+// and a load into another open project leaves nothing of that one.
+TEST_F(CatalogOrder, EveryElementLeftOutOpensAlikeOnEveryRoad) {
+  Start();
+  Outcome ignored;
+  InstallAll(ignored);
+  const std::string rich = RichProject();
+  const auto files = EachElementLeftOut(rich);
+  ASSERT_GT(files.size(), 200u);
+  for (const auto& [place, bytes] : files) {
+    // A station without its address, a master without its own: refused
+    // alike, with or without the catalog.
+    if (LoadAnswer(bytes, true) != 1) {
+      EXPECT_EQ(LoadAnswer(bytes, false), -1) << place;
+      continue;
+    }
+    ExpectEveryRoadAlike(place + " left out", bytes,
+                         {Road::LoadThenInstall, Road::CatalogRefilled, Road::LoadIntoAnotherProject});
+  }
+  // A master without a name and a model name is named by its file's model.
+  const std::string unnamed = Edited(Edited(rich, 0, "Name", ""), 0, "Model_Name", std::nullopt);
+  ExpectEveryRoadAlike("the master's name empty, its model name left out", unnamed);
+  const Outcome o = Run(unnamed, Road::LoadThenInstall);
+  EXPECT_NE(o.saved.find("<Name Value=\"Ferrix-M DP Master\"/>"), std::string::npos);
+  EXPECT_EQ(o.notes.count("master system 1 (BusNo 0), master: Name is empty; it is read as \"Ferrix-M DP Master\""),
+            1u);
+
+  // Memory offsets the file lacks are the master's file's, which here are
+  // others than a new master's. (A load with an earlier revision of the
+  // file takes that one's: the project holds them then, as it holds its own.)
+  revise_ = [](const std::string& file, std::string text) {
+    if (file != "ZEPF0A1C.GSD") return text;
+    for (const auto& [keyword, value] : {std::pair{"Adressing_Offset_Inp", "64"}, {"Adressing_Offset_Outp", "32"}}) {
+      const size_t at = text.find(keyword);
+      text.replace(at, text.find('\n', at) - at, std::string(keyword) + " = " + value + "\r");
+    }
+    return text;
+  };
+  const std::string withoutOffsets =
+      Edited(Edited(rich, 0, "Adressing_Offset_Inp", std::nullopt), 0, "Adressing_Offset_Outp", std::nullopt);
+  ExpectEveryRoadAlike(
+      "the master's memory offsets left out", withoutOffsets,
+      {Road::LoadThenInstall, Road::CatalogRefilled, Road::InstalledOverItself, Road::LoadIntoAnotherProject});
+  const Outcome offsets = Run(withoutOffsets, Road::LoadThenInstall);
+  EXPECT_NE(offsets.saved.find("<Adressing_Offset_Inp Value=\"64\"/>"), std::string::npos);
+  EXPECT_NE(offsets.saved.find("<Adressing_Offset_Outp Value=\"32\"/>"), std::string::npos);
+}
+
+// The module whose configuration bytes the file lacks takes its file's
+// module's, and keeps the memory places the file holds, whichever came
+// first: no mark, a save without a warning.
+TEST_F(CatalogOrder, AModuleWithoutItsBytesKeepsItsPlacesWhenItsFileComesLater) {
+  Start();
+  Outcome ignored;
+  InstallAll(ignored);
+  std::string rich = RichProject();
+  const size_t station = rich.find("<Address Value=\"3\"/>");
+  const size_t module = rich.find("<Module>", station);
+  const size_t cfg = rich.find("<CfgData Value=\"0x11 0x21\"/>", module);
+  ASSERT_NE(cfg, std::string::npos);
+  rich.erase(cfg, rich.find('>', cfg) + 1 - cfg);
+  for (const Road road : {Road::CatalogFirst, Road::LoadThenInstall}) {
+    SCOPED_TRACE(RoadName(road));
+    const Outcome o = Run(rich, road);
+    EXPECT_EQ(o.saveAnswer, 0) << itest::LastErrorText();
+    const size_t saved = o.saved.find("<Module>", o.saved.find("<Address Value=\"3\"/>"));
+    const std::string element = o.saved.substr(saved, o.saved.find("</Module>", saved) - saved);
+    EXPECT_NE(element.find("<CfgData Value=\"0x11 0x21\"/>"), std::string::npos) << element;
+    EXPECT_NE(element.find("<InputDPRAddress Value=\"0..1\"/>"), std::string::npos) << element;
+    EXPECT_NE(element.find("<OutputDPRAddress Value=\"0..1\"/>"), std::string::npos) << element;
+    for (const std::string& answer : o.answers) EXPECT_EQ(answer.find(" mark "), std::string::npos) << answer;
+    EXPECT_EQ(o.notes.count("master system 1 (BusNo 0), station 3, slot 0 \"16 DI / 16 DO\": no CfgData element; it "
+                            "is read as 0x11 0x21, those of the module \"16 DI / 16 DO\" in ZEP0B10.GSD"),
+              1u);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "model/ProjectRules.h"
 #include "model/ProjectState.h"
 #include "model/UserPrmData.h"
+#include "model/projectfile/Elements.h"
 #include "model/projectfile/ProjectFileInternal.h"
 
 namespace pb {
@@ -65,16 +66,47 @@ void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::st
   if (entry == nullptr) return;
   ReadGsdDetails(engine, *entry);
   if (master.Model_Name.empty()) master.Model_Name = entry->MODEL_NAME;
-  const std::vector<MasterGsdValueChange> changes = TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets);
+  // What the project file lacked is the file's, the offsets too, as a load
+  // with the file there reads it.
+  const uint32_t missing = master.GsdValuesMissing;
+  master.GsdValuesMissing = 0;
+  const std::vector<MasterGsdValueChange> changes =
+      TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets | missing);
   if (!changes.empty()) {
-    result.notes.push_back(where + ", master: the values of the master's GSD file " + entry->FileName +
-                           " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, 0));
+    result.notes.push_back(
+        where + ", master: the values of the master's GSD file " + entry->FileName +
+        " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, missing));
+    result.changed = true;
+  }
+  if (master.NameMissing) {
+    master.NameMissing = false;
+    master.Name = master.Model_Name.empty() ? std::string("Master") : master.Model_Name;
+    result.notes.push_back(where + ", master: " + projectfile::MasterNameReadText(master.Name));
     result.changed = true;
   }
   // Said by a load, and by the installation of the master's own file.
   if (installed != nullptr && FindEntryByName(engine, installed->name) != entry) return;
   if (const std::string unstated = UnstatedMasterGsdValues(master, *entry); !unstated.empty())
     result.notes.push_back(where + ", master: " + unstated);
+}
+
+// What a load with the station's file there reads from the file where the
+// project file lacks an element: its defaults, and each module's bytes.
+void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
+                           const std::string& where, CatalogStepResult& result) {
+  if (slave.GsdDefaultsMissing & kSlaveDefaultDiagUpdateDelay) slave.Diag_Update_Delay = entry.DIAG_UPDATE_DELAY;
+  if (slave.GsdDefaultsMissing & kSlaveDefaultCheckCfgMode) slave.Check_Cfg_Mode_DPV1 = entry.CHECK_CFG_MODE;
+  slave.GsdDefaultsMissing = 0;
+  std::vector<size_t> numbers;
+  for (size_t i = 0; i < slave.Modules.size(); ++i)
+    if (slave.Modules[i].CfgDataMissing) numbers.push_back(i + 1);
+  if (numbers.empty()) return;
+  std::vector<std::string> lines;
+  projectfile::GiveMissingCfgData(slave, &entry, numbers, lines);
+  for (const std::string& line : lines) result.notes.push_back(where + ", " + projectfile::StationOwner(slave) + line);
+  result.changed = true;
+  // Their places in the master module's memory are taken now.
+  RebuildDprMaps(master);
 }
 
 // What each station takes from its installed file and no project file
@@ -91,6 +123,7 @@ void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::
     slave.C1_Max_Data_Len = entry->C1_MAX_DATA_LEN;
     slave.AlarmTypeMode = entry->ALARM_TYPE_MODE_SUPP;
     slave.FailSafeRequired = entry->FAIL_SAFE_REQUIRED;
+    TakeWhatTheFileLacked(*entry, master, slave, where, result);
     if (const std::string changes = BringDpv1InLine(*entry, slave); !changes.empty()) {
       result.notes.push_back(where + ", " + StationText(static_cast<int32_t>(slave.Address)) +
                              ": the DP-V1 settings are brought in line with the station's parameter bytes and "

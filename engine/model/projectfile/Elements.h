@@ -18,6 +18,7 @@
 namespace pb {
 struct ModelEngine;
 struct ExtUserPrmDataValue;
+struct GsdLibraryEntry;
 struct LoadInfoList;
 class MasterRecord;
 class ModuleRecord;
@@ -73,6 +74,15 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
                          GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault,
                          std::vector<size_t>* withoutCfgData = nullptr);
 
+// The configuration bytes of each module read without a CfgData element
+// (numbered from 1, 0 the station's own parameters): those of the module of
+// that name in the station's GSD file `entry`. A module the file does not
+// define keeps none, for the project's rules to mark where it has a name;
+// one whose file is not installed (`entry` null) waits for it
+// (CfgDataMissing). Each gets a note, as it follows the station's name.
+void GiveMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
+                        std::vector<std::string>& notes);
+
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
@@ -91,6 +101,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
 // are the project's rules' to answer (ProjectRules.h), once it is read.
 void CheckMasterSystem(ModelEngine& engine, MasterRecord& master, GsdEntryCache& gsd, LoadInfoList& loadInfo,
                        const std::string& where);
+
+// The note of a master whose Name is empty: read as `name` (its model's).
+std::string MasterNameReadText(const std::string& name);
 
 // How a refusal or a note names a slave: "station 5".
 std::string StationOwner(const SlaveRecord& slave);

@@ -47,37 +47,6 @@ std::string SlaveOwner(const SlaveRecord& slave, size_t place) {
   return slave.Address == kNoAddressYet ? "Slave element " + std::to_string(place) : StationOwner(slave);
 }
 
-// The configuration bytes of each module read without a CfgData element
-// (numbered from 1, 0 the station's own parameters): those of the module of
-// that name in the station's GSD file. A module the file does not define (or
-// a file that is not installed) keeps none, for the project's rules to mark
-// where the module has a name. Each gets a note.
-void ReadMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
-                        std::vector<std::string>& notes) {
-  for (const size_t number : numbers) {
-    ModuleRecord& module = number == 0 ? slave.GlobalModule : slave.Modules[number - 1];
-    const std::string head = (number == 0 ? std::string(", the station's own parameters")
-                                          : ", " + SlotText(static_cast<int32_t>(number), module)) +
-                             ": no CfgData element; ";
-    if (number == 0 || module.Name.empty()) {
-      notes.push_back(head + "it is read as no configuration bytes, as " +
-                      (number == 0 ? "the station's own parameters hold" : "a free slot holds"));
-      continue;
-    }
-    const ModuleRecord* definition = entry == nullptr ? nullptr : ModuleDefinitionOf(*entry, module);
-    if (definition == nullptr) {
-      notes.push_back(head + "it is read as no configuration bytes: " +
-                      (entry == nullptr ? "the station's GSD file is not installed"
-                                        : entry->FileName + " defines no module \"" + Beginning(module.Name) + "\""));
-      continue;
-    }
-    module.CfgData = definition->CfgData;
-    module.AnalyzeCfgData();
-    notes.push_back(head + "it is read as " + ByteListText(module.CfgData) + ", those of the module \"" +
-                    Beginning(module.Name) + "\" in " + entry->FileName);
-  }
-}
-
 // Reads one Slave element twice: first with its modules, then, after the GSD
 // defaults, once more so the file's values win over the defaults.
 int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
@@ -102,10 +71,15 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   // is replaced by a station whose file is installed.
   GsdLibraryEntry* entry = slave.GSDFileName.empty() ? nullptr : gsd.Find(slave.GSDFileName);
   if (entry != nullptr) ReadGsdDetails(engine, *entry);
-  ReadMissingCfgData(slave, entry, withoutCfgData, readAsDefault);
+  GiveMissingCfgData(slave, entry, withoutCfgData, readAsDefault);
   if (entry == nullptr) {
     // Its GSD file is not installed: the station keeps what the file holds for
     // it, as read, and is marked until the file is installed or it is replaced.
+    // What the file lacks of what the GSD file gives waits for the file.
+    if (!slave.GSDFileName.empty()) {
+      if (!element.child("Diag_Update_Delay")) slave.GsdDefaultsMissing |= kSlaveDefaultDiagUpdateDelay;
+      if (!element.child("Check_Cfg_Mode_DPV1")) slave.GsdDefaultsMissing |= kSlaveDefaultCheckCfgMode;
+    }
     for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
     master.Slaves.push_back(std::move(slave));
     return 1;
@@ -173,8 +147,11 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
     watchdog = times.Watchdog;
   }
 
+  // What the master's GSD file is still to give is written as the file that
+  // was read wrote it: the elements left out, the name empty.
+  const auto held = [&master](MasterGsdValue value) { return (master.GsdValuesMissing & (1u << value)) == 0; };
   WriteIntValue(element, "mRecord_TS", b.StationAddress);
-  WriteTextValue(element, "Name", master.Name);
+  WriteTextValue(element, "Name", master.NameMissing ? std::string() : master.Name);
   WriteTextValue(element, "Model_Name", master.Model_Name);
   WriteTextValue(element, "PB_Name", master.PB_Name);
   WriteIntValue(element, "Repeater", b.RepeaterCount);
@@ -192,9 +169,9 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   WriteIntValue(element, "mRecord_Data_rate", b.BaudRate);
   WriteTextValue(element, "mRecord_Group_Sync", MaskText(b.GroupSync));
   WriteTextValue(element, "mRecord_Group_Freeze", MaskText(b.GroupFreeze));
-  WriteIntValue(element, "IdentNumber", b.IdentNumber);  // high byte first: high * 256 + low
-  WriteIntValue(element, "Adressing_Offset_Inp", SignedBits(master.Adressing_Offset_Inp));
-  WriteIntValue(element, "Adressing_Offset_Outp", SignedBits(master.Adressing_Offset_Outp));
+  if (held(kGsdIdentNumber)) WriteIntValue(element, "IdentNumber", b.IdentNumber);  // high byte first: high * 256 + low
+  if (held(kGsdOffsetInput)) WriteIntValue(element, "Adressing_Offset_Inp", SignedBits(master.Adressing_Offset_Inp));
+  if (held(kGsdOffsetOutput)) WriteIntValue(element, "Adressing_Offset_Outp", SignedBits(master.Adressing_Offset_Outp));
   WriteIntValue(element, "mRecord_TTR", b.TTR);
   WriteIntValue(element, "mRecord_Delta_TTR", b.Delta_TTR);
   WriteIntValue(element, "mRecord_TID1", b.TID1);
@@ -219,12 +196,12 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
     element.End();
   }
 
-  WriteValueHoldingBreak(element, "WordAddr_Mode", std::to_string(b.WordAddr_Mode));
-  WriteValueHoldingBreak(element, "Motorola__Format", std::to_string(b.Motorola__Format));
+  if (held(kGsdWordAddrMode)) WriteValueHoldingBreak(element, "WordAddr_Mode", std::to_string(b.WordAddr_Mode));
+  if (held(kGsdMotorolaFormat)) WriteValueHoldingBreak(element, "Motorola__Format", std::to_string(b.Motorola__Format));
   WriteIntValue(element, "UINT32ChkSum", SignedBits(master.UINT32ChkSum));
-  WriteIntValue(element, "Dual_Port_Ram_Type", SignedBits(master.Dual_Port_Ram_Type));
-  WriteIntValue(element, "Adressing_Size_Inp", master.Adressing_Size_Inp);
-  WriteIntValue(element, "Adressing_Size_Outp", master.Adressing_Size_Outp);
+  if (held(kGsdDualPortRamType)) WriteIntValue(element, "Dual_Port_Ram_Type", SignedBits(master.Dual_Port_Ram_Type));
+  if (held(kGsdSizeInput)) WriteIntValue(element, "Adressing_Size_Inp", master.Adressing_Size_Inp);
+  if (held(kGsdSizeOutput)) WriteIntValue(element, "Adressing_Size_Outp", master.Adressing_Size_Outp);
 }
 
 int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
@@ -436,6 +413,8 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
   // no file gives) until the master module's file is named or installed: the
   // record's default would pass for one the project held.
   if (entry == nullptr && (fileValuesHeld & (1u << kGsdIdentNumber)) == 0) b.IdentNumber = 0;
+  // A file named but not installed gives them once it is.
+  if (entry == nullptr && !master.GSDFileName.empty()) master.GsdValuesMissing = kAllMasterGsdValues & ~fileValuesHeld;
   if (entry != nullptr) {
     ReadGsdDetails(engine, *entry);
     const MasterGsdValueSet missing = kAllMasterGsdValues & ~fileValuesHeld;
@@ -446,6 +425,36 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                 " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, missing));
   }
   return 1;
+}
+
+void GiveMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
+                        std::vector<std::string>& notes) {
+  for (const size_t number : numbers) {
+    ModuleRecord& module = number == 0 ? slave.GlobalModule : slave.Modules[number - 1];
+    const std::string head = (number == 0 ? std::string(", the station's own parameters")
+                                          : ", " + SlotText(static_cast<int32_t>(number), module)) +
+                             ": no CfgData element; ";
+    module.CfgDataMissing = false;
+    if (number == 0 || module.Name.empty()) {
+      notes.push_back(head + "it is read as no configuration bytes, as " +
+                      (number == 0 ? "the station's own parameters hold" : "a free slot holds"));
+      continue;
+    }
+    const ModuleRecord* definition = entry == nullptr ? nullptr : ModuleDefinitionOf(*entry, module);
+    if (definition == nullptr) {
+      // Without its file the bytes wait for it: a save leaves them out, and
+      // the file's installation gives them.
+      module.CfgDataMissing = entry == nullptr;
+      notes.push_back(head + "it is read as no configuration bytes: " +
+                      (entry == nullptr ? "the station's GSD file is not installed"
+                                        : entry->FileName + " defines no module \"" + Beginning(module.Name) + "\""));
+      continue;
+    }
+    module.CfgData = definition->CfgData;
+    module.AnalyzeCfgData();
+    notes.push_back(head + "it is read as " + ByteListText(module.CfgData) + ", those of the module \"" +
+                    Beginning(module.Name) + "\" in " + entry->FileName);
+  }
 }
 
 }  // namespace pb::projectfile

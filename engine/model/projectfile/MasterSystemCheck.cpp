@@ -40,6 +40,10 @@ void CutToTextBound(std::string& text, const char* element, const std::string& o
   text.resize(PBCORE_TEXT_BOUND);
 }
 
+std::string MasterNameReadText(const std::string& name) {
+  return "Name is empty; it is read as \"" + name + "\"";
+}
+
 namespace {
 
 class MasterSystemCheck {
@@ -73,8 +77,13 @@ class MasterSystemCheck {
       std::string model = master_.Model_Name;
       if (model.empty())
         if (const GsdLibraryEntry* entry = gsd_.Find(master_.GSDFileName)) model = entry->MODEL_NAME;
+      // The master's file, once installed, gives the model's name.
+      master_.NameMissing = model.empty() && !master_.GSDFileName.empty();
       if (model.empty()) model = "Master";
-      loadInfo_.lines.push_back(where_ + ", master: Name is empty; it is read as \"" + model + "\"");
+      loadInfo_.lines.push_back(where_ + ", master: " + MasterNameReadText(model) +
+                                (master_.NameMissing ? " until its GSD file " + master_.GSDFileName +
+                                                           ", which is not installed, gives its model's name"
+                                                     : std::string()));
       master_.Name = model;
     }
     Cut(master_.Name, "Name", "master");

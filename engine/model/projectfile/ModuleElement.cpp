@@ -87,7 +87,9 @@ std::optional<int32_t> ParseRangeText(std::string_view text) {
 
 void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
   WriteTextValue(element, "Name", module.Name);
-  WriteTextValue(element, "CfgData", ByteListText(module.CfgData));
+  // Bytes the station's GSD file is still to give are left out, as the file
+  // that was read left them out.
+  if (!module.CfgDataMissing) WriteTextValue(element, "CfgData", ByteListText(module.CfgData));
   WriteTextValue(element, "m_ExtUserPrmData", ByteListText(module.m_ExtUserPrmData));
   WriteTextValue(element, "m_ExtUserPrmDataConst", ByteListText(module.m_ExtUserPrmDataConst));
   for (const ExtUserPrmDataValue& value : module.ExtUserPrmDataObjectRef) {
@@ -113,8 +115,11 @@ void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
   }
   element.Break();
   module.AnalyzeCfgData();
-  WriteTextValue(element, "InputDPRAddress", RangeText(module.InputDPRAddress, module.InputBytes));
-  WriteTextValue(element, "OutputDPRAddress", RangeText(module.OutputDPRAddress, module.OutputBytes));
+  // Without its bytes a module's places are the starts it was read with.
+  const uint32_t inputs = module.CfgDataMissing ? 1 : module.InputBytes;
+  const uint32_t outputs = module.CfgDataMissing ? 1 : module.OutputBytes;
+  WriteTextValue(element, "InputDPRAddress", RangeText(module.InputDPRAddress, inputs));
+  WriteTextValue(element, "OutputDPRAddress", RangeText(module.OutputDPRAddress, outputs));
 }
 
 namespace {

@@ -58,7 +58,14 @@ void WriteSlaveElement(SlaveRecord& slave, XmlOut& element) {
   WriteTextValue(element, "Comment", slave.Comment);
   WriteTextValue(element, "GSDFileName", slave.GSDFileName);
   WriteTextValue(element, "Model_Name", slave.Model_Name);
-  for (const SlaveIntField& f : kAlarmFields) WriteIntValue(element, f.name, slave.*f.field);
+  for (const SlaveIntField& f : kAlarmFields) {
+    // A default the station's GSD file is still to give is left out, as the
+    // file that was read left it out.
+    if ((f.field == &SlaveRecord::Diag_Update_Delay && (slave.GsdDefaultsMissing & kSlaveDefaultDiagUpdateDelay)) ||
+        (f.field == &SlaveRecord::Check_Cfg_Mode_DPV1 && (slave.GsdDefaultsMissing & kSlaveDefaultCheckCfgMode)))
+      continue;
+    WriteIntValue(element, f.name, slave.*f.field);
+  }
 
   element.Begin("GlobalModule");
   WriteModuleElement(slave.GlobalModule, element);
