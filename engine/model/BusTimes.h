@@ -47,7 +47,9 @@ void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& bloc
 int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out);
 
 // HSA and token-holding times of every used master of a multi-master bus.
-// masterIndex >= 0 keeps that master's own HSA when it was not raised. 0; -25.
+// masterIndex >= 0 keeps that master's own HSA when it was not raised. A
+// master of another profile on the bus (marked) counts its holding time but
+// keeps its own block. 0; -25.
 int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 
 // After stations or their modules changed anywhere in the project: the masters

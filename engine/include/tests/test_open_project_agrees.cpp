@@ -197,6 +197,64 @@ TEST_F(OpenProjectAgrees, ARateSetRenewsTheTokenTimeOfTheBussMasters) {
   ExpectReloadAgrees();
 }
 
+// A master system of a MultiMasterDP bus whose file gives it another profile
+// (the bus's values disagree, marked) keeps what a SET gives it as the load
+// of the save does: the load takes no value of it from the profile it does
+// not have (the timing of the bus's rows, an HSA raised to the bus's), so
+// the bus parameters, HSA and profile a SET stores on it, and those a SET on
+// the bus's other master system gives it, come back from the reload, marks
+// and token times alike.
+TEST_F(OpenProjectAgrees, ASetOnAMarkedBusComesBackFromTheReload) {
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 3);
+  AddMaster(2, 40, "2");
+  AddSlave(2, 41);
+  const std::string bus = Save("bus.xml");
+  struct Set {
+    int32_t pbNo;
+    int32_t id;  // -1: PBCORE_SetMasterHSA on the master system
+    std::string value;
+  };
+  const std::vector<Set> sets = {
+      {1, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@74@4665@123035@99469"},
+      {1, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@5@4665@123035@99469"},
+      {1, -1, "5"},
+      {1, PBMASTER_PROFILE, "3"},
+      {1, PBMASTER_PROFILE, "1"},
+      {1, PBMASTER_PROFILE, "0"},
+      {1, PBMASTER_PROFILE, "2"},
+      {2, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@74@4665@123035@99469"},
+      {2, -1, "90"},
+      {2, PBMASTER_BAUD, "4"},
+      {2, PBMASTER_PROFILE, "3"},
+  };
+  for (const char* profile : {"3", "1", "0"}) {
+    const std::string marked =
+        Replaced(bus, "<Profile Value=\"2\"/>", "<Profile Value=\"" + std::string(profile) + "\"/>");
+    for (const Set& set : sets) {
+      SCOPED_TRACE("master system 1 of profile " + std::string(profile) + ", SET " + std::to_string(set.id) + " \"" +
+                   set.value + "\" on master system " + std::to_string(set.pbNo));
+      Start();
+      Load("marked.xml", marked);
+      ASSERT_FALSE(Read().marks.empty()) << "the bus's profiles disagree";
+      const Reading before = Read();
+      if (set.id < 0) {
+        ASSERT_EQ(MasterGet(set.pbNo, PBMASTER_PROFILE), set.pbNo == 1 ? profile : "2");
+        EXPECT_EQ(PBCORE_SetMasterHSA(std::stoi(set.value)), 0) << itest::LastErrorText();
+      } else {
+        EXPECT_EQ(MasterSet(set.pbNo, set.id, set.value), 1) << itest::LastErrorText();
+      }
+      // Under the single-master profile the bus parameters are the profile's.
+      const bool profileDecides = set.pbNo == 1 && std::string(profile) == "0" && set.id != PBMASTER_PROFILE;
+      if (!profileDecides && (set.id != PBMASTER_PROFILE || set.value != profile)) {
+        EXPECT_NE(Read(), before) << "the SET took nothing: " << Shown(before);
+      }
+      ExpectReloadAgrees();
+    }
+  }
+}
+
 // InitMaster's checksum request changes nothing of the project: not the GETs,
 // not what the save writes (whether the stations' GSD files are installed or
 // not), not the master record of the next download.
