@@ -385,4 +385,37 @@ TEST_F(OpenProjectAgrees, AProfileSetReachesOnlyTheMasterSystemsOfItsBus) {
   EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), MasterGet(1, PBMASTER_BUSPAR));
 }
 
+// Entering MultiMasterDP brings every master system onto one bus and leaving
+// it takes them all off, each of its own profile, rate and stations before:
+// the token times, HSAs and timing of every master system after the SET are
+// what a fresh load of the save gives them, on the way in and on the way out.
+TEST_F(OpenProjectAgrees, EnteringAndLeavingMultiMasterDpRenewsEveryMasterSystemOfTheBus) {
+  const auto build = [this] {
+    Start();
+    AddMaster(1, 1, "0");
+    AddSlave(1, 3);
+    AddSlave(1, 4, "ZEP0B13.GSD");
+    AddMaster(2, 20, "3");
+    ASSERT_EQ(MasterSet(2, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@90@4665@123035@99469"), 1) << itest::LastErrorText();
+    AddSlave(2, 21, "ZEP0B11.GSD");
+    AddMaster(3, 30, "1");
+    AddSlave(3, 31);
+    AddSlave(3, 32, "ZEP0B12.GSD");
+    AddSlave(3, 33);
+  };
+  for (const int32_t pbNo : {1, 2, 3}) {
+    SCOPED_TRACE("entering and leaving on master system " + std::to_string(pbNo));
+    build();
+    const std::string apart = MasterGet(3, PBMASTER_BUSPAR);
+    ASSERT_EQ(MasterSet(pbNo, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+    for (int32_t other = 1; other <= 3; ++other) EXPECT_EQ(MasterGet(other, PBMASTER_PROFILE), "2") << other;
+    EXPECT_NE(MasterGet(3, PBMASTER_BUSPAR), apart) << "the token time holds the bus's other stations";
+    ExpectReloadAgrees();
+    ASSERT_EQ(MasterSet(pbNo, PBMASTER_PROFILE, std::to_string(pbNo - 1)), 1) << itest::LastErrorText();
+    for (int32_t other = 1; other <= 3; ++other)
+      EXPECT_EQ(MasterGet(other, PBMASTER_PROFILE), std::to_string(pbNo - 1)) << other;
+    ExpectReloadAgrees();
+  }
+}
+
 }  // namespace
