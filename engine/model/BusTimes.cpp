@@ -286,6 +286,11 @@ std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_
 }
 
 void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots) {
+  // On a multi-master bus each master's token time holds how long the
+  // others hold the token, which follows their stations and the library as
+  // it is now (a catalog emptied under the project as much as a file
+  // installed): those first, as a load reckons them.
+  FollowStationChange(engine);
   for (const size_t slot : SlotsSharingBus(engine, slots)) BringBusTimesInLine(engine, slot);
 }
 
