@@ -26,6 +26,7 @@
 #include "PeakMemory.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
+#include "model/BusTimes.h"
 #include "model/KeptRules.h"
 #include "model/ProjectRules.h"
 #include "model/RuleKeeping.h"
@@ -60,6 +61,9 @@ struct PlantShape {
   size_t commentChars = 0;
   size_t firstMasterCommentChars = 0;
   size_t nameChars = 0;  // every master's and slave's name this long (their own when 0)
+  // The last master system on a MultiMasterDP bus that the others share but
+  // have not taken (its profile is not theirs, marked), as a file may hold it.
+  bool lastOnMultiMasterBus = false;
   bool operator==(const PlantShape&) const = default;
 };
 
@@ -74,6 +78,16 @@ std::string LongComment(size_t chars) {
   comment.reserve(chars);
   while (comment.size() < chars) comment.append(kLine, 0, std::min(kLine.size(), chars - comment.size()));
   return comment;
+}
+
+// The last of `masters` master systems given the profile MultiMasterDP
+// alone, as a load of a file that holds it so brings the bus in line.
+void PutLastOnMultiMasterBus(pb::Engine& engine, int masters) {
+  engine.project.Masters[static_cast<size_t>(masters - 1)].Profile = pb::kProfileMultiMasterDp;
+  pb::FollowStationChange(engine);
+  std::vector<size_t> all(static_cast<size_t>(masters));
+  for (size_t slot = 0; slot < all.size(); ++slot) all[slot] = slot;
+  pb::BringBusTimesInLine(engine, all);
 }
 
 // The engine holds the project of the last shape asked for, saved once.
@@ -120,6 +134,7 @@ Fixture& SharedFixture(const PlantShape& shape) {
     }
     if (shape.firstMasterCommentChars > 0)
       engine.project.Masters[0].Comment = LongComment(shape.firstMasterCommentChars);
+    if (shape.lastOnMultiMasterBus) PutLastOnMultiMasterBus(engine, shape.masters);
     if (!bench::Saved(pb::SaveProject(engine, fixture.saveText).result)) throw std::runtime_error("save failed");
     built = shape;
   }
@@ -424,15 +439,30 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
 // Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio; the
 // profile, whose new block every station's rules read again: kept_ms about
 // BM_RulesOfAFullMasterSystem's fresh_ms (one master system), not sixteen
-// times it.
+// times it. (kEnterMultiMaster, kLeaveMultiMaster) master system 1 entering
+// MultiMasterDP from single master, which brings every master system onto
+// its bus, or leaving it, which takes them all off; range 2 the plant's
+// master systems. Where they are many, the bus holds one master system's
+// station addresses in each: master system 16 is on it already (its
+// addresses are marked where they clash), so that entering breaks no rule
+// anew. Goal: model_ms grows with the master systems as their stations do
+// (each master system's bus times renewed once, not once per master system
+// that joins); kept_ms adds what the rules of every master system of the bus
+// cost, which the new profile reaches.
 constexpr int32_t kParameterValue = -1;
 constexpr int32_t kMasterComment = -2;
 constexpr int32_t kMasterRepeater = -3;
 constexpr int32_t kMasterProfile = -4;
+constexpr int32_t kEnterMultiMaster = -5;
+constexpr int32_t kLeaveMultiMaster = -6;
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
-  SharedFixture(static_cast<size_t>(state.range(0)));
-  if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
   const int32_t property = static_cast<int32_t>(state.range(1));
+  const bool multiMaster = property == kEnterMultiMaster || property == kLeaveMultiMaster;
+  const int masters = multiMaster ? static_cast<int>(state.range(2)) : bench::kMasters;
+  PlantShape shape{static_cast<size_t>(state.range(0)), masters};
+  shape.lastOnMultiMasterBus = multiMaster && masters > 1;
+  SharedFixture(shape);
+  if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
   const std::array<std::string, 2> values =
       property == SLAVE_NAME      ? std::array<std::string, 2>{"Station 2", "Station 2 (feed)"}
       : property == SLAVE_WDOGBIT ? std::array<std::string, 2>{"0", "1"}
@@ -443,7 +473,9 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
                  : property == kMasterComment  ? "master comment"
                  : property == kMasterRepeater ? "master repeater count"
                  : property == kMasterProfile  ? "master profile"
-                                               : "groups");
+                 : multiMaster                 ? std::string(property == kEnterMultiMaster ? "entering" : "leaving") +
+                                     " MultiMasterDP, " + std::to_string(masters) + " master systems"
+                               : "groups");
   // The parameter dialog's steps up to a value: the undo copy, the walk over
   // the module's parameters, the first one selected; then a value it allows
   // other than the one it holds.
@@ -486,20 +518,42 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
                                          PBCORE_PROPERTY_SET, &text);
     return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text);
   };
+  // Entering or leaving MultiMasterDP: each time from the plant as its shape
+  // has it (leaving: with every master system on the bus first), put there
+  // with the rules set aside and not timed.
+  const auto setProfile = [](const std::string& profile) {
+    std::string value = profile;
+    PbcoreText text{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
+    return PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, &text);
+  };
+  const auto startMultiMaster = [&](bool leaving) {
+    pb::Engine& engine = pb::GetEngine();
+    const bool aside = engine.rules.aside;
+    pb::SetRulesAsideForMeasurement(engine, true);
+    if (setProfile("0") != 1) state.SkipWithError("single master refused");
+    if (shape.lastOnMultiMasterBus) PutLastOnMultiMasterBus(engine, masters);
+    if (leaving && setProfile("2") != 1) state.SkipWithError("MultiMasterDP refused");
+    pb::SetRulesAsideForMeasurement(engine, aside);
+  };
   std::vector<double> kept, model;
   for (auto _ : state) {
+    if (multiMaster) startMultiMaster(property == kLeaveMultiMaster);
     auto start = std::chrono::steady_clock::now();
-    if (set() != 1) state.SkipWithError("refused");
+    if ((multiMaster ? setProfile(property == kEnterMultiMaster ? "2" : "0") : set()) != 1)
+      state.SkipWithError("refused");
     auto now = std::chrono::steady_clock::now();
     kept.push_back(std::chrono::duration<double, std::milli>(now - start).count());
     pb::SetRulesAsideForMeasurement(pb::GetEngine(), true);
+    if (multiMaster) startMultiMaster(property == kLeaveMultiMaster);
     start = std::chrono::steady_clock::now();
-    const int32_t answer = set();
+    const int32_t answer = multiMaster ? setProfile(property == kEnterMultiMaster ? "2" : "0") : set();
     now = std::chrono::steady_clock::now();
     pb::SetRulesAsideForMeasurement(pb::GetEngine(), false);
     if (answer != 1) state.SkipWithError("refused");
     model.push_back(std::chrono::duration<double, std::milli>(now - start).count());
   }
+  // The plant as its shape has it, for the benchmarks after.
+  if (multiMaster) startMultiMaster(false);
   state.counters["kept_ms"] = Median(kept);
   state.counters["model_ms"] = Median(model);
   state.counters["ratio"] = Median(model) > 0 ? Median(kept) / Median(model) : 0;
@@ -658,6 +712,14 @@ BENCHMARK(BM_ChangeKeptToTheRules)
     ->Args({100, kMasterComment})
     ->Args({100, kMasterRepeater})
     ->Args({100, kMasterProfile});
+// Entering and leaving MultiMasterDP, with the plant's master systems as a third range.
+BENCHMARK(BM_ChangeKeptToTheRules)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Args({100, kEnterMultiMaster, 1})
+    ->Args({100, kLeaveMultiMaster, 1})
+    ->Args({100, kEnterMultiMaster, bench::kMasters})
+    ->Args({100, kLeaveMultiMaster, bench::kMasters});
 BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(2);
 BENCHMARK(BM_BuildLargestThroughTheDialogsCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -58,11 +58,11 @@ int64_t WatchdogCountBound(uint32_t code) {
   return static_cast<int64_t>(WatchdogBoundMs(code)) / 10;
 }
 
-// Token-holding time of one master without its hot-standby and interval rules:
-// the frame of the token, every slave's poll and the retries. Raises the block's
-// minimum slave interval to the largest of the slaves' GSD files.
-uint32_t PollCycleTime(const ModelEngine& engine, MasterRecord& master) {
-  MasterParameterBlock& b = master.Block;
+// Token-holding time of one master with the timing of `b` (its block, or a
+// copy of it) without its hot-standby and interval rules: the frame of the
+// token, every slave's poll and the retries. Raises b's minimum slave
+// interval to the largest of the slaves' GSD files.
+uint32_t PollCycleTime(const ModelEngine& engine, const MasterRecord& master, MasterParameterBlock& b) {
   uint32_t ttr = b.Tsl + 2u * b.TID1 + 99u;
   b.MinSlaveInterval = 0;
   for (const SlaveRecord& slave : master.Slaves) {
@@ -86,7 +86,7 @@ int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTi
   ApplyProfileStep(master);
   MasterParameterBlock& b = master.Block;
 
-  uint32_t ttr = PollCycleTime(engine, master);
+  uint32_t ttr = PollCycleTime(engine, master, b);
   if (master.HotStandby == 1) ttr *= 2;
   const int64_t q = bitRate * b.MinSlaveInterval / 10000;
   if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
@@ -190,10 +190,15 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
     for (const MasterRecord& m : masters)
       if (m.IsUsed() && m.GetHighestAddress() > maxH) maxH = m.GetHighestAddress();
 
+    // A master system on the bus that holds another profile (a file edited
+    // by hand, marked until the user says which is meant) keeps the HSA and
+    // timing its own profile gives it: the load takes nothing of it from the
+    // bus's profile that a SET on it would not keep.
     std::optional<uint8_t> kept;
     for (MasterRecord& m : masters) {
       if (!m.IsUsed()) continue;
       m.BusHSA = maxH;
+      if (m.Profile != kProfileMultiMasterDp) continue;
       if (m.Block.HSA < maxH)
         m.Block.HSA = static_cast<uint8_t>(maxH);
       else if (masterIndex >= 0)
@@ -202,14 +207,20 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
     if (masterIndex >= 0 && masterIndex < kMasterSlotCount && kept)
       masters[static_cast<size_t>(masterIndex)].Block.HSA = *kept;
 
+    // Every master's token-holding time counts with the bus's own timing
+    // (the single-master row of its rate), whatever its profile.
     std::vector<uint32_t> holding(masters.size(), 0);
     for (size_t i = 0; i < masters.size(); ++i) {
       MasterRecord& m = masters[i];
       if (!m.IsUsed()) continue;
-      const uint32_t code = m.Block.BaudRate;
-      if (code < SingleMasterBusParameters.size()) ApplyTimingRow(m.Block, SingleMasterBusParameters[code]);
-      ComputeIdleTimes(m.Block);
-      holding[i] = PollCycleTime(engine, m);
+      const bool onBus = m.Profile == kProfileMultiMasterDp;
+      MasterParameterBlock other;
+      if (!onBus) other = m.Block;
+      MasterParameterBlock& b = onBus ? m.Block : other;
+      const uint32_t code = b.BaudRate;
+      if (code < SingleMasterBusParameters.size()) ApplyTimingRow(b, SingleMasterBusParameters[code]);
+      ComputeIdleTimes(b);
+      holding[i] = PollCycleTime(engine, m, b);
     }
     for (size_t i = 0; i < masters.size(); ++i) {
       if (!masters[i].IsUsed()) continue;
@@ -275,6 +286,11 @@ std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_
 }
 
 void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots) {
+  // On a multi-master bus each master's token time holds how long the
+  // others hold the token, which follows their stations and the library as
+  // it is now (a catalog emptied under the project as much as a file
+  // installed): those first, as a load reckons them.
+  FollowStationChange(engine);
   for (const size_t slot : SlotsSharingBus(engine, slots)) BringBusTimesInLine(engine, slot);
 }
 

@@ -47,7 +47,9 @@ void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& bloc
 int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out);
 
 // HSA and token-holding times of every used master of a multi-master bus.
-// masterIndex >= 0 keeps that master's own HSA when it was not raised. 0; -25.
+// masterIndex >= 0 keeps that master's own HSA when it was not raised. A
+// master of another profile on the bus (marked) counts its holding time but
+// keeps its own block. 0; -25.
 int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 
 // After stations or their modules changed anywhere in the project: the masters
@@ -73,7 +75,8 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot);
 // every other master system in use where the masters share one bus (one of
 // them is multi-master: their token times follow each other's stations).
 std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_t> slots);
-// After a change of the master systems `slots`: each of SlotsSharingBus.
+// After a change of the master systems `slots`: each of SlotsSharingBus,
+// after the token-holding times of a multi-master bus (FollowStationChange).
 void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots);
 // Whether every master system in use holds the bus times a fresh calculation
 // gives; else `which` names the first that does not and its first field that

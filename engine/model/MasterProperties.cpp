@@ -132,7 +132,12 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
   return 1;
 }
 
-int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t profile) {
+namespace {
+
+// ApplyProfileChange; with `renewBus` false a master taking MultiMasterDP
+// leaves the bus's token times to the caller, which brings every master
+// system onto the bus first and renews them once for all.
+int32_t ApplyProfile(ModelEngine& engine, MasterRecord& master, uint32_t profile, bool renewBus) {
   const uint32_t old = master.Profile;
   master.Profile = profile;
   const uint32_t code = master.Block.BaudRate;
@@ -161,7 +166,7 @@ int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t p
       for (MasterRecord& m : engine.project.Masters)
         if (m.IsUsed()) m.BusHSA = m.Block.StationAddress;
       if (haveRow) ApplyTimingRow(master.Block, SingleMasterBusParameters[code]);
-      RecalcMultiMaster(engine, -1);
+      if (renewBus) RecalcMultiMaster(engine, -1);
       return 1;
     case kProfileUserDefined:
       return 1;
@@ -169,6 +174,12 @@ int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t p
       master.Profile = old;
       return 1;
   }
+}
+
+}  // namespace
+
+int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t profile) {
+  return ApplyProfile(engine, master, profile, true);
 }
 
 int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
@@ -190,12 +201,15 @@ int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
         m.Block.Delta_TTR = bus.Delta_TTR;
         m.Block.HSA = bus.HSA;
       }
+    // The token times of the bus are renewed once, after every master system
+    // is on it: each one's in between would walk every station of the bus
+    // once per master system.
     int32_t result = 1;
     for (size_t i = 0; i < project.Masters.size(); ++i) {
       MasterRecord& m = project.Masters[i];
       if (!m.IsUsed()) continue;
       project.CurrentMaster = static_cast<int32_t>(i);
-      result = ApplyProfileChange(engine, m, p);
+      result = ApplyProfile(engine, m, p, false);
     }
     project.CurrentMaster = me;
     RecalcMultiMaster(engine, -1);

@@ -197,6 +197,64 @@ TEST_F(OpenProjectAgrees, ARateSetRenewsTheTokenTimeOfTheBussMasters) {
   ExpectReloadAgrees();
 }
 
+// A master system of a MultiMasterDP bus whose file gives it another profile
+// (the bus's values disagree, marked) keeps what a SET gives it as the load
+// of the save does: the load takes no value of it from the profile it does
+// not have (the timing of the bus's rows, an HSA raised to the bus's), so
+// the bus parameters, HSA and profile a SET stores on it, and those a SET on
+// the bus's other master system gives it, come back from the reload, marks
+// and token times alike.
+TEST_F(OpenProjectAgrees, ASetOnAMarkedBusComesBackFromTheReload) {
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 3);
+  AddMaster(2, 40, "2");
+  AddSlave(2, 41);
+  const std::string bus = Save("bus.xml");
+  struct Set {
+    int32_t pbNo;
+    int32_t id;  // -1: PBCORE_SetMasterHSA on the master system
+    std::string value;
+  };
+  const std::vector<Set> sets = {
+      {1, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@74@4665@123035@99469"},
+      {1, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@5@4665@123035@99469"},
+      {1, -1, "5"},
+      {1, PBMASTER_PROFILE, "3"},
+      {1, PBMASTER_PROFILE, "1"},
+      {1, PBMASTER_PROFILE, "0"},
+      {1, PBMASTER_PROFILE, "2"},
+      {2, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@74@4665@123035@99469"},
+      {2, -1, "90"},
+      {2, PBMASTER_BAUD, "4"},
+      {2, PBMASTER_PROFILE, "3"},
+  };
+  for (const char* profile : {"3", "1", "0"}) {
+    const std::string marked =
+        Replaced(bus, "<Profile Value=\"2\"/>", "<Profile Value=\"" + std::string(profile) + "\"/>");
+    for (const Set& set : sets) {
+      SCOPED_TRACE("master system 1 of profile " + std::string(profile) + ", SET " + std::to_string(set.id) + " \"" +
+                   set.value + "\" on master system " + std::to_string(set.pbNo));
+      Start();
+      Load("marked.xml", marked);
+      ASSERT_FALSE(Read().marks.empty()) << "the bus's profiles disagree";
+      const Reading before = Read();
+      if (set.id < 0) {
+        ASSERT_EQ(MasterGet(set.pbNo, PBMASTER_PROFILE), set.pbNo == 1 ? profile : "2");
+        EXPECT_EQ(PBCORE_SetMasterHSA(std::stoi(set.value)), 0) << itest::LastErrorText();
+      } else {
+        EXPECT_EQ(MasterSet(set.pbNo, set.id, set.value), 1) << itest::LastErrorText();
+      }
+      // Under the single-master profile the bus parameters are the profile's.
+      const bool profileDecides = set.pbNo == 1 && std::string(profile) == "0" && set.id != PBMASTER_PROFILE;
+      if (!profileDecides && (set.id != PBMASTER_PROFILE || set.value != profile)) {
+        EXPECT_NE(Read(), before) << "the SET took nothing: " << Shown(before);
+      }
+      ExpectReloadAgrees();
+    }
+  }
+}
+
 // InitMaster's checksum request changes nothing of the project: not the GETs,
 // not what the save writes (whether the stations' GSD files are installed or
 // not), not the master record of the next download.
@@ -325,6 +383,39 @@ TEST_F(OpenProjectAgrees, AProfileSetReachesOnlyTheMasterSystemsOfItsBus) {
   EXPECT_EQ(MasterGet(2, PBMASTER_PROFILE), "2");
   EXPECT_NE(MasterGet(2, PBMASTER_BUSPAR), planted);
   EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), MasterGet(1, PBMASTER_BUSPAR));
+}
+
+// Entering MultiMasterDP brings every master system onto one bus and leaving
+// it takes them all off, each of its own profile, rate and stations before:
+// the token times, HSAs and timing of every master system after the SET are
+// what a fresh load of the save gives them, on the way in and on the way out.
+TEST_F(OpenProjectAgrees, EnteringAndLeavingMultiMasterDpRenewsEveryMasterSystemOfTheBus) {
+  const auto build = [this] {
+    Start();
+    AddMaster(1, 1, "0");
+    AddSlave(1, 3);
+    AddSlave(1, 4, "ZEP0B13.GSD");
+    AddMaster(2, 20, "3");
+    ASSERT_EQ(MasterSet(2, PBMASTER_BUSPAR, "2558@11@108@0@4@2@1@90@4665@123035@99469"), 1) << itest::LastErrorText();
+    AddSlave(2, 21, "ZEP0B11.GSD");
+    AddMaster(3, 30, "1");
+    AddSlave(3, 31);
+    AddSlave(3, 32, "ZEP0B12.GSD");
+    AddSlave(3, 33);
+  };
+  for (const int32_t pbNo : {1, 2, 3}) {
+    SCOPED_TRACE("entering and leaving on master system " + std::to_string(pbNo));
+    build();
+    const std::string apart = MasterGet(3, PBMASTER_BUSPAR);
+    ASSERT_EQ(MasterSet(pbNo, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+    for (int32_t other = 1; other <= 3; ++other) EXPECT_EQ(MasterGet(other, PBMASTER_PROFILE), "2") << other;
+    EXPECT_NE(MasterGet(3, PBMASTER_BUSPAR), apart) << "the token time holds the bus's other stations";
+    ExpectReloadAgrees();
+    ASSERT_EQ(MasterSet(pbNo, PBMASTER_PROFILE, std::to_string(pbNo - 1)), 1) << itest::LastErrorText();
+    for (int32_t other = 1; other <= 3; ++other)
+      EXPECT_EQ(MasterGet(other, PBMASTER_PROFILE), std::to_string(pbNo - 1)) << other;
+    ExpectReloadAgrees();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+// Under MultiMasterDP every master's token time holds the stations of the
+// bus's other master systems with their GSD files' timing. A station file
+// that one master system alone uses, installed only after the load, or the
+// catalog emptied under the open project, brings the token times of every
+// master system of the bus to what a load with the catalog as it stands
+// then gives: the same GETs, marks, InitMaster checksums, Project_Changed and
+// saved bytes, whichever came first, the project or its files.
+//
+// The demo files all have the station delays and slave interval a fresh GSD
+// entry has, which a calculation that forgot a file would count all the
+// same: ZEP0B1F.GSD (engine/include/tests/data) is a copy of the demo I/O
+// station with another name and ident number, and a longer station delay
+// and slave interval at every rate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SimulatedClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Buffer;
+using itest::Joined;
+using itest::MasterGet;
+using itest::MasterSet;
+
+const std::vector<std::string> kDemo = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
+constexpr const char* kSlow = "ZEP0B1F.GSD";
+
+std::vector<std::string> WithSlow() {
+  std::vector<std::string> files = kDemo;
+  files.emplace_back(kSlow);
+  return files;
+}
+
+// What a client sees of the open project: per master system its bus's
+// values, bus parameters, InitMaster checksum and marks; then the change
+// test and what a save writes.
+struct Outcome {
+  std::vector<std::string> answers;
+  int32_t changed = -1;
+  int32_t saveAnswer = 0;
+  std::string saved;
+};
+
+// "" when alike; else the lines of `got` that `wanted` lacks, and the other way round.
+std::string LineDifference(const std::string& got, const std::string& wanted) {
+  if (got == wanted) return {};
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find('\n', at), text.size());
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> a = lines(got);
+  const std::vector<std::string> b = lines(wanted);
+  std::string text;
+  for (const std::string& line : a)
+    if (std::find(b.begin(), b.end(), line) == b.end()) text += "\n  only here: " + line;
+  for (const std::string& line : b)
+    if (std::find(a.begin(), a.end(), line) == a.end()) text += "\n  only installed first: " + line;
+  return text.empty() ? "the same lines in another order" : text;
+}
+
+std::string Shown(const Outcome& o) {
+  return Joined(o.answers) + "Project_Changed " + std::to_string(o.changed) + ", save " + std::to_string(o.saveAnswer);
+}
+
+class BusTimingOrder : public itest::SimulatedClient {
+ protected:
+  void TearDown() override { StopEngine(); }
+
+  // A fresh engine with nothing installed and its catalog folder filled: the
+  // demo files as shipped and the slow station's file.
+  void Start() {
+    StopEngine();
+    StartEngine("trellan-bus-timing-order-", {});
+    catalog_ = folder / "GSD";
+    fs::create_directories(catalog_);
+    for (const std::string& file : kDemo) fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file);
+    fs::copy_file(fs::path(itest::SourceDir()) / "engine/include/tests/data" / kSlow, catalog_ / kSlow);
+  }
+  void InstallFiles(const std::vector<std::string>& files) {
+    for (const std::string& file : files) Install((catalog_ / file).string());
+  }
+  static void AddSlave(int32_t pbNo, int32_t address, const std::string& file) {
+    Select(file, 0);
+    Buffer name(file);
+    ASSERT_GE(PBCORE_AddSlave(pbNo, address, &name.text), 0) << file << ": " << itest::LastErrorText();
+  }
+  void Load(const std::string& bytes) {
+    const fs::path file = folder / "project" / "project.xml";
+    fs::create_directories(file.parent_path());
+    itest::WriteFile(file, bytes);
+    Buffer path(file.string());
+    ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+  }
+
+  // Two master systems on one MultiMasterDP bus made through the calls with
+  // every file installed; the slow station only under master system 2. The
+  // saved bytes.
+  std::string Made() {
+    Start();
+    InstallFiles(WithSlow());
+    for (const auto& [pbNo, station] : {std::pair{1, 1}, {2, 40}}) {
+      Select("ZEPF0A1C.GSD", 1);
+      Buffer name("Master " + std::to_string(pbNo));
+      EXPECT_EQ(PBCORE_AddMaster(pbNo, station, &name.text), 1) << itest::LastErrorText();
+      EXPECT_EQ(MasterSet(pbNo, PBTITEL, "Line " + std::to_string(pbNo)), 1) << itest::LastErrorText();
+    }
+    AddSlave(1, 3, "ZEP0B10.GSD");
+    AddSlave(2, 41, kSlow);
+    AddSlave(2, 42, "ZEP0B13.GSD");
+    EXPECT_EQ(MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+    EXPECT_EQ(MasterGet(2, PBMASTER_PROFILE), "2");
+    Buffer save((folder / "made.xml").string() + "@" + catalog_.string() + "@3.1.0");
+    EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    return itest::ReadFile(save.Str());
+  }
+
+  Outcome Read() {
+    Outcome o;
+    for (int32_t pbNo = 1; pbNo <= 2; ++pbNo) {
+      Buffer text;
+      int32_t station = 0;
+      if (PBCORE_GetMaster(pbNo, &station, &text.text) != 1) {
+        o.answers.push_back(std::to_string(pbNo) + ": none");
+        continue;
+      }
+      const std::string where = std::to_string(pbNo) + ": ";
+      o.answers.push_back(where + "rate " + MasterGet(pbNo, PBMASTER_BAUD) + ", profile " +
+                          MasterGet(pbNo, PBMASTER_PROFILE) + ", bus parameters " + MasterGet(pbNo, PBMASTER_BUSPAR));
+      int32_t module = 0;
+      for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &text.text); n > 0 && o.answers.size() < 100;
+           n = PBCORE_GetNextMark(&station, &module, &text.text))
+        o.answers.push_back(where + "mark " + std::to_string(station) + ": " + text.Str());
+    }
+    // Asked after the GETs, which must leave the checksum as it is.
+    for (int32_t pbNo = 1; pbNo <= 2; ++pbNo) {
+      Buffer text;
+      int32_t station = 0;
+      if (PBCORE_GetMaster(pbNo, &station, &text.text) == 1)
+        o.answers.push_back(std::to_string(pbNo) + ": InitMaster(0) " +
+                            std::to_string(PBCORE_InitMaster(0, station, -1)));
+    }
+    o.changed = PBCORE_Project_Changed();
+    Buffer save((folder / "saved.xml").string() + "@" + catalog_.string() + "@3.1.0");
+    o.saveAnswer = PBCORE_SaveXML(&save.text);
+    o.saved = itest::ReadFile(save.Str());
+    return o;
+  }
+
+  fs::path catalog_;
+};
+
+// One road to the open project: the files installed before the load, the
+// catalog emptied after it (DeInstallAll), and the files installed then.
+struct Road {
+  const char* name;
+  std::vector<std::string> before;
+  bool emptied;
+  std::vector<std::string> after;
+};
+
+// Each road gives what the load with its final catalog installed first
+// gives: the slow station's file installed after the load, or the catalog
+// emptied under the project, renews master system 1's token time, which
+// counts master system 2's stations, as much as master system 2's own.
+TEST_F(BusTimingOrder, TheBusTimesOfEveryMasterSystemFollowTheCatalogWhicheverCameFirst) {
+  const std::string made = Made();
+  ASSERT_FALSE(made.empty());
+  struct Family {
+    const char* catalog;  // what is installed at the end
+    Road first;           // the catalog installed before the load
+    std::vector<Road> others;
+  };
+  const std::vector<Family> families = {
+      {"every file",
+       {"installed first", WithSlow(), false, {}},
+       {{"the slow station's file installed after the load", kDemo, false, {kSlow}},
+        {"every file installed after the load", {}, false, WithSlow()},
+        {"the catalog emptied and filled again", WithSlow(), true, WithSlow()}}},
+      {"the demo files",
+       {"installed first", kDemo, false, {}},
+       {{"every file installed, the catalog emptied and the demo files installed again", WithSlow(), true, kDemo}}},
+      {"nothing",
+       {"nothing installed", {}, false, {}},
+       {{"every file installed and the catalog emptied", WithSlow(), true, {}}}},
+  };
+  std::vector<Outcome> firsts;
+  for (const Family& family : families) {
+    SCOPED_TRACE(std::string("catalog at the end: ") + family.catalog);
+    const auto run = [&](const Road& road) {
+      Start();
+      InstallFiles(road.before);
+      Load(made);
+      if (road.emptied) {
+        EXPECT_EQ(PBCORE_DeInstallAll(), 1) << itest::LastErrorText();
+      }
+      InstallFiles(road.after);
+      return Read();
+    };
+    const Outcome first = run(family.first);
+    firsts.push_back(first);
+    for (const Road& road : family.others) {
+      SCOPED_TRACE(road.name);
+      const Outcome other = run(road);
+      EXPECT_EQ(other.answers, first.answers) << Shown(other) << "installed first:\n" << Shown(first);
+      EXPECT_EQ(other.changed, first.changed) << "Project_Changed";
+      EXPECT_EQ(other.saveAnswer, first.saveAnswer);
+      EXPECT_EQ(LineDifference(other.saved, first.saved), "") << "the saved bytes";
+    }
+  }
+  // The made project comes back unchanged with its files; and the slow
+  // station's timing reaches the token time of the master system that does
+  // not hold it, else the roads above could not tell a calculation that
+  // forgot it.
+  ASSERT_EQ(firsts.size(), 3u);
+  EXPECT_EQ(firsts[0].changed, 0);
+  EXPECT_EQ(LineDifference(firsts[0].saved, made), "");
+  EXPECT_NE(firsts[0].answers[0], firsts[1].answers[0]) << "master system 1's bus parameters";
+}
+
+}  // namespace
