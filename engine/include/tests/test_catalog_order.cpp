@@ -716,3 +716,105 @@ TEST_F(CatalogOrder, AModuleWithoutItsBytesKeepsItsPlacesWhenItsFileComesLater) 
 }
 
 }  // namespace
+
+namespace {
+
+// A file installed again under its name takes its entry's place: whatever a
+// call builds from the current GSD file is what a reload of its save builds,
+// and a revision of a file the project uses brings the project in line, as
+// the catalog emptied and filled again does.
+TEST_F(CatalogOrder, AFileInstalledAgainTakesItsEntrysPlace) {
+  Start();
+  Outcome notes;
+  InstallAll(notes);
+  // The revision, from another folder: another ident and other areas.
+  std::string revised = ReadFile(catalog_ / "ZEPF0A1C.GSD");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"0x0A1C", "0x0A1D"},
+                                 {"Adressing_Size_Inp  = 1024", "Adressing_Size_Inp  = 2048"},
+                                 {"Adressing_Size_Outp = 1024", "Adressing_Size_Outp = 512"}}) {
+    const size_t at = revised.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    revised.replace(at, from.size(), to);
+  }
+  fs::create_directories(folder / "Revised");
+  WriteFile(folder / "Revised" / "ZEPF0A1C.GSD", revised);
+  Buffer path((folder / "Revised" / "ZEPF0A1C.GSD").string());
+  ASSERT_EQ(PBCORE_Install(&path.text), 1) << itest::LastErrorText();
+  Buffer master("M");
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1) << itest::LastErrorText();
+  EXPECT_EQ(MasterGet(1, PBMASTER_DPR_LENGTH_INPUT), "1 2048");
+  EXPECT_EQ(MasterGet(1, PBMASTER_DPR_LENGTH_OUTPUT), "1 512");
+  // The file is the project's now: it stays, its revision standing for it.
+  Buffer name("ZEPF0A1C.GSD");
+  EXPECT_EQ(PBCORE_DeInstall(&name.text), PBCORE_ERR_GSD_IN_USE);
+  Select("ZEP0B10.GSD", 0);
+  Buffer station("IO");
+  ASSERT_GE(PBCORE_AddSlave(1, 3, &station.text), 0) << itest::LastErrorText();
+  // Installed once more, the same file changes nothing of the project.
+  const std::string revisedPath = (folder / "Revised" / "ZEPF0A1C.GSD").string();
+  Buffer again(revisedPath);
+  ASSERT_EQ(PBCORE_Install(&again.text), 1);
+  Buffer io((catalog_ / "ZEP0B10.GSD").string());
+  ASSERT_EQ(PBCORE_Install(&io.text), 1);
+  ReadNotes(notes);
+  Buffer save((folder / "revised.xml").string() + "@" + catalog_.string() + "@3.1.0");
+  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  const int32_t checksum = PBCORE_InitMaster(0, 1, -1);
+  const std::string saved = ReadFile(save.Str());
+
+  // A fresh engine with the same calls of Install in the same order reads
+  // the project as it was made.
+  Start();
+  Outcome reload;
+  InstallAll(reload);
+  fs::create_directories(folder / "Revised");
+  WriteFile(revisedPath, revised);
+  Buffer revisedAgain(revisedPath);
+  ASSERT_EQ(PBCORE_Install(&revisedAgain.text), 1);
+  ReadNotes(reload);
+  Load(saved, reload);
+  EXPECT_TRUE(reload.changes.empty()) << ChangeLines(reload).front();
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  EXPECT_EQ(PBCORE_InitMaster(0, 1, -1), checksum);
+  EXPECT_EQ(pb::GetEngine().gsd.GsdLibrary.size(), std::size(kCatalog));
+
+  // The first file back under the open project: the master takes its
+  // values again, with a note of each, as a load with it would.
+  Buffer first((catalog_ / "ZEPF0A1C.GSD").string());
+  ASSERT_EQ(PBCORE_Install(&first.text), 1);
+  Outcome back;
+  ReadNotes(back);
+  EXPECT_EQ(ChangeLines(back), (std::vector<std::string>{
+                                   "master system 1 (BusNo 0), master: Adressing_Size_Inp 2048 -> 1024",
+                                   "master system 1 (BusNo 0), master: Adressing_Size_Outp 512 -> 1024",
+                                   "master system 1 (BusNo 0), master: IdentNumber 2589 -> 2588",
+                               }));
+  EXPECT_EQ(MasterGet(1, PBMASTER_DPR_LENGTH_INPUT), "1 1024");
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+}
+
+// The catalog emptied and filled again without a file the project uses:
+// its stations are marked and noted as a load without the file notes them;
+// the files that came back leave no note of their going.
+TEST_F(CatalogOrder, AFileThatDoesNotComeBackIsNoted) {
+  const std::string made = MadeProject();
+  Start();
+  Outcome o;
+  InstallAll(o);
+  Load(made, o);
+  ASSERT_EQ(PBCORE_DeInstallAll(), 1);
+  for (const char* file : kCatalog) {
+    if (std::string(file) == "ZEP0B13.GSD") continue;
+    Buffer path((catalog_ / file).string());
+    ASSERT_EQ(PBCORE_Install(&path.text), 1) << file;
+  }
+  std::vector<std::string> notes;
+  Buffer line;
+  while (notes.size() < 100 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) notes.push_back(line.Str());
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "master system 1 (BusNo 0), station 6: GSD file ZEP0B13.GSD is not installed: install it, or "
+                       "replace the station by one whose GSD file is installed"}));
+}
+
+}  // namespace
