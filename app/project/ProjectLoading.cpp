@@ -161,6 +161,10 @@ class ProjectLoader {
 
   Step CatalogFolder() {
     PbCore& core = PbCore::Instance();
+    // The file opened replaces the project: what the engine still holds of
+    // an earlier one (no window shows it) goes before the catalog changes,
+    // so that the change does not bring a project in line that is closing.
+    RemoveAllMasters();
     const int32_t rc = core.PBCORE_LoadXML_GSDPath(path_);
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
     if (rc <= 0) {

@@ -144,6 +144,44 @@ class ProjectOpenedTest : public QObject {
     QCOMPARE(file.readAll(), saved);
   }
 
+  // A project opened from another catalog folder replaces what the engine
+  // held before it (master systems no window shows, as a view closed
+  // without its project leaves them): the catalog change does not bring
+  // that in line with the new folder, nor note it, and none of it stays
+  // beside the project opened.
+  void anOpenFromAnotherCatalogLeavesNothingOfTheProjectBefore() {
+    QVERIFY(AddMasterSystem(1, 1, {{3, "ZEP0B10.GSD"}}));
+    const QString path = SaveAndClose(QStringLiteral("Elsewhere"));
+    QVERIFY(!path.isEmpty());
+    // The same catalog in another folder, which the file names.
+    const QString other = fx_->fx->DataFolder() + QStringLiteral("/other-catalog");
+    QVERIFY(QDir().mkpath(other));
+    for (const QString& name : QDir(fx_->main->GSDPath).entryList(QDir::Files))
+      QVERIFY(QFile::copy(fx_->main->GSDPath + QLatin1Char('/') + name, other + QLatin1Char('/') + name));
+    QByteArray bytes = [&] {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QByteArray folder = "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>";
+    QVERIFY(bytes.contains(folder));
+    bytes.replace(folder, "<GSDPathName Value=\"" + other.toUtf8() + "\"/>");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    // Left in the engine without a window: a master system of the modular station.
+    QVERIFY(AddMasterSystem(3, 1, {{4, "ZEP0B11.GSD"}}));
+
+    fx_->fx->SetValue("RecentFile1", path);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), fx_->main));
+    int32_t station = 0;
+    QVERIFY(PbCore::Instance().PBCORE_GetMaster(3, &station, QString()) < 0);
+    QVERIFY(PbCore::Instance().PBCORE_GetMaster(1, &station, QString()) >= 0);
+    for (const QString& note : notes_) QVERIFY2(!note.contains(QStringLiteral("master system 3")), qPrintable(note));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+  }
+
   // A project whose file holds bus times the load recalculates differs from
   // its file from the start: File > Open closes it only with the user's yes
   // to saving it, and writes nothing (neither the file nor a download
