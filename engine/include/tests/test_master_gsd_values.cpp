@@ -463,4 +463,76 @@ TEST_F(MasterGsdValues, SetMasterGsdFileRefusesWhatTheFileCannotHold) {
   ExpectSame(Read(), taken);
 }
 
+// A master file that states no area size (or one of the two) gives a master
+// no memory areas: no master is added from it, nor is it named in place as a
+// master module's file. Each refusal names the keywords the file lacks, as
+// its installation's warning does, and changes nothing.
+TEST_F(MasterGsdValues, AMasterFileWithoutAreaSizesMakesNoMaster) {
+  Start();
+  const std::string master = ReadFile(catalog_ / kMasterFile);
+  const auto without = [&](const std::vector<std::string>& keywords) {
+    std::string text = master;
+    for (const std::string& keyword : keywords) {
+      const size_t at = text.find(keyword);
+      EXPECT_NE(at, std::string::npos) << keyword;
+      if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    return text;
+  };
+  struct Case {
+    const char* file;
+    std::vector<std::string> removed;
+    const char* missing;  // as the installation's warning and the refusals name them
+  };
+  const Case cases[] = {
+      {"ZEPN0A1C.GSD", {"Adressing_Size_Inp", "Adressing_Size_Outp"}, "Adressing_Size_Inp, Adressing_Size_Outp"},
+      {"ZEPI0A1C.GSD", {"Adressing_Size_Inp"}, "Adressing_Size_Inp"},
+      {"ZEPO0A1C.GSD", {"Adressing_Size_Outp"}, "Adressing_Size_Outp"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(catalog_ / c.file, without(c.removed));
+    Buffer path((catalog_ / c.file).string());
+    ASSERT_EQ(PBCORE_Install(&path.text), PBCORE_INSTALLED_WITH_WARNING) << c.file;
+    EXPECT_NE(itest::LastErrorText().find(std::string("states no ") + c.missing + ":"), std::string::npos)
+        << itest::LastErrorText();
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string named = std::string("the master's GSD file ") + c.file + " states no " + c.missing + ": ";
+    Select(c.file, 1);
+    Buffer name("M");
+    EXPECT_EQ(PBCORE_AddMaster(1, 1, &name.text), PBCORE_ERR_GENERAL);
+    EXPECT_EQ(itest::LastErrorText().rfind(named + "no master is added from it", 0), 0u) << itest::LastErrorText();
+    Buffer text;
+    int32_t station = 0;
+    EXPECT_EQ(PBCORE_GetMaster(1, &station, &text.text), -1);
+    Buffer slave("Station 3");
+    Select("ZEP0B12.GSD", 0);
+    EXPECT_EQ(PBCORE_AddSlave(1, 3, &slave.text), PBCORE_ERR_MODULE_TIMEOUT);
+    EXPECT_EQ(itest::LastErrorText(), "master system 1 holds no master");
+  }
+
+  // A master system made from the file that states them is not given another that does not.
+  MakeProject();
+  const Answers before = Read();
+  const int32_t changed = PBCORE_Project_Changed();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const int32_t test : {1, 0}) {
+      Select(c.file, 1);
+      Buffer text("kept");
+      EXPECT_EQ(PBCORE_SetMasterGSDFile(1, test, &text.text), PBCORE_ERR_GENERAL);
+      EXPECT_EQ(itest::LastErrorText().rfind(std::string("the master's GSD file ") + c.file + " states no " +
+                                                 c.missing + ": it is not named as a master module's file",
+                                             0),
+                0u)
+          << itest::LastErrorText();
+      EXPECT_EQ(text.Str(), "kept");
+    }
+  }
+  ExpectSame(Read(), before);
+  EXPECT_EQ(PBCORE_Project_Changed(), changed);
+}
+
 }  // namespace
