@@ -519,10 +519,24 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
   return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
 })
 
+namespace pb {
+namespace {
+
+// The bus-time calls work on the current master: a slot without one has no
+// bus times, and is refused as the SETs there are.
+int32_t RefuseWithoutCurrentMaster(Engine& engine) {
+  if (engine.project.CurrentMasterRecord().IsUsed()) return 0;
+  return RefuseNoMaster(engine, engine.project.CurrentMaster + 1);
+}
+
+}  // namespace
+}  // namespace pb
+
 PBCORE_EXPORT_GUARDED(PBCORE_ReCalculateTTr,
                       (uint32_t * ttr, uint32_t* totalTtr, uint32_t* watchdog, uint32_t* tid1, uint32_t* tid2,
                        int32_t useStoredWatchdog),
                       {
+                        if (const int32_t refused = pb::RefuseWithoutCurrentMaster(GetEngine())) return refused;
                         pb::BusTimes times;
                         const int32_t result = pb::CalcBusTimes(GetEngine(), useStoredWatchdog == 1, times);
                         if (result != 1) return result;
@@ -535,6 +549,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_ReCalculateTTr,
                       })
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetWD_Factor, (uint32_t * count), {
+  if (const int32_t refused = pb::RefuseWithoutCurrentMaster(GetEngine())) return refused;
   uint32_t w = 0;
   const int32_t result = pb::GetWatchdogFactor(GetEngine(), w);
   if (result == 1) pb::Put(count, w);
@@ -542,6 +557,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetWD_Factor, (uint32_t * count), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
+  if (const int32_t refused = pb::RefuseWithoutCurrentMaster(GetEngine())) return refused;
   uint32_t stored = 0;
   const int32_t result = pb::CalcMasterHsa(GetEngine(), stored);
   if (result >= 0) pb::Put(hsa, stored);
@@ -550,8 +566,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), {
   pb::Engine& engine = GetEngine();
-  if (!engine.project.CurrentMasterRecord().IsUsed())
-    return pb::RefuseNoMaster(engine, engine.project.CurrentMaster + 1);
+  if (const int32_t refused = pb::RefuseWithoutCurrentMaster(engine)) return refused;
   return pb::KeepingRules(engine, pb::BusSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
 })
 
