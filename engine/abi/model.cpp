@@ -70,11 +70,13 @@ int32_t GetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
     case PBMASTER_DPR_STORAGE_FORMAT:
       answer = std::to_string(b.Motorola__Format);
       break;
+    // An offset is the signed number the project file holds and a mark
+    // quotes: one below 0, kept and marked, is answered so.
     case PBMASTER_DPR_OFFSET_INPUT:
-      answer = std::to_string(m.Adressing_Offset_Inp);
+      answer = std::to_string(static_cast<int32_t>(m.Adressing_Offset_Inp));
       break;
     case PBMASTER_DPR_OFFSET_OUTPUT:
-      answer = std::to_string(m.Adressing_Offset_Outp);
+      answer = std::to_string(static_cast<int32_t>(m.Adressing_Offset_Outp));
       break;
     case PBMASTER_DPR_LENGTH_INPUT:
       answer = std::to_string(GetMasterDprLength(engine, true));

@@ -274,6 +274,35 @@ TEST_F(MasterGsdValues, AnOffsetTheProjectHoldsIsKept) {
   ExpectSame(Read(), loaded);
 }
 
+// An offset outside its field, which a file can hold, opens marked: the GET
+// answers it as the file and the mark spell it, a save writes it back so, and
+// its SET mends it.
+TEST_F(MasterGsdValues, AnOffsetOutsideItsFieldIsAnsweredAsTheFileHoldsIt) {
+  Start();
+  MakeProject();
+  const std::string file =
+      WithValue(WithValue(Save("made.xml"), "Adressing_Offset_Inp", -1), "Adressing_Offset_Outp", -2147483648LL);
+  Start();
+  LoadBytes(folder / "project.xml", file);
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_INPUT), "-1");
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_OUTPUT), "-2147483648");
+  const std::vector<std::string> marks = Marks(1);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NE(marks[0].find(" -1 "), std::string::npos) << marks[0];
+  EXPECT_NE(marks[1].find(" -2147483648 "), std::string::npos) << marks[1];
+  const std::string saved = Save("marked.xml", PBCORE_SAVED_WITH_WARNING);
+  EXPECT_NE(saved.find("<Adressing_Offset_Inp Value=\"-1\"/>"), std::string::npos);
+  EXPECT_NE(saved.find("<Adressing_Offset_Outp Value=\"-2147483648\"/>"), std::string::npos);
+  // What the GET answers is what the load of that save answers.
+  Start();
+  LoadBytes(folder / "marked.xml", saved);
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_INPUT), "-1");
+  EXPECT_EQ(Marks(1), marks);
+  EXPECT_EQ(Set(1, PBMASTER_DPR_OFFSET_INPUT, "0"), 1) << itest::LastErrorText();
+  EXPECT_EQ(Set(1, PBMASTER_DPR_OFFSET_OUTPUT, "0"), 1) << itest::LastErrorText();
+  EXPECT_TRUE(Marks(1).empty());
+}
+
 // The catalog emptied and filled again with the project open: the master's
 // GETs, its GSD file in the project walk, InitMaster's record and the marks
 // answer as before, the GETs asked before anything else reads the file.
