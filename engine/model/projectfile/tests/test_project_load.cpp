@@ -293,7 +293,9 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   // noted as that value would be where a save writes another; its HSA is
   // read as its highest station address, and said so.
   EXPECT_EQ(LoadInfoLines(),
-            (std::vector<std::string>{"Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
+            (std::vector<std::string>{"master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 1: "
+                                      "Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
+                                      "master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 2: "
                                       "Tag: Level VariantType 25 -> DataType: EMPTY",
                                       "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
                                       "is read as 0 (single master): version 1.1.3, which saved "
