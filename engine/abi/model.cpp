@@ -70,11 +70,13 @@ int32_t GetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
     case PBMASTER_DPR_STORAGE_FORMAT:
       answer = std::to_string(b.Motorola__Format);
       break;
+    // An offset is the signed number the project file holds and a mark
+    // quotes: one below 0, kept and marked, is answered so.
     case PBMASTER_DPR_OFFSET_INPUT:
-      answer = std::to_string(m.Adressing_Offset_Inp);
+      answer = std::to_string(static_cast<int32_t>(m.Adressing_Offset_Inp));
       break;
     case PBMASTER_DPR_OFFSET_OUTPUT:
-      answer = std::to_string(m.Adressing_Offset_Outp);
+      answer = std::to_string(static_cast<int32_t>(m.Adressing_Offset_Outp));
       break;
     case PBMASTER_DPR_LENGTH_INPUT:
       answer = std::to_string(GetMasterDprLength(engine, true));
@@ -519,10 +521,24 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
   return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
 })
 
+namespace pb {
+namespace {
+
+// The bus-time calls work on the current master: a slot without one has no
+// bus times, and is refused as the SETs there are.
+int32_t RefuseWithoutCurrentMaster(Engine& engine) {
+  if (engine.project.CurrentMasterRecord().IsUsed()) return 0;
+  return RefuseNoMaster(engine, engine.project.CurrentMaster + 1);
+}
+
+}  // namespace
+}  // namespace pb
+
 PBCORE_EXPORT_GUARDED(PBCORE_ReCalculateTTr,
                       (uint32_t * ttr, uint32_t* totalTtr, uint32_t* watchdog, uint32_t* tid1, uint32_t* tid2,
                        int32_t useStoredWatchdog),
                       {
+                        if (const int32_t refused = pb::RefuseWithoutCurrentMaster(GetEngine())) return refused;
                         pb::BusTimes times;
                         const int32_t result = pb::CalcBusTimes(GetEngine(), useStoredWatchdog == 1, times);
                         if (result != 1) return result;
@@ -535,6 +551,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_ReCalculateTTr,
                       })
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetWD_Factor, (uint32_t * count), {
+  if (const int32_t refused = pb::RefuseWithoutCurrentMaster(GetEngine())) return refused;
   uint32_t w = 0;
   const int32_t result = pb::GetWatchdogFactor(GetEngine(), w);
   if (result == 1) pb::Put(count, w);
@@ -542,6 +559,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetWD_Factor, (uint32_t * count), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
+  if (const int32_t refused = pb::RefuseWithoutCurrentMaster(GetEngine())) return refused;
   uint32_t stored = 0;
   const int32_t result = pb::CalcMasterHsa(GetEngine(), stored);
   if (result >= 0) pb::Put(hsa, stored);
@@ -550,8 +568,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), {
   pb::Engine& engine = GetEngine();
-  if (!engine.project.CurrentMasterRecord().IsUsed())
-    return pb::RefuseNoMaster(engine, engine.project.CurrentMaster + 1);
+  if (const int32_t refused = pb::RefuseWithoutCurrentMaster(engine)) return refused;
   return pb::KeepingRules(engine, pb::BusSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
 })
 

@@ -6,6 +6,7 @@
 #include "abi/Barrier.h"
 #include "core/Text.h"
 #include "model/ProjectRules.h"
+#include "model/Slaves.h"
 #include "online/Download.h"
 #include "online/ModulePath.h"
 #include "online/Startup.h"
@@ -54,8 +55,14 @@ PBCORE_EXPORT_GUARDED(PBCORE_EndInit, (void), {
 PBCORE_EXPORT_GUARDED(PBCORE_CfgDownload, (int32_t masterNo), {
   pb::Engine& engine = pb::GetEngine();
   if (engine.online.initMasterWaiting) return pb::online::RefuseWhileBusy(engine);
-  if (!engine.online.downloadRunning)
+  if (!engine.online.downloadRunning) {
+    // A slot without a master has nothing to send: refused before the path
+    // opens, as the SETs there are, and moving no cursor.
+    if (masterNo >= 1 && masterNo <= pb::kMasterSlotCount &&
+        !engine.project.Masters[static_cast<size_t>(masterNo - 1)].IsUsed())
+      return pb::RefuseNoMaster(engine, masterNo);
     if (const int32_t marked = RefuseWhileMarked(engine, masterNo)) return marked;
+  }
   return pb::online::StartDownload(engine, masterNo);
 })
 

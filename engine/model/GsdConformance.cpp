@@ -179,7 +179,13 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   const bool lengthHolds = bytes.size() == expected;
   if (!lengthHolds) {
     auto [source, elements] = LengthSource(entry, definition, place);
-    add("gsd-prm-length", where() + ": holds " + ByteCount(bytes.size()) + " where " + source, std::move(elements));
+    // A length is mended by the file's defaults alone where no parameter of
+    // the file describes the bytes: the reason names them.
+    add("gsd-prm-length",
+        where() + ": holds " + ByteCount(bytes.size()) + " where " + source +
+            "; the file's defaults mend it: SetModuleUserPrmData(" + std::to_string(place.module) +
+            ", \"\"), the program's File defaults",
+        std::move(elements));
 
     out.back().measure.amounts[0] = std::abs(static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(expected));
   }

@@ -113,6 +113,15 @@ std::string UnstatedMasterGsdValues(const MasterRecord& master, const GsdLibrary
   return "the master's GSD file " + entry.FileName + " does not state these values; the project's stand: " + values;
 }
 
+std::string MissingAreaSizesRefusal(const GsdLibraryEntry& entry, std::string_view consequence) {
+  std::string missing;
+  for (size_t i = 0; i < kMasterAreaSizeKeywords.size(); ++i)
+    if ((entry.MasterAreaSizesStated & (1u << i)) == 0)
+      missing += std::string(missing.empty() ? "" : ", ") + kMasterAreaSizeKeywords[i];
+  if (missing.empty()) return {};
+  return "the master's GSD file " + entry.FileName + " states no " + missing + ": " + std::string(consequence);
+}
+
 std::string MasterGsdChangesByElement(const std::vector<MasterGsdValueChange>& changes, MasterGsdValueSet missing) {
   std::string text;
   for (const MasterGsdValueChange& change : changes) {
@@ -137,6 +146,12 @@ int32_t SetMasterGsdFile(ModelEngine& engine, int32_t pbNo, std::vector<std::str
   }
   if (entry->STATION_TYPE == 0) {
     engine.error.SetText("the current GSD file " + entry->FileName + " is a slave's, not a master module's");
+    return -1;
+  }
+  if (const std::string why =
+          MissingAreaSizesRefusal(*entry, "it is not named as a master module's file, whose memory areas it gives");
+      !why.empty()) {
+    engine.error.SetText(why);
     return -1;
   }
   ReadGsdDetails(engine, *entry);

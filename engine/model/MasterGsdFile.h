@@ -60,6 +60,15 @@ std::vector<MasterGsdValueChange> TakeMasterGsdValues(MasterRecord& master, cons
 // master's own values, which stand.
 std::string UnstatedMasterGsdValues(const MasterRecord& master, const GsdLibraryEntry& entry);
 
+// "" when the entry states both of the master module's area sizes; else the
+// refusal of a master made from it (AddMaster) or given it in place
+// (SetMasterGsdFile), which names the keywords it lacks as its installation's
+// warning does, ending with `consequence`. A master takes its areas from its
+// file: one from a file without them would have none, and no room for a
+// station's bytes. (A master system that holds sizes keeps them where its
+// file, installed since, states none: UnstatedMasterGsdValues.)
+std::string MissingAreaSizesRefusal(const GsdLibraryEntry& entry, std::string_view consequence);
+
 // "Adressing_Size_Inp 0 -> 1024, IdentNumber 6384 -> 2588": the changes as a
 // load's note names them, by element; a value that was missing reads "missing".
 std::string MasterGsdChangesByElement(const std::vector<MasterGsdValueChange>& changes, MasterGsdValueSet missing);

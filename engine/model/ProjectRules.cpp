@@ -22,6 +22,7 @@
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/SlaveModules.h"
 #include "model/Slaves.h"
 #include "model/ValueChecks.h"
 #include "pbcore.h"
@@ -44,7 +45,11 @@ std::string StationText(int32_t station) {
 
 std::string SlotText(int32_t moduleNo, const ModuleRecord& module) {
   const std::string slot = "slot " + std::to_string(moduleNo - 1);
-  return module.IsEmpty() ? "free " + slot : slot + " \"" + ValueAsGiven(module.Name) + "\"";
+  if (IsFreeSlot(module)) return "free " + slot;
+  // A nameless module that holds something (tags, parameter bytes: a file
+  // of an earlier version) is a module, and the module list says so.
+  if (module.Name.empty()) return slot + " (module without a name)";
+  return slot + " \"" + ValueAsGiven(module.Name) + "\"";
 }
 
 std::string ProfileText(uint32_t profile) {

@@ -108,7 +108,9 @@ std::string ProfileText(uint32_t profile);
 // "station 5", "master": the place of a mark, as its reason begins.
 std::string StationText(int32_t station);
 // A module as the station's module list shows it: by its slot (its number
-// less one) and its name, `slot 3 "AI 2"`; a free slot as `free slot 3`.
+// less one) and its name, `slot 3 "AI 2"`; a free slot (IsFreeSlot) as `free
+// slot 3`; a module without a name that holds something as `slot 3 (module
+// without a name)`.
 std::string SlotText(int32_t moduleNo, const ModuleRecord& module);
 
 // Every rule master system `slot` breaks (none for an unused slot): the

@@ -314,8 +314,9 @@ TEST_F(BusValues, TheCallsKeepOneValueOfEachOnTheBus) {
 }
 
 // A SET on a slot without a master is refused as AddSlave there is, stores
-// nothing and leaves no reason naming that slot; the profile SET of a master
-// system that is there is taken.
+// nothing and leaves no reason naming that slot; so are the bus-time calls
+// with such a slot current and its download, which opens no path and moves
+// no cursor. The profile SET of a master system that is there is taken.
 TEST_F(BusValues, ASetOnASlotWithoutAMasterIsRefused) {
   AddMaster(1, 1);
   const std::vector<std::pair<int32_t, std::string>> sets = {
@@ -339,6 +340,26 @@ TEST_F(BusValues, ASetOnASlotWithoutAMasterIsRefused) {
   EXPECT_EQ(PBCORE_GetMaster(5, &station, &name.text), -1);
   EXPECT_EQ(PBCORE_SetMasterHSA(100), PBCORE_ERR_MODULE_TIMEOUT);  // the current slot, 5
   EXPECT_EQ(itest::LastErrorText(), "master system 5 holds no master");
+  uint32_t value = 77;
+  const std::vector<std::pair<const char*, std::function<int32_t()>>> timesOfSlot5 = {
+      {"ReCalculateTTr", [&] { return PBCORE_ReCalculateTTr(&value, &value, &value, &value, &value, 0); }},
+      {"GetWD_Factor", [&] { return PBCORE_GetWD_Factor(&value); }},
+      {"CalcMasterHSA", [&] { return PBCORE_CalcMasterHSA(&value); }},
+  };
+  for (const auto& [call, run] : timesOfSlot5) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(), PBCORE_ERR_MODULE_TIMEOUT);
+    EXPECT_EQ(itest::LastErrorText(), "master system 5 holds no master");
+    EXPECT_EQ(value, 77u);
+  }
+  ASSERT_EQ(PBCORE_GetMaster(1, &station, &name.text), 1);
+  EXPECT_EQ(PBCORE_CfgDownload(5), PBCORE_ERR_MODULE_TIMEOUT);
+  EXPECT_EQ(itest::LastErrorText(), "master system 5 holds no master");
+  int32_t remaining = -1;
+  EXPECT_EQ(PBCORE_GetDownloadProgress(&remaining), 0);  // no download ran
+  ASSERT_GE(PBCORE_CalcMasterHSA(&value), 0);            // master system 1 stays current
+  EXPECT_TRUE(Downloads(1));
+  EXPECT_EQ(PBCORE_EndInit(), 1);
   EXPECT_EQ(PBCORE_MoveMaster(5, 9), PBCORE_ERR_MODULE_TIMEOUT);
   EXPECT_EQ(PBCORE_GetMaster(5, &station, &name.text), -1);
   EXPECT_EQ(MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();

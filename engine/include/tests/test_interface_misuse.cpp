@@ -75,7 +75,7 @@ class InterfaceMisuse : public ::testing::Test {
 
   // The calls that reach the module. Without a link library no mail can go out:
   // the path cannot be opened (-8, as for any mail that could not be sent), or
-  // the call fails earlier on what it needs (the slave, the path).
+  // the call fails earlier on what it needs (the master, the slave, the path).
   struct Online {
     const char* what;
     std::function<int32_t()> call;
@@ -91,7 +91,8 @@ class InterfaceMisuse : public ::testing::Test {
          },
          PBCORE_ERR_COMMUNICATION, PBCORE_ERR_COMMUNICATION},
         {"interface selection", [] { return PBCORE_HWSel(1); }, PBCORE_ERR_COMMUNICATION, PBCORE_ERR_COMMUNICATION},
-        {"download", [] { return PBCORE_CfgDownload(1); }, PBCORE_ERR_COMMUNICATION, PBCORE_ERR_COMMUNICATION},
+        // The empty project's slot holds no master to download (-13).
+        {"download", [] { return PBCORE_CfgDownload(1); }, PBCORE_ERR_MODULE_TIMEOUT, PBCORE_ERR_COMMUNICATION},
         {"monitor mode", [] { return PBCORE_MonitorModify(1, 1); }, PBCORE_ERR_COMMUNICATION, PBCORE_ERR_COMMUNICATION},
         {"module start-up", [] { return PBCORE_InitMaster(1, 1, -1); }, PBCORE_ERR_GENERAL, PBCORE_ERR_COMMUNICATION},
         {"live list",

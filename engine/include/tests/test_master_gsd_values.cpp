@@ -274,6 +274,35 @@ TEST_F(MasterGsdValues, AnOffsetTheProjectHoldsIsKept) {
   ExpectSame(Read(), loaded);
 }
 
+// An offset outside its field, which a file can hold, opens marked: the GET
+// answers it as the file and the mark spell it, a save writes it back so, and
+// its SET mends it.
+TEST_F(MasterGsdValues, AnOffsetOutsideItsFieldIsAnsweredAsTheFileHoldsIt) {
+  Start();
+  MakeProject();
+  const std::string file =
+      WithValue(WithValue(Save("made.xml"), "Adressing_Offset_Inp", -1), "Adressing_Offset_Outp", -2147483648LL);
+  Start();
+  LoadBytes(folder / "project.xml", file);
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_INPUT), "-1");
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_OUTPUT), "-2147483648");
+  const std::vector<std::string> marks = Marks(1);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NE(marks[0].find(" -1 "), std::string::npos) << marks[0];
+  EXPECT_NE(marks[1].find(" -2147483648 "), std::string::npos) << marks[1];
+  const std::string saved = Save("marked.xml", PBCORE_SAVED_WITH_WARNING);
+  EXPECT_NE(saved.find("<Adressing_Offset_Inp Value=\"-1\"/>"), std::string::npos);
+  EXPECT_NE(saved.find("<Adressing_Offset_Outp Value=\"-2147483648\"/>"), std::string::npos);
+  // What the GET answers is what the load of that save answers.
+  Start();
+  LoadBytes(folder / "marked.xml", saved);
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_INPUT), "-1");
+  EXPECT_EQ(Marks(1), marks);
+  EXPECT_EQ(Set(1, PBMASTER_DPR_OFFSET_INPUT, "0"), 1) << itest::LastErrorText();
+  EXPECT_EQ(Set(1, PBMASTER_DPR_OFFSET_OUTPUT, "0"), 1) << itest::LastErrorText();
+  EXPECT_TRUE(Marks(1).empty());
+}
+
 // The catalog emptied and filled again with the project open: the master's
 // GETs, its GSD file in the project walk, InitMaster's record and the marks
 // answer as before, the GETs asked before anything else reads the file.
@@ -461,6 +490,78 @@ TEST_F(MasterGsdValues, SetMasterGsdFileRefusesWhatTheFileCannotHold) {
   ASSERT_EQ(PBCORE_SetMasterGSDFile(1, 0, &text.text), 1) << itest::LastErrorText();
   EXPECT_EQ(text.Str(), "");
   ExpectSame(Read(), taken);
+}
+
+// A master file that states no area size (or one of the two) gives a master
+// no memory areas: no master is added from it, nor is it named in place as a
+// master module's file. Each refusal names the keywords the file lacks, as
+// its installation's warning does, and changes nothing.
+TEST_F(MasterGsdValues, AMasterFileWithoutAreaSizesMakesNoMaster) {
+  Start();
+  const std::string master = ReadFile(catalog_ / kMasterFile);
+  const auto without = [&](const std::vector<std::string>& keywords) {
+    std::string text = master;
+    for (const std::string& keyword : keywords) {
+      const size_t at = text.find(keyword);
+      EXPECT_NE(at, std::string::npos) << keyword;
+      if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    return text;
+  };
+  struct Case {
+    const char* file;
+    std::vector<std::string> removed;
+    const char* missing;  // as the installation's warning and the refusals name them
+  };
+  const Case cases[] = {
+      {"ZEPN0A1C.GSD", {"Adressing_Size_Inp", "Adressing_Size_Outp"}, "Adressing_Size_Inp, Adressing_Size_Outp"},
+      {"ZEPI0A1C.GSD", {"Adressing_Size_Inp"}, "Adressing_Size_Inp"},
+      {"ZEPO0A1C.GSD", {"Adressing_Size_Outp"}, "Adressing_Size_Outp"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(catalog_ / c.file, without(c.removed));
+    Buffer path((catalog_ / c.file).string());
+    ASSERT_EQ(PBCORE_Install(&path.text), PBCORE_INSTALLED_WITH_WARNING) << c.file;
+    EXPECT_NE(itest::LastErrorText().find(std::string("states no ") + c.missing + ":"), std::string::npos)
+        << itest::LastErrorText();
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string named = std::string("the master's GSD file ") + c.file + " states no " + c.missing + ": ";
+    Select(c.file, 1);
+    Buffer name("M");
+    EXPECT_EQ(PBCORE_AddMaster(1, 1, &name.text), PBCORE_ERR_GENERAL);
+    EXPECT_EQ(itest::LastErrorText().rfind(named + "no master is added from it", 0), 0u) << itest::LastErrorText();
+    Buffer text;
+    int32_t station = 0;
+    EXPECT_EQ(PBCORE_GetMaster(1, &station, &text.text), -1);
+    Buffer slave("Station 3");
+    Select("ZEP0B12.GSD", 0);
+    EXPECT_EQ(PBCORE_AddSlave(1, 3, &slave.text), PBCORE_ERR_MODULE_TIMEOUT);
+    EXPECT_EQ(itest::LastErrorText(), "master system 1 holds no master");
+  }
+
+  // A master system made from the file that states them is not given another that does not.
+  MakeProject();
+  const Answers before = Read();
+  const int32_t changed = PBCORE_Project_Changed();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const int32_t test : {1, 0}) {
+      Select(c.file, 1);
+      Buffer text("kept");
+      EXPECT_EQ(PBCORE_SetMasterGSDFile(1, test, &text.text), PBCORE_ERR_GENERAL);
+      EXPECT_EQ(itest::LastErrorText().rfind(std::string("the master's GSD file ") + c.file + " states no " +
+                                                 c.missing + ": it is not named as a master module's file",
+                                             0),
+                0u)
+          << itest::LastErrorText();
+      EXPECT_EQ(text.Str(), "kept");
+    }
+  }
+  ExpectSame(Read(), before);
+  EXPECT_EQ(PBCORE_Project_Changed(), changed);
 }
 
 }  // namespace

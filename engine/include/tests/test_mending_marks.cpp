@@ -6,6 +6,7 @@
 // module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -593,7 +594,8 @@ TEST_F(MendingMarks, AModuleOutsideTheSlotsMovesIntoOneWithItsMarkedTags) {
   // A copy in front of it would hold tags past its bytes of its own: the
   // module pushed on takes its marks along, and the copy's are new.
   EXPECT_EQ(PBCORE_CopySlaveModule(1, 1), PBCORE_ERR_OUTSIDE_IO_DATA);
-  EXPECT_NE(itest::LastErrorText().find("slot 0, input tag 1"), std::string::npos) << itest::LastErrorText();
+  EXPECT_NE(itest::LastErrorText().find("slot 0 (module without a name), input tag 1"), std::string::npos)
+      << itest::LastErrorText();
   EXPECT_EQ(Listed(Marks()), Listed(loaded));
 
   // A catalog module is not put in slot 0, in place or in front.
@@ -618,6 +620,48 @@ TEST_F(MendingMarks, AModuleOutsideTheSlotsMovesIntoOneWithItsMarkedTags) {
   EXPECT_EQ(dropped.Str(), "tag Mode");
   EXPECT_EQ(InputTagNames(3), std::vector<std::string>{"Torque"});
   EXPECT_TRUE(ModuleMarks(Marks(), 1, 7).empty()) << Listed(Marks());
+}
+
+// Line1.xml's station 7 as its windows show it: its nameless module that
+// holds tags is named as the module list names it, not as a free slot; the
+// length of its own parameter bytes names the file's defaults, which mend
+// it; its tag of a legacy type is noted where it stands.
+TEST_F(MendingMarks, Line1sStationSevenIsNamedAsItsWindowsShowIt) {
+  StartWithCatalog(nullptr);
+  const std::vector<std::string> notes = Load("Line1.xml", {});
+  const std::string where = "master system 1 (BusNo 0), station 7, slot 0 (module without a name), input tag 1: ";
+  EXPECT_NE(std::find(notes.begin(), notes.end(), where + "Tag: Torque VariantType: 3 -> DataType: DINT"), notes.end())
+      << ::testing::PrintToString(notes);
+  for (const std::string& note : notes) EXPECT_EQ(note.find("free slot"), std::string::npos) << note;
+
+  const std::vector<Mark> marks = Marks();
+  const auto modules = ModuleMarks(marks, 1, 7);
+  ASSERT_FALSE(modules.empty()) << Listed(marks);
+  for (const auto& [module, text] : modules) {
+    EXPECT_EQ(module, 1);
+    EXPECT_EQ(text.rfind("station 7, slot 0 (module without a name), input tag ", 0), 0u) << text;
+  }
+  Station(1, 7);
+  Buffer name("kept");
+  EXPECT_EQ(PBCORE_GetSlaveModuleName(1, &name.text), 1);
+  EXPECT_EQ(name.Str(), "");  // the module list shows it as a module without a name
+
+  const std::string length =
+      "station 7: holds 0 parameter bytes where the GSD file ZEP0B11.GSD gives the station 2; "
+      "the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults";
+  const auto own = [](const std::vector<Mark>& all) {
+    std::vector<std::string> texts;
+    for (const Mark& m : all)
+      if (m.pbNo == 1 && m.station == 7 && m.module == 0) texts.push_back(m.text);
+    return texts;
+  };
+  const std::vector<std::string> before = own(marks);
+  EXPECT_NE(std::find(before.begin(), before.end(), length), before.end()) << Listed(marks);
+  // The mend it names, which mends the layout of its parameters as well.
+  Station(1, 7);
+  Buffer defaults("");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, &defaults.text), 0) << itest::LastErrorText();
+  EXPECT_TRUE(own(Marks()).empty()) << Listed(Marks());
 }
 
 struct FixtureMend {

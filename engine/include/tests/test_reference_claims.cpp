@@ -1,6 +1,6 @@
 // What the interface reference says of the live list before and after a
-// download and of InitMaster's checksum, checked on the simulated module as a
-// client meets it.
+// download, of InitMaster's checksum and of the bus parameters each profile
+// computes, checked on the simulated module as a client meets it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +91,58 @@ TEST_F(ReferenceClaims, InitMasterModeZeroDiffersFromTheDownloadsRecordInTheMini
   EXPECT_NE(pb::Crc32(database.masterRecord), static_cast<uint32_t>(initRecord));
   database.masterRecord[21] = 1;
   EXPECT_EQ(pb::Crc32(database.masterRecord), static_cast<uint32_t>(initRecord));
+}
+
+std::vector<std::string> BusParameterFields(int32_t pbNo) {
+  Buffer text;
+  EXPECT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, &text.text), 1);
+  std::vector<std::string> fields;
+  const std::string all = text.Str();
+  for (size_t from = 0, to = 0; to != std::string::npos; from = to + 1)
+    fields.push_back(all.substr(from, (to = all.find('@', from)) - from));
+  return fields;
+}
+
+// A bus parameter SET answers 1 under every profile, and the fields the
+// profile's computation replaces are replaced at once: the GET answers the
+// SET's value of a field only where the profile keeps it (the reference's
+// table of the bus times). The timing fields it replaces are its row's.
+TEST_F(ReferenceClaims, ABusParameterSetStandsWhereItsProfileKeepsTheField) {
+  const std::vector<std::string> set = {"555", "22", "333", "5", "7", "9", "3", "100", "1234", "99999", "4321"};
+  struct Case {
+    const char* profile;
+    const char* kept;  // per field: 'k' the SET's value stands, '-' the computation's
+  };
+  const Case cases[] = {
+      {"0", "-----------"},  // single master
+      {"1", "-------kk--"},  // DP/FMS: HSA, Delta_TTR
+      {"2", "-------kk--"},  // multi-master: HSA, Delta_TTR (the bus's)
+      {"3", "kkkkkkkkk-k"},  // user defined: all but TTR
+  };
+  std::string joined;
+  for (const std::string& field : set) joined += field + " ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    Buffer profile(c.profile);
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, &profile.text), 1);
+    const std::vector<std::string> before = BusParameterFields(1);
+    Buffer text(joined);
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_BUSPAR, PBCORE_PROPERTY_SET, &text.text), 1)
+        << itest::LastErrorText();
+    const std::vector<std::string> after = BusParameterFields(1);
+    ASSERT_EQ(after.size(), set.size());
+    for (size_t i = 0; i < set.size(); ++i) {
+      SCOPED_TRACE(i);
+      if (c.kept[i] == 'k') {
+        EXPECT_EQ(after[i], set[i]);
+        continue;
+      }
+      EXPECT_NE(after[i], set[i]);
+      if (i < 7) {
+        EXPECT_EQ(after[i], before[i]);  // Tsl to the retry limit: the profile's row
+      }
+    }
+  }
 }
 
 }  // namespace

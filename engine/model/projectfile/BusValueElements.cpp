@@ -6,7 +6,6 @@
 #include <array>
 #include <string>
 
-#include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
 #include "model/MasterRecord.h"
 #include "model/ProjectRules.h"
@@ -74,17 +73,16 @@ void ReadMissingBusValues(const std::array<MasterRecord*, 16>& slots, const std:
                                ProfileText(kProfileMultiMasterDp));
     }
   }
-  // An HSA no master system of the bus gives, where the bus times do not
-  // compute it (a single master at a rate it has computes its own, and the
-  // bus-time note says so), is what the master system's profile gives it
-  // (DP/FMS its table's), else the least its stations allow, as a master
-  // system just added has: the record's own default, 0, is no HSA, and would
-  // stand.
+  // An HSA no master system of the bus gives is what the master system's
+  // profile gives it (DP/FMS its table's), else the least its stations allow,
+  // as a master system just added has: the record's own default, 0, is no
+  // HSA, and would stand. (The single master's bus times give it the highest
+  // station address as well: it is read as that, and said so, as every HSA
+  // missing is, rather than as a 0 the bus times then change.)
   constexpr size_t kHsa = 2;
   for (size_t i = 0; i < slots.size(); ++i) {
     if (!used(i) || !loaded[i] || (missing[i] & (1u << kHsa)) == 0 || (taken[i] & (1u << kHsa)) != 0) continue;
     MasterRecord& master = *slots[i];
-    if (master.Profile == kProfileSingleMaster && IsValidBaudCode(master.Block.BaudRate)) continue;
     const bool table = master.Profile == kProfileDpFmsMaster && master.Block.BaudRate < DPFMSMasterBusParameters.size();
     master.Block.HSA = table ? DPFMSMasterBusParameters[master.Block.BaudRate].HSA : master.GetHighestAddress();
     loadInfo.lines.push_back(MasterSystemText(i) + ", master: mRecord_HSA is missing; it is read as " +

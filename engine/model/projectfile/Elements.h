@@ -35,7 +35,9 @@ inline constexpr uint32_t kLegacyVariantTypeMap[20] = {0, 0, 8, 4, 9, 0, 0, 3, 2
 
 void WriteTagElement(const TagRecord& tag, XmlOut& out);
 // The notes of a tag, a parameter value and a module (an element the reader
-// does not know, a text outside Latin-1, loose bytes) go to `notes`.
+// does not know, a text outside Latin-1, loose bytes) go to `notes`; so does
+// the line of a tag's legacy type code, which goes to `loadInfo` as it stands
+// where `notes` are not taken.
 void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo, const ElementNotes& notes = {});
 
 void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& out);

@@ -35,6 +35,7 @@
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/MasterSystemSpans.h"
+#include "model/projectfile/NulCharacter.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/ValueElement.h"
@@ -332,6 +333,13 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
     engine.error.SetText("cannot read project file " + std::string(path));
     return;
   }
+  // The parser ends its text at a NUL character and leaves the rest unread:
+  // a file that holds one would read otherwise whole than by master systems.
+  if (const std::optional<size_t> nul = projectfile::FirstNulCharacter({loaded.bytes->data(), loaded.size})) {
+    engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: a NUL character at offset " +
+                         std::to_string(*nul));
+    return;
+  }
   ChecksumReader checksum(fd, loaded.bytes->data(), loaded.size);
   const bool byMasterSystems =
       route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded, fd, progress);
@@ -553,7 +561,8 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
 // master systems) is left to the load, which reads and checks all of it.
 std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view path) {
   std::string head = ReadHead(path);
-  if (head.empty()) return std::nullopt;
+  // A NUL character in the head is for the whole-file read to refuse.
+  if (head.empty() || projectfile::FirstNulCharacter(head)) return std::nullopt;
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer_inplace(head.data(), head.size(), kParseOptions, pugi::encoding_auto);

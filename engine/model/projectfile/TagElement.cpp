@@ -2,6 +2,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "gsd/TagRecord.h"
 #include "model/ValueChecks.h"
@@ -22,16 +23,24 @@ void WriteTagElement(const TagRecord& tag, XmlOut& element) {
 
 namespace {
 
-void ReadLegacyVariantType(TagRecord& tag, int32_t code, LoadInfoList& loadInfo) {
+// The line of a legacy type code keeps the form earlier versions gave it.
+// It follows the place of the tag (master system, station, module, tag) as
+// every other note of the station does, where the reader of the station
+// takes the notes; a tag element read on its own has no place to name.
+void ReadLegacyVariantType(TagRecord& tag, int32_t code, LoadInfoList& loadInfo, const ElementNotes& notes) {
   const std::string number = std::to_string(code);
+  std::string line;
   if (code >= 0 && code < 20) {
     tag.Type = kLegacyVariantTypeMap[code];
-    loadInfo.lines.push_back("Tag: " + tag.Name + " VariantType: " + number +
-                             " -> DataType: " + std::string(TagTypeTable[tag.Type].name));
+    line = "Tag: " + tag.Name + " VariantType: " + number + " -> DataType: " + std::string(TagTypeTable[tag.Type].name);
   } else {
     // An unknown code keeps the type; the line says so in its own form.
-    loadInfo.lines.push_back("Tag: " + tag.Name + " VariantType " + number + " -> DataType: EMPTY");
+    line = "Tag: " + tag.Name + " VariantType " + number + " -> DataType: EMPTY";
   }
+  if (notes.Taken())
+    notes.Add(line);
+  else
+    loadInfo.lines.push_back(std::move(line));
 }
 
 // A tag position, byte * 10 + bit, held to the checks of the tag calls' byte and bit fields.
@@ -60,7 +69,7 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
       ReadLegacyVariantType(tag,
                             static_cast<int32_t>(NumberValue(child, std::numeric_limits<int32_t>::min(),
                                                              std::numeric_limits<int32_t>::max())),
-                            loadInfo);
+                            loadInfo, notes);
     } else if (name == "typeName") {
       const std::string text = TextValue(child);
       const auto type =

@@ -115,6 +115,8 @@ class ElementNotes {
   // The notes of an element inside this one, at `place` ("module 2").
   ElementNotes Inside(const std::string& place) const;
   void Add(const std::string& note) const;
+  // Whether the notes are taken (a reader of the whole names the place).
+  bool Taken() const { return lines_ != nullptr; }
 
  private:
   std::vector<std::string>* lines_ = nullptr;

@@ -131,11 +131,13 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
   const std::vector<Case> cases = {
       {"the station's own bytes one short", [](SlaveRecord& s) { s.GlobalModule.m_FinalUserPrmData.pop_back(); },
        "gsd-prm-length", 0, -28,
-       "station 5: holds 1 parameter byte where the GSD file ZEP0B11.GSD gives the station 2 (m_FinalUserPrmData; "
+       "station 5: holds 1 parameter byte where the GSD file ZEP0B11.GSD gives the station 2; the file's defaults mend "
+       "it: SetModuleUserPrmData(0, \"\"), the program's File defaults (m_FinalUserPrmData; "
        "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
       {"a module's bytes one long", [](SlaveRecord& s) { s.Modules[1].m_FinalUserPrmData.push_back(0); },
        "gsd-prm-length", 2, -28,
-       ao + ": holds 4 parameter bytes where its module definition in ZEP0B11.GSD gives 3 (m_FinalUserPrmData; "
+       ao + ": holds 4 parameter bytes where its module definition in ZEP0B11.GSD gives 3; the file's defaults mend "
+            "it: SetModuleUserPrmData(2, \"\"), the program's File defaults (m_FinalUserPrmData; "
             "Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
       {"a constant bit set", [](SlaveRecord& s) { s.GlobalModule.m_FinalUserPrmData[0] |= 0x10; }, "gsd-prm-const", 0,
        -28,
@@ -178,7 +180,8 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
          s.Modules.insert(s.Modules.begin() + 1, free);
        },
        "gsd-prm-length", 2, -28,
-       "station 5, free slot 1: holds 1 parameter byte where a free slot sends none (m_FinalUserPrmData)"},
+       "station 5, slot 1 (module without a name): holds 1 parameter byte where a free slot sends none; the file's "
+       "defaults mend it: SetModuleUserPrmData(2, \"\"), the program's File defaults (m_FinalUserPrmData)"},
       {"a module the file no longer defines", [](SlaveRecord& s) { s.Modules[0].Name = "DI 8 x DC 24 V (V1)"; },
        "gsd-module", 1, -16,
        "station 5, slot 0 \"DI 8 x DC 24 V (V1)\": the GSD file ZEP0B11.GSD defines no module of that name (Module)"},
@@ -310,9 +313,14 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
   };
   // The refusal says it in the dialogs' words, without the elements the load note names.
   const std::string own3 = " where the GSD file ZEP0B10.GSD gives the station 3";
+  // A length names the file's defaults, its mend.
+  const auto mend = [](int moduleNo) {
+    return "; the file's defaults mend it: SetModuleUserPrmData(" + std::to_string(moduleNo) +
+           ", \"\"), the program's File defaults";
+  };
   const std::vector<Case> cases = {
-      {3, 0, "5", "station 3: holds 1 parameter byte" + own3},
-      {3, 0, "0@1", "station 3: holds 2 parameter bytes" + own3},
+      {3, 0, "5", "station 3: holds 1 parameter byte" + own3 + mend(0)},
+      {3, 0, "0@1", "station 3: holds 2 parameter bytes" + own3 + mend(0)},
       {3, 0, "0@1@0@0", "the slave would have 4 parameter bytes, more than the 3 that the GSD file ZEP0B10.GSD allows"},
       {3, 0, "2@1@0",
        "station 3: a constant bit of parameter byte 1 is changed: the byte is 0x02, where the GSD file ZEP0B10.GSD "
@@ -321,13 +329,17 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
        "station 3, parameter 2 \"Input delay\": 3 has no text; allowed: \"3 ms\", \"0.5 ms\", \"10 ms\""},
       {4, 3, "0@0",
        "station 4, slot 2 \"AO 2 x U/I 12 bit\": holds 2 parameter bytes where its module definition in ZEP0B11.GSD "
-       "gives 3"},
+       "gives 3" +
+           mend(3)},
       {4, 3, "0@255@255",
        "station 4, slot 2 \"AO 2 x U/I 12 bit\", parameter 3 \"Substitute value\": 65535 is outside 0..32767"},
       {4, 2, "0",
        "station 4, slot 1 \"DI 8 x DC 24 V\": holds 1 parameter byte where its module definition in ZEP0B11.GSD gives "
-       "none"},
-      {4, 1, "0", "station 4, free slot 0: holds 1 parameter byte where a free slot sends none"},
+       "none" +
+           mend(2)},
+      // Refused as the module would stand: a module without a name that holds a byte.
+      {4, 1, "0",
+       "station 4, slot 0 (module without a name): holds 1 parameter byte where a free slot sends none" + mend(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -172,7 +172,8 @@ TEST_F(GsdRevisionTest, AProjectOpensWithTheRevisionsOfItsGsdFilesNotedAndMarked
        Replaced(MeterGsd(), "User_Prm_Data_Len   = 4\nUser_Prm_Data = 0x01,0x02,0x03,0x04",
                 "User_Prm_Data_Len   = 2\nUser_Prm_Data = 0x01,0x02"),
        7, 0,
-       "station 7: holds 4 parameter bytes where the GSD file METER96.GSD gives the station 2 (m_FinalUserPrmData; "
+       "station 7: holds 4 parameter bytes where the GSD file METER96.GSD gives the station 2; the file's defaults "
+       "mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults (m_FinalUserPrmData; "
        "User_Prm_Data_Len)"},
   };
   for (const Case& c : cases) {
@@ -360,7 +361,8 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
        Replaced(base, "<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>",
                 "<m_FinalUserPrmData Value=\"0xFF 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF\"/>", compact),
        3, 0,
-       "station 3: holds 8 parameter bytes where the GSD file ZEP0B10.GSD gives the station 3 (m_FinalUserPrmData; "
+       "station 3: holds 8 parameter bytes where the GSD file ZEP0B10.GSD gives the station 3; the file's defaults "
+       "mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults (m_FinalUserPrmData; "
        "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
       {"a value of 999999",
        Replaced(base, delay,

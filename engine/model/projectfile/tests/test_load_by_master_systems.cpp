@@ -173,6 +173,79 @@ TEST_F(LoadByMasterSystemsTest, EveryFileLoadsAsTheWholeFileParseLoadsIt) {
   }
 }
 
+// The text as UTF-16, little-endian, after its byte order mark.
+std::string Utf16(const std::string& utf8) {
+  std::string wide = "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned unit = c;
+    if (c >= 0xC0 && i + 1 < utf8.size()) unit = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+    wide += static_cast<char>(unit & 0xFF);
+    wide += static_cast<char>(unit >> 8);
+  }
+  return wide;
+}
+
+// The parser takes a NUL character for the end of its text, wherever it
+// stands: a part of the file ending in other bytes than the whole may read
+// on past it, or the whole stop in front of what a part reads. Every file
+// that holds one is refused as not well-formed, on either way, with the same
+// reason, and changes nothing. Its GSD folder is read from the file's head
+// (up to the first master system) where the head settles it, whatever
+// follows, as for any other fault: a NUL character there refuses it too.
+TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
+  const std::string nul(1, '\0');
+  const std::string inStartTag(
+      "<?l ?>\n<ZEP_PROFIBUS_CONFIGURATION>\n<PROFIBUS/\0\"2\"></PROFIBUS>\n</ZEP_PROFIBUS_CONFIGURATION>\r", 93);
+  const std::string inValue = Edited("<Name Value=\"Line 2\"/>", "<Name Value=\"Line" + nul + " 2\"/>");
+  const std::string outside = Edited("<DLLVersion", nul + "<DLLVersion");
+  const std::string afterRoot = golden_ + nul + "tail";
+  const std::string endOfHead = Edited("<PROFIBUS BusNo=\"0\">", nul + "<PROFIBUS BusNo=\"0\">");
+  const std::string wide = Utf16(golden_);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<size_t> offset;  // of the NUL character; none: the file loads
+    bool folderRead;               // the GSD folder answered
+  };
+  const std::vector<Case> cases = {
+      {"in a master system's start tag", inStartTag, 46, false},
+      {"in a value of a master system", inValue, inValue.find(nul), true},
+      {"outside the master systems", outside, outside.find(nul), false},
+      {"after the root element", afterRoot, golden_.size(), true},
+      {"as the file's last byte", golden_ + nul, golden_.size(), true},
+      {"at the end of the file's head", endOfHead, endOfHead.find(nul), false},
+      {"in a UTF-16 file, after its root", wide + std::string(2, '\0') + Utf16("x").substr(2), wide.size(), false},
+      {"none, in a UTF-16 file, whose characters hold NUL bytes", wide, std::nullopt, true},
+      {"none, as saved", golden_, std::nullopt, true},
+  };
+  StartProject();
+  const std::string startModel = ModelText(engine());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadOutcome whole = LoadBytes(c.bytes, LoadRoute::kWholeDocument);
+    const LoadOutcome asPlanned = LoadBytes(c.bytes, LoadRoute::kByMasterSystems);
+    ExpectSameOutcome(asPlanned, whole);
+    const std::string path = dir() + "/case.xml";
+    if (c.offset) {
+      EXPECT_EQ(asPlanned.result, PBCORE_ERR_GENERAL);
+      EXPECT_EQ(asPlanned.error, "project file " + path + " is not well-formed XML: a NUL character at offset " +
+                                     std::to_string(*c.offset));
+      EXPECT_TRUE(asPlanned.model == startModel) << "a file holding a NUL character changed the model";
+    } else {
+      EXPECT_EQ(asPlanned.result, 1) << asPlanned.error;
+    }
+    const ProjectFileAnswer folder = LoadProjectGsdPath(engine(), path);
+    if (c.folderRead) {
+      EXPECT_EQ(folder.result, 1);
+      EXPECT_EQ(folder.text, "/opt/trellan/GSD");
+    } else {
+      EXPECT_EQ(folder.result, PBCORE_ERR_GENERAL);
+      EXPECT_EQ(engine().error.Snapshot().lastErrorText, asPlanned.error);
+    }
+  }
+}
+
 // The caller's callback sees a load's progress rise to its end, whichever way
 // the load parses the file: a step for reading, for checking and for each
 // master system built. A load that fails ends it all the same.

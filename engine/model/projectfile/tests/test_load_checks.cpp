@@ -822,11 +822,11 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
   EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
 }
 
-// A master system without its HSA, where the bus times do not compute one
-// (a profile other than the single master's), reads the HSA its profile
-// gives, or the least its stations allow, with a note: the record's default
-// 0 is no HSA, and the bus parameters the master dialog sends back would be
-// refused for it.
+// A master system without its HSA reads the HSA its profile gives, or the
+// least its stations allow, with a note, under every profile: the record's
+// default 0 is no HSA, and the bus parameters the master dialog sends back
+// would be refused for it. The single master's, which its bus times compute,
+// is said so too, not left for the bus-time note as if the file held 0.
 TEST_F(LoadCheckTest, AMissingHsaIsReadAsTheOneItsProfileGives) {
   const std::string base = SaveBase();
   const std::string m2 = "master system 2 (BusNo 1), master: mRecord_HSA is missing; it is read as ";
@@ -834,7 +834,8 @@ TEST_F(LoadCheckTest, AMissingHsaIsReadAsTheOneItsProfileGives) {
     const char* profile;
     const char* hsa;
     std::string note;
-  } cases[] = {{"3", "7", m2 + "7, the highest station address of the master system"},
+  } cases[] = {{"0", "7", m2 + "7, the highest station address of the master system"},
+               {"3", "7", m2 + "7, the highest station address of the master system"},
                {"1", "126", m2 + "126, the HSA of the bus profile DP/FMS master"},
                {"4", "7", m2 + "7, the highest station address of the master system"}};
   const size_t at = base.find("<mRecord_HSA Value=", base.find("BusNo=\"1\""));
@@ -848,6 +849,7 @@ TEST_F(LoadCheckTest, AMissingHsaIsReadAsTheOneItsProfileGives) {
     ASSERT_EQ(opened.result, 1) << opened.answer;
     EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), c.note), opened.notes.end())
         << ::testing::PrintToString(opened.notes);
+    for (const std::string& note : opened.notes) EXPECT_EQ(note.find("mRecord_HSA 0 ->"), std::string::npos) << note;
     const std::string busParameters = MasterAnswer(2, PBMASTER_BUSPAR);
     std::vector<std::string> fields;
     for (size_t from = 0, to = 0; to != std::string::npos; from = to + 1)

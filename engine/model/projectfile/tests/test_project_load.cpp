@@ -290,9 +290,12 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   // The file's master has no Name: it is read as the module's model name.
   // Its areas' sizes are missing (a file of an older version): they are its GSD file's.
   // Its bus times are missing: each is read as the value it stands for, and
-  // noted as that value would be where a save writes another.
+  // noted as that value would be where a save writes another; its HSA is
+  // read as its highest station address, and said so.
   EXPECT_EQ(LoadInfoLines(),
-            (std::vector<std::string>{"Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
+            (std::vector<std::string>{"master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 1: "
+                                      "Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
+                                      "master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 2: "
                                       "Tag: Level VariantType 25 -> DataType: EMPTY",
                                       "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
                                       "is read as 0 (single master): version 1.1.3, which saved "
@@ -302,10 +305,12 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
                                       "Adressing_Size_Inp missing -> 1024, Adressing_Size_Outp missing -> 1024",
                                       "master system 3 (BusNo 2), master: Name is empty; it is "
                                       "read as \"Ferrix-M DP\"",
+                                      "master system 3 (BusNo 2), master: mRecord_HSA is missing; it is read as 7, "
+                                      "the highest station address of the master system",
                                       "master system 3 (BusNo 2), master: the bus times are "
                                       "recalculated from the stations and the profile, and a save "
                                       "writes them so: mRecord_TTR 20000 -> 13264, mRecord_Watchdog "
-                                      "0 -> 30000, mRecord_Max_retry_limit 3 -> 1, mRecord_HSA 0 -> 7"}));
+                                      "0 -> 30000, mRecord_Max_retry_limit 3 -> 1"}));
   Text t;
   EXPECT_EQ(PBCORE_LoadXML_GetLoadInfo(t.t()), 1);
   EXPECT_EQ(answer, path);  // the buffer stays as it was
@@ -380,12 +385,12 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of six lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of seven lines fetched
   // The next load's remarks are its own, from their first line, whether the
   // last load's were read to their end or not.
   ASSERT_EQ(Load(path), 1);
   const std::vector<std::string> lines = LoadInfoLines();
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines.front(), first.Str());
   EXPECT_TRUE(LoadInfoLines().empty());
   // A load that fails has no remarks: none of the last load's come after it.
