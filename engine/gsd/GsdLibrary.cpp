@@ -184,6 +184,7 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   // file) takes its entry's place, so that every lookup by name, and every
   // call that builds from the current GSD, finds the file installed last.
   const int32_t same = gsd.FindGsdLibraryEntry(name);
+  entry.InstallSerial = ++gsd.libraryChanges;
   if (same >= 0) {
     gsd.GsdLibrary[static_cast<size_t>(same)] = std::move(entry);
     // A module walk of the entry replaced walks a list that is gone.
@@ -193,7 +194,6 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
     gsd.GsdLibrary.push_back(std::move(entry));
     gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
   }
-  ++gsd.libraryChanges;
   if (warning.empty()) return {1, name};
   engine.error.SetText(warning);
   return {PBCORE_INSTALLED_WITH_WARNING, name};

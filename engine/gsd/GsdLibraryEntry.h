@@ -37,6 +37,11 @@ inline constexpr int32_t kKeywordRateCount = 11;
 
 struct GsdLibraryEntry {
   uint32_t ProjectUseCount = 0;
+  // Which installation put the entry into the library (the library's count
+  // of changes then, 0 for an entry put there by hand): what was found of an
+  // entry stays true while the entry at its place is of the same
+  // installation, whatever else of the library changed.
+  uint64_t InstallSerial = 0;
   uint32_t MaxBaudRateIndex = 10;
   // The rates the file supports, one bit per rate in keyword rate order: those
   // whose rate-support keyword it sets to 1 (9.6 kbit/s alone when it sets

@@ -602,7 +602,8 @@ struct RuleCache {
   struct Station {
     bool valid = false;
     GsdLibraryEntry* entry = nullptr;
-    uint64_t libraryChanges = 0;
+    uint64_t entrySerial = 0;     // the entry's installation, while it answers
+    uint64_t libraryChanges = 0;  // the library as the entry was looked up
     MasterParameterBlock block;
     SlaveRecord slave;  // as the answer was found
     // The station's own rules before its parameter bytes, in three parts
@@ -633,8 +634,11 @@ struct RuleCache {
     std::vector<RuleBreak> placeBreaks;
   };
 
-  // The kept entries point into the library: entries put into it by hand
-  // (the benchmarks' plants) move them, and the answers are found anew.
+  // The kept entries point into the library: once its entries move to other
+  // storage, or it holds fewer (entries taken out by hand, as the tests'
+  // plants do), the answers are found anew. An entry at a kept place is the
+  // same while its installation is (InstallSerial): a file installed beside
+  // it, or in the place of another name, leaves its answers standing.
   const GsdLibraryEntry* library = nullptr;
   size_t librarySize = 0;
   std::array<Slot, kMasterSlotCount> slots;
@@ -645,7 +649,7 @@ struct RuleCache {
   // latest first: a plant holds many modules of few kinds.
   static constexpr size_t kCleanModulesPerFile = 16;
   struct CleanModules {
-    uint64_t libraryChanges = 0;
+    uint64_t entrySerial = 0;
     std::vector<ModuleRecord> modules;
   };
   std::unordered_map<const GsdLibraryEntry*, CleanModules> cleanModules;
@@ -739,11 +743,12 @@ namespace {
 // The answers kept for `engine`, emptied when the library's entries moved.
 RuleCache& CacheOf(ModelEngine& engine) {
   std::unique_ptr<RuleCache, RuleCacheDeleter>& cache = engine.rules.cache;
-  if (!cache || cache->library != engine.gsd.GsdLibrary.data() || cache->librarySize != engine.gsd.GsdLibrary.size()) {
+  const std::vector<GsdLibraryEntry>& library = engine.gsd.GsdLibrary;
+  if (!cache || cache->library != library.data() || library.size() < cache->librarySize) {
     cache.reset(new RuleCache);
-    cache->library = engine.gsd.GsdLibrary.data();
-    cache->librarySize = engine.gsd.GsdLibrary.size();
+    cache->library = library.data();
   }
+  cache->librarySize = library.size();
   return *cache;
 }
 
@@ -752,9 +757,9 @@ RuleCache& CacheOf(ModelEngine& engine) {
 void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord& slave, size_t index,
                             GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
   RuleCache::CleanModules& clean = CacheOf(engine).cleanModules[&entry];
-  if (clean.libraryChanges != engine.gsd.libraryChanges) {
+  if (clean.entrySerial != entry.InstallSerial) {
     clean.modules.clear();
-    clean.libraryChanges = engine.gsd.libraryChanges;
+    clean.entrySerial = entry.InstallSerial;
   }
   const ModuleRecord& module = slave.Modules[index];
   for (const ModuleRecord& known : clean.modules)
@@ -780,7 +785,7 @@ void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord&
 void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
                              GsdLibraryEntry& entry, RuleCache::Station& kept, std::vector<RuleBreak>& out) {
   // The entry is the same while the library has not changed since.
-  const bool sameFile = kept.valid && kept.entry == &entry && kept.libraryChanges == engine.gsd.libraryChanges;
+  const bool sameFile = kept.valid && kept.entry == &entry && kept.entrySerial == entry.InstallSerial;
   const size_t count = slave.Modules.size();
   const size_t keptCount = kept.slave.Modules.size();
   // What of each module is as kept: its content (bit 0) and its tags (bit 1).
@@ -865,6 +870,7 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
       }
     }
     kept.entry = &entry;
+    kept.entrySerial = entry.InstallSerial;
     kept.libraryChanges = engine.gsd.libraryChanges;
     kept.block = master.Block;
     kept.valid = true;

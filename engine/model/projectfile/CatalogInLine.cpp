@@ -7,6 +7,7 @@
 #include "model/BusTimes.h"
 #include "model/CursorGuard.h"
 #include "model/GsdAccess.h"
+#include "model/KeptRules.h"
 #include "model/MasterGsdFile.h"
 #include "model/MasterRecord.h"
 #include "model/ModelEngine.h"
@@ -182,7 +183,10 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   // Each rule a master system breaks now is a note; its mark stands until a
   // change mends it.
   for (const size_t i : touched) {
-    const std::vector<RuleBreak> now = MasterSystemRuleBreaks(engine, i);
+    // A catalog change asks the answers kept since the last change (what the
+    // file did not touch answers as before); a load finds them afresh.
+    const std::vector<RuleBreak> now =
+        installed != nullptr ? KeptMasterSystemRuleBreaks(engine, i) : MasterSystemRuleBreaks(engine, i);
     for (const RuleBreak& broken : now) {
       // After an installation, a rule broken before as it is now was said already.
       const auto said = [&broken](const RuleBreak& b) { return b.SameRule(broken) && b.reason == broken.reason; };

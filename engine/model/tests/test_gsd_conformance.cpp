@@ -551,7 +551,7 @@ TEST_F(KeptConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrF
   expectKeptAsFresh("mended", false);
   // The file revised: the module definition's bytes are no longer the modules'.
   entry.Modules[0].CfgData.push_back(0x10);
-  ++engine().gsd.libraryChanges;
+  entry.InstallSerial = ++engine().gsd.libraryChanges;  // the file installed anew
   expectKeptAsFresh("the file revised", true);
 }
 
@@ -576,7 +576,7 @@ TEST_F(KeptConformanceTest, AStationsParameterAndTagAnswersFollowWhatTheyRead) {
   ExpectKeptAsFresh("mended", false, "gsd-prm-const");
   entry.GlobalModule.m_FinalUserPrmData[2] = 0x80;
   entry.GlobalModule.m_ExtUserPrmDataConst[2] = 0x80;
-  ++engine().gsd.libraryChanges;
+  entry.InstallSerial = ++engine().gsd.libraryChanges;  // the file installed anew
   ExpectKeptAsFresh("the file revised", true, "gsd-prm-const");
 
   TagRecord tag;
@@ -598,7 +598,7 @@ TEST_F(KeptConformanceTest, AStationsGroupAnswerFollowsTheGroupsAlone) {
   MasterParameterBlock& block = Master(1).Block;
   ExpectKeptAsFresh("clean", false);
   entry.ModeFlags = static_cast<uint8_t>(entry.ModeFlags & ~kSyncModeFlag);
-  ++engine().gsd.libraryChanges;
+  entry.InstallSerial = ++engine().gsd.libraryChanges;  // the file installed anew
   ExpectKeptAsFresh("its file without the sync mode", false);
   block.GroupSync = 0x01;
   ExpectKeptAsFresh("group 1 a sync group", false);
@@ -644,7 +644,7 @@ TEST_F(KeptConformanceTest, AnAnswerFollowsTheOneFieldThatChanged) {
   ExpectKeptAsFresh("the tag removed", false, "tag-");
 
   entry.ModeFlags = static_cast<uint8_t>(entry.ModeFlags & ~kFreezeModeFlag);
-  ++engine().gsd.libraryChanges;
+  entry.InstallSerial = ++engine().gsd.libraryChanges;  // the file installed anew
   slave.Group_Ident = 0x01;
   ExpectKeptAsFresh("in group 1, no group a freeze group", false, "group");
   Master(1).Block.GroupFreeze = 0x01;

@@ -151,7 +151,7 @@ TEST_F(MasterSystemsTest, UndoAndCancelBringBackTheMarksTheyOpenedOn) {
   Master(1).Block.GroupSync = 0x01;
   Master(1).Slaves[0].Group_Ident = 0x01;
   Entry("slave.gsd").ModeFlags = 0;  // the file revised: no sync mode
-  ++engine().gsd.libraryChanges;
+  Entry("slave.gsd").InstallSerial = ++engine().gsd.libraryChanges;
   ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
   {
     SCOPED_TRACE("the master dialog");
@@ -171,11 +171,11 @@ TEST_F(MasterSystemsTest, UndoAndCancelBringBackTheMarksTheyOpenedOn) {
   // A mark the copy did not have is refused all the same: taken into the
   // overview's snapshot while the file still had the mode, then revised.
   Entry("slave.gsd").ModeFlags = 0x30;
-  ++engine().gsd.libraryChanges;
+  Entry("slave.gsd").InstallSerial = ++engine().gsd.libraryChanges;
   ASSERT_EQ(PBCORE_OpenGroupOverview(), 0);
   ASSERT_EQ(SetMasterProp(1, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
   Entry("slave.gsd").ModeFlags = 0;
-  ++engine().gsd.libraryChanges;
+  Entry("slave.gsd").InstallSerial = ++engine().gsd.libraryChanges;
   EXPECT_LT(PBCORE_CancelGroupOverview(), 0);
   EXPECT_EQ(Master(1).Block.GroupSync, 0);
 }
