@@ -818,3 +818,34 @@ TEST_F(CatalogOrder, AFileThatDoesNotComeBackIsNoted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The change test after a catalog change that changed nothing a note names:
+// the project as it is then is unchanged, and the first change after it is a
+// change, undone by setting the value back, whether or not the change test
+// was asked in between.
+TEST_F(CatalogOrder, AChangeAfterACatalogChangeIsSeen) {
+  const std::string made = MadeProject();
+  for (const bool askedBetween : {false, true}) {
+    SCOPED_TRACE(askedBetween ? "the change test asked after the installation" : "not asked");
+    Start();
+    Outcome o;
+    Load(made, o);
+    InstallAll(o);
+    if (askedBetween) EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    Buffer edited("edited");
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &edited.text), 1);
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    Buffer back("");
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &back.text), 1);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    // A catalog change while the project is changed leaves it changed.
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &edited.text), 1);
+    ASSERT_EQ(PBCORE_DeInstallAll(), 1);
+    InstallAll(o);
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  }
+}
+
+}  // namespace
