@@ -4,11 +4,13 @@
 #include "CallSequences.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "model/KeptRules.h"
 #include "model/MasterGsdFile.h"
 #include "model/MasterProperties.h"
+#include "model/ProjectRules.h"
 #include "model/ValueChecks.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
@@ -143,7 +146,42 @@ bool LeavesProjectAsItWas(const Call& call) {
 
 bool ChangesTheCatalog(const Call& call) {
   return call.fn == Fn::InstallRevision || call.fn == Fn::DeInstall || call.fn == Fn::ReinstallCatalog ||
-         call.fn == Fn::EmptyCatalog || call.fn == Fn::InstallCatalog;
+         call.fn == Fn::EmptyCatalog || call.fn == Fn::InstallCatalog || call.fn == Fn::InstallOver;
+}
+
+// A file's name in capitals: the catalog holds one entry per name, whatever
+// its letter case.
+std::string Capitals(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The paths of a call's text, one a line.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A master system or a station of the project names the file.
+bool ProjectUses(const std::string& fileName) {
+  const std::string name = Capitals(fileName);
+  for (const pb::MasterRecord& master : pb::GetEngine().project.Masters) {
+    if (!master.IsUsed()) continue;
+    if (Capitals(master.GSDFileName) == name) return true;
+    for (const pb::SlaveRecord& slave : master.Slaves)
+      if (Capitals(slave.GSDFileName) == name) return true;
+  }
+  return false;
 }
 
 // The call that sets the undo point an undo call goes back to.
@@ -197,6 +235,26 @@ bool AnyMasterUsed() {
   return std::any_of(masters.begin(), masters.end(), [](const pb::MasterRecord& m) { return m.IsUsed(); });
 }
 
+// The current GSD file as the calls left it, put back after the session's
+// own reads and reload, which select every station (and with it its file):
+// the next call builds from what the calls made current (an add right after
+// an install, from the file installed), as it would without the checks.
+class CurrentGsdKept {
+ public:
+  CurrentGsdKept() {
+    if (const pb::GsdLibraryEntry* entry = pb::GetEngine().gsd.CurrentGsd()) name_ = entry->FileName;
+  }
+  ~CurrentGsdKept() {
+    pb::GsdState& gsd = pb::GetEngine().gsd;
+    gsd.CurrentGsdIndex = name_ ? gsd.FindGsdLibraryEntry(*name_) : -1;
+  }
+  CurrentGsdKept(const CurrentGsdKept&) = delete;
+  CurrentGsdKept& operator=(const CurrentGsdKept&) = delete;
+
+ private:
+  std::optional<std::string> name_;
+};
+
 // RemMaster of each master system in use: a slot not in use holds nothing to remove.
 void RemoveAllMasters() {
   const auto& masters = pb::GetEngine().project.Masters;
@@ -214,6 +272,36 @@ std::string FirstLoadNote() {
     if (first.empty()) first = Answer(text);
   }
   return first;
+}
+
+// The load notes of the last load, all of them, the list emptied.
+std::vector<std::string> LoadNotes() {
+  std::vector<char> bytes(PBCORE_TEXT_CAPACITY + 1, '\0');
+  std::vector<std::string> notes;
+  for (int i = 0; i < 100000; ++i) {
+    PbcoreText text{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+    if (PBCORE_LoadXML_GetLoadInfo(&text) != 0) break;
+    notes.push_back(Answer(text));
+  }
+  return notes;
+}
+
+// The notes every load of the project gives, whatever its calls: a master's
+// file that states no area sizes is named with the sizes the project holds,
+// which stand. Sorted.
+std::vector<std::string> NotesOfEveryLoad() {
+  pb::Engine& engine = pb::GetEngine();
+  std::vector<std::string> notes;
+  for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) {
+    const pb::MasterRecord& master = engine.project.Masters[slot];
+    if (!master.IsUsed() || master.GSDFileName.empty()) continue;
+    const pb::GsdLibraryEntry* entry = pb::FindEntryByName(engine, master.GSDFileName);
+    if (entry == nullptr) continue;
+    if (const std::string unstated = pb::UnstatedMasterGsdValues(master, *entry); !unstated.empty())
+      notes.push_back(pb::MasterSystemText(slot) + ", master: " + unstated);
+  }
+  std::sort(notes.begin(), notes.end());
+  return notes;
 }
 
 // Every mark the project's master systems hold, each as "master system n,
@@ -270,6 +358,8 @@ Session::Session(const Settings& settings) : settings_(settings) {
     RemoveAllMasters();
     FirstLoadNote();
   }
+  for (const pb::GsdLibraryEntry& entry : pb::GetEngine().gsd.GsdLibrary)
+    installed_[Capitals(entry.FileName)] = settings_.gsdFolder + "/" + entry.FileName;
   // Each change held to the rules of the slaves it names is judged again by
   // all the rules of its master systems, and a difference ends the run.
   pb::CheckKeptRuleBreaks(pb::GetEngine(), settings_.checkKeptRulesEachCall);
@@ -279,26 +369,61 @@ void Session::Fail(const std::string& kind, const std::string& detail) {
   if (!run_.fault) run_.fault = Fault{kind, detail, run_.steps.size()};
 }
 
+void Session::NoteRoadAhead(const Call& call) {
+  installOverInUse_ = Over::kNone;
+  masterWithoutAreas_ = false;
+  if (call.fn == Fn::InstallOver) {
+    const std::string name = FileNameOf(call.text);
+    const auto at = installed_.find(Capitals(name));
+    if (at != installed_.end() && ProjectUses(name))
+      installOverInUse_ = at->second == call.text ? Over::kSameFile : Over::kOtherFile;
+  }
+  if (call.fn == Fn::AddMaster && call.a >= 1 && call.a <= 16) {
+    const pb::GsdState& gsd = pb::GetEngine().gsd;
+    const int32_t current = gsd.CurrentGsdIndex;
+    if (current >= 0 && static_cast<size_t>(current) < gsd.GsdLibrary.size()) {
+      const pb::GsdLibraryEntry& entry = gsd.GsdLibrary[static_cast<size_t>(current)];
+      masterWithoutAreas_ = entry.STATION_TYPE != 0 && entry.MasterAreaSizesStated != 0b11;
+    }
+  }
+}
+
+void Session::NoteInstalled(const Step& step) {
+  const Call& call = step.call;
+  if (step.result >= 0) {
+    if (call.fn == Fn::ReinstallCatalog) installed_.clear();
+    if (call.fn == Fn::InstallRevision || call.fn == Fn::InstallOver || call.fn == Fn::ReinstallCatalog ||
+        call.fn == Fn::InstallCatalog)
+      for (const std::string& path : Lines(call.text)) installed_[Capitals(FileNameOf(path))] = path;
+  }
+  // Whatever the call answered, a file the catalog no longer holds is gone
+  // (a refused catalog change may have taken out some of its files).
+  const pb::GsdState& gsd = pb::GetEngine().gsd;
+  std::erase_if(installed_, [&gsd](const auto& file) { return gsd.FindGsdLibraryEntry(file.first) < 0; });
+  // A file from elsewhere than the demo catalog's folder is a revision.
+  revised_ = std::any_of(installed_.begin(), installed_.end(), [this](const auto& file) {
+    return file.second.compare(0, settings_.gsdFolder.size() + 1, settings_.gsdFolder + "/") != 0;
+  });
+}
+
 void Session::NoteReach(const Step& step) {
   Reach& reach = run_.reach;
   int32_t used = 0;
   for (const pb::MasterRecord& master : pb::GetEngine().project.Masters) used += master.IsUsed() ? 1 : 0;
   reach.mastersUsed = std::max(reach.mastersUsed, used);
   if (step.call.fn == Fn::ReplaceModule && step.call.c == 0) ++reach.modulesReplaced;
+  // Asked, whatever the answer: a master file without area sizes may be refused.
+  if (masterWithoutAreas_) ++reach.mastersFromFileWithoutAreas;
   if (step.result < 0) {
     ++reach.refusals;
     return;
   }
   const Fn fn = step.call.fn;
-  if (fn == Fn::InstallRevision || fn == Fn::ReinstallCatalog) {
-    // A file from elsewhere than the demo catalog's folder is a revision.
-    revised_ = false;
-    for (size_t start = 0; start < step.call.text.size();) {
-      const size_t end = std::min(step.call.text.find('\n', start), step.call.text.size());
-      if (step.call.text.compare(start, settings_.gsdFolder.size() + 1, settings_.gsdFolder + "/") != 0)
-        revised_ = true;
-      start = end + 1;
-    }
+  if (installOverInUse_ == Over::kSameFile) ++reach.installsOverSameFileInUse;
+  if (installOverInUse_ == Over::kOtherFile) ++reach.installsOverRevisionInUse;
+  if ((fn == Fn::AddMaster || fn == Fn::AddSlave) && run_.steps.size() >= 2) {
+    const Step& before = run_.steps[run_.steps.size() - 2];
+    if (before.call.fn == Fn::InstallOver && before.result >= 0) ++reach.addsRightAfterInstallOver;
   }
   if (fn == Fn::LoadXml) {
     ++reach.loads;
@@ -330,8 +455,10 @@ const Step& Session::Make(const Call& call) {
   masterBefore_.clear();
   if (call.fn == Fn::SetMasterGsd)
     if (const pb::MasterRecord* master = UsedMaster(call.a)) masterBefore_ = MasterShown(*master);
+  NoteRoadAhead(call);
   run_.steps.push_back(Execute(call));
   const Step& step = run_.steps.back();
+  if (ChangesTheCatalog(call)) NoteInstalled(step);
   NoteReach(step);
   if (step.result >= 0 && ChangesTheCatalog(call)) ++catalogChanges_;
   // After a change of the catalog, before any check of the session reads a
@@ -343,6 +470,8 @@ const Step& Session::Make(const Call& call) {
   const bool compare = road || (catalogChanged && undoPointsAt_.empty());
   const std::string afterCall = "after call " + std::to_string(run_.steps.size()) + ", " + Describe(step);
   std::optional<Answers> open;
+  std::optional<CurrentGsdKept> currentGsd;
+  if (catalogChanged || road) currentGsd.emplace();
   if ((catalogChanged || road) && !(open = ReadTwice(afterCall))) return run_.steps.back();
   // What the bus parameters answer is what InitMaster sends and a save
   // writes: after every call, read or change, each master system holds the
@@ -401,6 +530,7 @@ bool Session::IsComparedRoad(const Step& step, bool usedBefore) {
     case Fn::InstallCatalog:
     case Fn::ReinstallCatalog:
     case Fn::InstallRevision:
+    case Fn::InstallOver:
       if (!loadedWithoutCatalog_) return false;
       loadedWithoutCatalog_ = false;
       ++reach.loadsBeforeTheirCatalog;
@@ -522,8 +652,10 @@ bool Session::Reopen(const std::string& when, const Answers& open, const std::st
   };
   // A project loaded under a revised catalog holds marks: it saves (with a
   // warning where a marked master system gets no download database) and loads
-  // again with those marks, each a note; one without marks loads without a note.
+  // again with those marks, each a note; one without marks loads with no note
+  // but those every load of it gives.
   const std::vector<std::string> marks = Marks();
+  const std::vector<std::string> notesOfEveryLoad = NotesOfEveryLoad();
   const auto saves = [&marks](int32_t r) { return r == 0 || (r == PBCORE_SAVED_WITH_WARNING && !marks.empty()); };
   PbcoreText save = text(saveText);
   if (const int32_t r = PBCORE_SaveXML(&save); !saves(r)) {
@@ -540,9 +672,23 @@ bool Session::Reopen(const std::string& when, const Answers& open, const std::st
     Fail("the saved project does not load", when + ": LoadXML = " + std::to_string(r) + ": " + LastError());
     return false;
   }
-  if (const std::string note = FirstLoadNote(); !note.empty() && marks.empty()) {
-    Fail("the saved project loads with a note", when + ": " + note);
-    return false;
+  if (std::vector<std::string> notes = LoadNotes(); marks.empty()) {
+    std::sort(notes.begin(), notes.end());
+    std::vector<std::string> extra;
+    std::vector<std::string> missing;
+    std::set_difference(notes.begin(), notes.end(), notesOfEveryLoad.begin(), notesOfEveryLoad.end(),
+                        std::back_inserter(extra));
+    std::set_difference(notesOfEveryLoad.begin(), notesOfEveryLoad.end(), notes.begin(), notes.end(),
+                        std::back_inserter(missing));
+    if (!extra.empty()) {
+      Fail("the saved project loads with a note", when + ": " + extra.front());
+      return false;
+    }
+    if (!missing.empty()) {
+      Fail("the saved project loads without the note of what its master's file does not state",
+           when + ": " + missing.front());
+      return false;
+    }
   }
   if (const std::vector<std::string> again = Marks(); again != marks) {
     const size_t at = static_cast<size_t>(std::mismatch(marks.begin(), marks.end(), again.begin(), again.end()).first -

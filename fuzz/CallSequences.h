@@ -19,7 +19,8 @@
 //    twice, in opposite orders, and the answers must agree;
 //  - the open project and a fresh load of its save agree: after each change
 //    of the catalog that leaves master systems in use (a file taken out, a
-//    revision installed, the demo catalog's file installed again, the
+//    revision installed, the demo catalog's file installed again, a file
+//    installed over the one of its name while the project uses it, the
 //    catalog emptied and filled again) and at the end, the project is saved,
 //    closed and opened again from that save, and read whole again: each
 //    answer is the open project's. The sequence goes on with the project
@@ -167,6 +168,11 @@ enum class Fn : uint8_t {
   // InitMaster(0) of master system a: the checksum of what a download would
   // send, which changes nothing of the project.
   InitMaster,
+  // A GSD file installed over the installed one of its name without taking
+  // that out first (text: the file's path), as a user installs a file again
+  // while the project uses it: the entry is replaced in place and becomes the
+  // current GSD file, and what the project builds from it is brought in line.
+  InstallOver,
 };
 
 // One call with its arguments (which of a, b, c, text and value it takes
@@ -210,6 +216,8 @@ struct Settings {
     bool initMasterBetweenCalls = true;  // InitMaster(0) between the calls
     bool hotStandbyFactors = true;       // every field of the switch-over time and its factors
     bool masterFileNamed = true;         // SetMasterGSDFile, and its test
+    bool installOver = true;             // a file installed over the one of its name, then an add from it
+    bool masterFileWithoutAreas = true;  // a master added from a master file that states no area sizes
   } roads;
 };
 
@@ -247,6 +255,15 @@ struct Reach {
   int32_t initMasters = 0;
   int32_t masterFilesNamed = 0;
   int32_t hotStandbyFactorsSet = 0;
+  // A file installed over the installed one of its name while the project
+  // uses it: the same bytes again, or other bytes (a revision); an add from
+  // the current GSD file right after such an install, taken; and an
+  // AddMaster (into a slot 1..16, free or in use) from a master file that
+  // states no area sizes, whatever it answers.
+  int32_t installsOverSameFileInUse = 0;
+  int32_t installsOverRevisionInUse = 0;
+  int32_t addsRightAfterInstallOver = 0;
+  int32_t mastersFromFileWithoutAreas = 0;
   bool roundTrip = false;  // the end checks ran
 };
 

@@ -365,6 +365,9 @@ Step Execute(const Call& call) {
       result = PBCORE_InitMaster(0, station, -1);
       break;
     }
+    case Fn::InstallOver:
+      result = PBCORE_Install(&text);
+      break;
   }
   if (answers && result >= 0) step.answer = text.Str();
   if (result < 0) step.reason = LastError();
@@ -562,6 +565,9 @@ std::string Describe(const Step& step) {
       break;
     case Fn::InitMaster:
       line = "InitMaster(0) of master system " + a;
+      break;
+    case Fn::InstallOver:
+      line = "Install(" + c.text + ") over the installed file of its name";
       break;
   }
   line += " = " + std::to_string(step.result);

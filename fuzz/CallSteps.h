@@ -55,7 +55,15 @@ class Session {
 
  private:
   void Fail(const std::string& kind, const std::string& detail);
+  // What the call about to be made meets, for the roads it counts: a file
+  // installed over the one of its name that the project uses (the same
+  // bytes, or others), an AddMaster from a master file that states no area
+  // sizes.
+  void NoteRoadAhead(const Call& call);
   void NoteReach(const Step& step);
+  // The catalog's files after a call that changes it, each with the path it
+  // was installed from.
+  void NoteInstalled(const Step& step);
   // Fails with `kind` where the project differs from the copy taken before.
   void CheckUnchanged(const std::string& kind);
   // The project read whole twice, in opposite orders: every answer the same,
@@ -96,6 +104,12 @@ class Session {
   size_t beforeTakenAt_ = 0;        // the count of calls made when it was taken
   bool readSinceCompared_ = false;  // a call that leaves the project as it was answered since
   bool revised_ = false;            // a GSD file of the catalog was replaced by a revision
+  // Each file of the catalog (its name in capitals, as the catalog ignores
+  // letter case) and the path it was installed from.
+  std::map<std::string, std::string> installed_;
+  enum class Over { kNone, kSameFile, kOtherFile };
+  Over installOverInUse_ = Over::kNone;  // of the call being made
+  bool masterWithoutAreas_ = false;      // of the call being made
   Step none_;
 };
 

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CallSequences.h"
 #include "CallSteps.h"
 #include "FuzzEngine.h"
 #include "FuzzGsd.h"
 #include "FuzzSerial.h"
+#include "state/Engine.h"
 
 namespace {
 
@@ -248,6 +251,126 @@ TEST(FuzzSeeds, CallSequenceChecksARefusedUndoAfterALoadUnderARevisedCatalog) {
   EXPECT_TRUE(run.reach.roundTrip);
   EXPECT_EQ(run.reach.loads, 1);
   EXPECT_EQ(run.reach.loadsUnderRevision, 1);
+}
+
+// A copy of a demo GSD file with edits, written into the scratch folder.
+std::string EditedGsd(const calls::Settings& settings, const std::string& demo, const std::string& folder,
+                      const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::string text = fuzz::ReadFile(settings.gsdFolder + "/" + demo);
+  for (const auto& [from, to] : edits) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  std::filesystem::create_directories(settings.folder + "/" + folder);
+  const std::string path = settings.folder + "/" + folder + "/" + name;
+  fuzz::WriteFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return path;
+}
+
+const char* const kAreaSizes = "Adressing_Size_Inp  = 1024\r\nAdressing_Size_Outp = 1024\r\n";
+
+// The calls that start each of the sessions below: master system 1 with a
+// ZEP0B11 station at address 3.
+const std::vector<calls::Call> kMasterWithStation = {
+    call(calls::Fn::SelectGsd, 0, 0, "ZEPF0A1C.GSD"),
+    call(calls::Fn::AddMaster, 1, 1, "Master"),
+    call(calls::Fn::SelectGsd, 0, 0, "ZEP0B11.GSD"),
+    call(calls::Fn::AddSlave, 1, 3, "Station 3"),
+};
+
+// A file installed over the installed one of its name counts where the
+// project uses that file, as its own bytes again or as others; an add from
+// the current GSD file counts right after such an install, where it is
+// taken; an AddMaster from a master file without area sizes counts whatever
+// it answers. A master's file without area sizes names the
+// project's sizes at each load, and that note is no fault: the project
+// still agrees with a fresh load of its save.
+TEST(FuzzSeeds, CallSequenceCountsTheInstallsOverAFileInUseAndTheAddsAfterThem) {
+  using calls::Fn;
+  const calls::Settings settings = SessionSettings();
+  const std::string demo = settings.gsdFolder + "/";
+  const std::string withoutAreas =
+      EditedGsd(settings, "ZEPF0A1C.GSD", "test-without-areas", "ZEPF0A1C.GSD", {{kAreaSizes, ""}});
+  const std::string otherWithoutAreas =
+      EditedGsd(settings, "ZEPF0A1C.GSD", "test-other-without-areas", "ZEPF0A1F.GSD", {{kAreaSizes, ""}});
+  const std::string revised = EditedGsd(settings, "ZEP0B11.GSD", "test-revised", "ZEP0B11.GSD",
+                                        {{"\"DO 8 x DC 24 V / 0.5 A\"", "\"DO 8 x DC 24 V / 2 A\""}});
+  // What a session counts: installs over a file in use with its own bytes
+  // and with others, adds right after, masters asked of a file without area sizes.
+  using Counts = std::array<int32_t, 4>;
+  struct Case {
+    const char* name;
+    std::vector<calls::Call> calls;
+    Counts counts;
+  };
+  const std::vector<Case> cases = {
+      {"the station's own file again, a station added from it at once",
+       {call(Fn::InstallOver, 0, 0, demo + "ZEP0B11.GSD"), call(Fn::AddSlave, 1, 4, "Station 4")},
+       {1, 0, 1, 0}},
+      {"a revision of the station's file, a station added after another call",
+       {call(Fn::InstallOver, 0, 0, revised), call(Fn::GetMaster, 1), call(Fn::AddSlave, 1, 4, "Station 4")},
+       {0, 1, 0, 0}},
+      {"a file the project does not use, a station added from it at once",
+       {call(Fn::InstallOver, 0, 0, demo + "ZEP0B10.GSD"), call(Fn::AddSlave, 1, 4, "Station 4")},
+       {0, 0, 1, 0}},
+      {"the master file without area sizes over the demo one the master uses, a master added from it",
+       {call(Fn::InstallOver, 0, 0, withoutAreas), call(Fn::GetMaster, 1), call(Fn::AddMaster, 2, 2, "Master 2")},
+       {0, 1, 0, 1}},
+      {"the master file without area sizes under a name of its own, selected, a master added from it",
+       {call(Fn::InstallOver, 0, 0, otherWithoutAreas), call(Fn::SelectGsd, 0, 0, "ZEPF0A1F.GSD"),
+        call(Fn::AddMaster, 2, 2, "Master 2")},
+       {0, 0, 0, 1}},
+      {"the same, into the slot of the master in use, which it replaces",
+       {call(Fn::InstallOver, 0, 0, otherWithoutAreas), call(Fn::SelectGsd, 0, 0, "ZEPF0A1F.GSD"),
+        call(Fn::AddMaster, 1, 2, "Master 2")},
+       {0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls::Session session(settings);
+    for (const calls::Call& made : kMasterWithStation)
+      ASSERT_GE(session.Make(made).result, 0) << calls::Describe(session.Result().steps.back());
+    for (const calls::Call& made : c.calls) {
+      const calls::Step& step = session.Make(made);
+      if (made.fn == Fn::InstallOver) {
+        ASSERT_GE(step.result, 0) << calls::Describe(step);
+      }
+    }
+    session.CheckEnd();
+    const calls::Run& run = session.Result();
+    EXPECT_FALSE(run.fault) << calls::Describe("", run);
+    EXPECT_TRUE(run.reach.roundTrip);
+    const calls::Reach& r = run.reach;
+    EXPECT_EQ((Counts{r.installsOverSameFileInUse, r.installsOverRevisionInUse, r.addsRightAfterInstallOver,
+                      r.mastersFromFileWithoutAreas}),
+              c.counts);
+  }
+}
+
+// The note of a master's file without area sizes is expected at each load of
+// a project that uses it, and no other: a master's ident number other than
+// its file's (set behind the session's back, as a call that left it so
+// would) still shows as a note of the reload, beside that note or without it.
+TEST(FuzzSeeds, CallSequenceTakesNoLoadNoteButThatOfAMasterFileWithoutAreas) {
+  const calls::Settings settings = SessionSettings();
+  const std::string withoutAreas =
+      EditedGsd(settings, "ZEPF0A1C.GSD", "test-without-areas", "ZEPF0A1C.GSD", {{kAreaSizes, ""}});
+  for (const bool fileWithoutAreas : {false, true}) {
+    SCOPED_TRACE(fileWithoutAreas ? "the master's file without area sizes" : "the demo master file");
+    calls::Session session(settings);
+    for (const calls::Call& made : kMasterWithStation)
+      ASSERT_GE(session.Make(made).result, 0) << calls::Describe(session.Result().steps.back());
+    if (fileWithoutAreas) {
+      ASSERT_GE(session.Make(call(calls::Fn::InstallOver, 0, 0, withoutAreas)).result, 0);
+    }
+    pb::GetEngine().project.Masters[0].Block.IdentNumber = 0x1234;
+    session.CheckEnd();
+    const calls::Run& run = session.Result();
+    ASSERT_TRUE(run.fault);
+    EXPECT_EQ(run.fault->kind, "the saved project loads with a note");
+    EXPECT_NE(run.fault->detail.find("IdentNumber"), std::string::npos) << run.fault->detail;
+  }
 }
 
 TEST(FuzzSeeds, SerialSeedsReachTheAnswerAndItsFailures) {
