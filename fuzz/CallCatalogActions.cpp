@@ -49,6 +49,11 @@ constexpr Revision kOtherMaster = {
     "45.45_supp          = 1",
     "45.45_supp          = 0",
     kOtherMasterFile};
+// The demo master file without its area sizes, under its own name and under
+// another: a master's file that leaves them out owns none.
+constexpr const char* kAreaSizes = "Adressing_Size_Inp  = 1024\r\nAdressing_Size_Outp = 1024\r\n";
+constexpr Revision kWithoutAreas = {"ZEPF0A1C.GSD", kAreaSizes, ""};
+constexpr Revision kOtherWithoutAreas = {"ZEPF0A1C.GSD", kAreaSizes, "", nullptr, nullptr, kMasterFileWithoutAreas};
 
 void Replace(std::string& text, const char* from, const char* to) {
   if (from == nullptr) return;
@@ -95,6 +100,91 @@ void Generator::ReviseCatalog() {
 
 std::string Generator::OtherMasterFile() {
   return RevisedFile(session_.Config(), kOtherMaster, "other-master");
+}
+
+std::string Generator::FileWithoutAreas(bool ownName) {
+  return ownName ? RevisedFile(session_.Config(), kWithoutAreas, "without-areas")
+                 : RevisedFile(session_.Config(), kOtherWithoutAreas, "other-without-areas");
+}
+
+// A file installed again over the installed one of its name, without taking
+// that out first, as a user installs a file the project uses: the demo
+// catalog's own file again (the same bytes), a revision, or the master file
+// without its area sizes. The engine replaces the entry in place and brings
+// what the project builds from it in line; the file is then the current GSD
+// file, and the catalog window's add builds from it at once, now and then.
+void Generator::InstallOver() {
+  const Settings& settings = session_.Config();
+  constexpr auto kCount = static_cast<uint32_t>(std::size(kRevisions));
+  const bool withoutAreas = settings.roads.masterFileWithoutAreas;
+  std::string path;
+  switch (Weighted<int>({{40, 0}, {35, 1}, {8, 2}, {withoutAreas ? 17u : 0u, 3}})) {
+    case 0:
+      path = settings.gsdFolder + "/" + (Chance(45) ? std::string(kMasterFile) : SlaveFile());
+      break;
+    case 1:
+      path = RevisedFile(settings, Below(kCount));
+      break;
+    case 2:
+      path = OtherMasterFile();
+      break;
+    default:
+      path = FileWithoutAreas(Chance(60));
+      break;
+  }
+  Call install;
+  install.fn = Fn::InstallOver;
+  install.text = path;
+  if (Make(install).result < 0 || !Chance(55)) return;
+  const size_t slash = path.rfind('/');
+  const pb::GsdLibraryEntry* entry = Gsd(path.substr(slash + 1));
+  if (entry == nullptr) return;
+  if (entry->STATION_TYPE == 0) return AddSlaveAtFreeAddress();
+  if (const std::vector<int32_t> free = FreeMasterSystems(); !free.empty()) AddMasterInto(OneOf(free));
+}
+
+// The master file without area sizes selected, and a master system added
+// from it: mostly the one of its own name, beside master systems of the demo
+// master file; now and then the demo master file itself replaced by it, the
+// project's master systems naming it, and put back after. Into a free slot,
+// or, where the sequence's three are in use, over one of them.
+void Generator::MasterWithoutAreas() {
+  const Settings& settings = session_.Config();
+  const bool ownName = Chance(30);
+  const std::string path = FileWithoutAreas(ownName);
+  const std::string name = ownName ? kMasterFile : kMasterFileWithoutAreas;
+  if (ownName || Gsd(name) == nullptr || Chance(30)) Make(Fn::InstallOver, 0, 0, path);
+  Make(Fn::SelectGsd, 0, 0, name);
+  const std::vector<int32_t> free = FreeMasterSystems();
+  AddMasterInto(free.empty() ? 1 + static_cast<int32_t>(Below(3)) : OneOf(free));
+  if (ownName && Chance(70)) Make(Fn::InstallOver, 0, 0, settings.gsdFolder + "/" + kMasterFile);
+}
+
+std::vector<int32_t> Generator::FreeMasterSystems() {
+  std::vector<int32_t> free;
+  for (int32_t pbNo = 1; pbNo <= 3; ++pbNo)
+    if (Master(pbNo) == nullptr) free.push_back(pbNo);
+  return free;
+}
+
+void Generator::AddMasterInto(int32_t pbNo) {
+  Make(Fn::AddMaster, pbNo, Weighted<int32_t>({{60, 1}, {25, 2}, {15, 3 + static_cast<int32_t>(Below(100))}}),
+       "Master");
+}
+
+void Generator::AddSlaveAtFreeAddress() {
+  const std::vector<int32_t> used = UsedMasters();
+  if (used.empty()) return;
+  const int32_t pbNo = OneOf(used);
+  const pb::MasterRecord* master = Master(pbNo);
+  std::vector<int32_t> free;
+  for (int32_t address = 2; address <= 125 && free.size() < 12; ++address)
+    if (address != static_cast<int32_t>(master->Block.StationAddress) &&
+        master->FindSlaveByAddress(static_cast<uint32_t>(address)) < 0)
+      free.push_back(address);
+  if (free.empty()) return;
+  const int32_t address = OneOf(free);
+  Make(Fn::AddSlave, pbNo, address, "Station " + std::to_string(address));
 }
 
 // The catalog changed under the open project, as a user changes it in the

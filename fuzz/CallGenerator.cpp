@@ -603,7 +603,9 @@ void Generator::Next() {
                                           {roads.masterFileNamed ? 2u : 0u, &Generator::NameMasterFile},
                                           {roads.initMasterBetweenCalls ? 2u : 0u, &Generator::InitMaster},
                                           {roads.loadIntoOpenProject ? 1u : 0u, &Generator::LoadIntoOpenProject},
-                                          {roads.loadBeforeCatalog ? 1u : 0u, &Generator::LoadBeforeCatalog}});
+                                          {roads.loadBeforeCatalog ? 1u : 0u, &Generator::LoadBeforeCatalog},
+                                          {roads.installOver ? 3u : 0u, &Generator::InstallOver},
+                                          {roads.masterFileWithoutAreas ? 1u : 0u, &Generator::MasterWithoutAreas}});
   (this->*action)();
 }
 

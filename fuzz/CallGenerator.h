@@ -21,6 +21,9 @@ inline const char* const kMasterFile = "ZEPF0A1C.GSD";
 // A master module's file of another name, with other memory areas and
 // offsets (written from the demo master file into the scratch folder).
 inline constexpr const char* kOtherMasterFile = "ZEPF0A1E.GSD";
+// The demo master file without its area sizes under a name of its own, so
+// that a master system is added from it beside those of the demo master.
+inline constexpr const char* kMasterFileWithoutAreas = "ZEPF0A1F.GSD";
 // ZEP0B13 has no 45.45 kbit/s and no sync mode; ZEP0B11 is modular with 8
 // slots from slot 1; ZEP0B12 takes one module and is a DP-V1 slave; ZEP0B10
 // is compact.
@@ -131,6 +134,20 @@ class Generator {
   void InitMaster();
   std::string OtherMasterFile();
   std::string CatalogFiles(const char* file, const std::string& revised);
+  // A file installed over the installed one of its name, the project using
+  // it, and now and then an add from it at once.
+  void InstallOver();
+  // A master added from a master file that states no area sizes.
+  void MasterWithoutAreas();
+  // The demo master file without its area sizes: under its own name, or
+  // under kMasterFileWithoutAreas.
+  std::string FileWithoutAreas(bool ownName);
+  // Adds from the current GSD file, as it stands: a master system into
+  // master system pbNo, or a station at a free address of a master system in
+  // use. The master systems the sequences use (1..3) that are free.
+  void AddMasterInto(int32_t pbNo);
+  void AddSlaveAtFreeAddress();
+  static std::vector<int32_t> FreeMasterSystems();
 
   Choices& ch_;
   Session& session_;

@@ -2,7 +2,8 @@
 // program or a client makes (fuzz/CallSequences.h says which and how they
 // are checked: a refused call and every read leave the project as it was,
 // every read answers the same whatever reads came before it, and after each
-// change of the catalog, each load over an open project or before its
+// change of the catalog (a file installed over the one of its name while the
+// project uses it among them), each load over an open project or before its
 // catalog, each undo after a catalog change, each master's file named in
 // place, each hot-standby SET and at the end the open project answers what a
 // fresh load of its save answers, over sequences that save the project and
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -64,6 +66,8 @@ class CallSequences : public itest::SimulatedClient {
       settings.roads.initMasterBetweenCalls = on("initMasterBetweenCalls");
       settings.roads.hotStandbyFactors = on("hotStandbyFactors");
       settings.roads.masterFileNamed = on("masterFileNamed");
+      settings.roads.installOver = on("installOver");
+      settings.roads.masterFileWithoutAreas = on("masterFileWithoutAreas");
     }
     const std::string setup = "libqvmlink.so?" + folder.string();
     settings.startEngine = [setup] {
@@ -108,6 +112,10 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     reached.initMasters += run.reach.initMasters;
     reached.masterFilesNamed += run.reach.masterFilesNamed;
     reached.hotStandbyFactorsSet += run.reach.hotStandbyFactorsSet;
+    reached.installsOverSameFileInUse += run.reach.installsOverSameFileInUse;
+    reached.installsOverRevisionInUse += run.reach.installsOverRevisionInUse;
+    reached.addsRightAfterInstallOver += run.reach.addsRightAfterInstallOver;
+    reached.mastersFromFileWithoutAreas += run.reach.mastersFromFileWithoutAreas;
     if (!run.fault) continue;
     // The first failing sequence is described, once as made and once as
     // short as it could be made; the others are counted.
@@ -122,6 +130,19 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
                   << calls::Describe("The shortest sequence found that fails the same way:", shortest);
   }
   EXPECT_EQ(failing, 0u) << "of " << count << " sequences";
+  // How far they reached, one line, for a run over another seed or count.
+  std::printf(
+      "reached over %llu sequences: %d master systems at once, %d stations, %d modules added, %d replaced, %d "
+      "refusals, %d across master systems, %d loads (%d under a revision), %d reopened after a catalog change, %d "
+      "loads into an open project, %d before their catalog, %d undos after a catalog change, %d InitMaster(0), %d "
+      "master files named, %d hot-standby SETs, %d installs over a file in use with its own bytes and %d with "
+      "others, %d adds right after, %d masters asked of a file without area sizes\n",
+      static_cast<unsigned long long>(count), reached.mastersUsed, reached.slavesAdded, reached.modulesAdded,
+      reached.modulesReplaced, reached.refusals, reached.acrossSystems, reached.loads, reached.loadsUnderRevision,
+      reached.reopenedAfterCatalogChanges, reached.loadsIntoOpenProject, reached.loadsBeforeTheirCatalog,
+      reached.undosAfterCatalogChanges, reached.initMasters, reached.masterFilesNamed, reached.hotStandbyFactorsSet,
+      reached.installsOverSameFileInUse, reached.installsOverRevisionInUse, reached.addsRightAfterInstallOver,
+      reached.mastersFromFileWithoutAreas);
   // The sequences reached what they are there to try.
   if (count >= 100) {
     EXPECT_EQ(reached.mastersUsed, 3);
@@ -144,6 +165,19 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     EXPECT_GT(reached.initMasters, static_cast<int32_t>(count / 50));
     EXPECT_GT(reached.masterFilesNamed, static_cast<int32_t>(count / 50));
     EXPECT_GT(reached.hotStandbyFactorsSet, static_cast<int32_t>(count / 50));
+    // A file installed over the one of its name while the project uses it
+    // (the same file again, and a revision), an add from the current GSD
+    // file right after, and a master added from a master file without area
+    // sizes, where the roads are on.
+    const calls::Settings::Roads& roads = settings.roads;
+    if (roads.installOver) {
+      EXPECT_GT(reached.installsOverSameFileInUse, static_cast<int32_t>(count / 50));
+      EXPECT_GT(reached.installsOverRevisionInUse, static_cast<int32_t>(count / 50));
+      EXPECT_GT(reached.addsRightAfterInstallOver, static_cast<int32_t>(count / 50));
+    }
+    if (roads.masterFileWithoutAreas) {
+      EXPECT_GT(reached.mastersFromFileWithoutAreas, static_cast<int32_t>(count / 50));
+    }
   }
 }
 
