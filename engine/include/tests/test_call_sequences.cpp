@@ -143,6 +143,7 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
       reached.undosAfterCatalogChanges, reached.initMasters, reached.masterFilesNamed, reached.hotStandbyFactorsSet,
       reached.installsOverSameFileInUse, reached.installsOverRevisionInUse, reached.addsRightAfterInstallOver,
       reached.mastersFromFileWithoutAreas);
+  std::fflush(stdout);
   // The sequences reached what they are there to try.
   if (count >= 100) {
     EXPECT_EQ(reached.mastersUsed, 3);
