@@ -101,13 +101,14 @@ void MasterBusParameters::GetMasterBuspar(bool LoadHsa) {
     d.txtDeltaTtr->setText(Plain(static_cast<double>(kTotalTtrLimit) - ttr));
   }
   d.lblTotalTtrValue->setText(Plain(ttr + V(d.txtDeltaTtr->text())));
+  ShowIdleTimes(f);
   if (!d.UserDefinedReload && d.GetSelectedProfile() == UserDefined) d.txtWatchdogValue->setText(f[FieldWatchdog]);
   if (d.DataLoaded && d.GetBaudrateKBit() > 0)
     d.lblTotalTtrValueMs->setText(
         PropertyDPMaster::RegionalTwoDecimals(V(d.lblTotalTtrValue->text()) / d.GetBaudrateKBit()));
 }
 
-void MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
+bool MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
   PropertyDPMaster& d = d_;
   if (d.GetSelectedProfile() == MultiMasterDP) {
     const MasterEngine::Read read = d.Engine.Get(PBMASTER_BUSPAR);
@@ -119,15 +120,15 @@ void MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
   const QString value = BusParameterText();
   if (value == d.LastBusParSent) {
     RetVal = 0;
-    return;
+    return true;
   }
   d.LastBusParSent = value;
   RetVal = d.Engine.Set(PBMASTER_BUSPAR, value);
   if (RetVal >= 0) {
     if (!d.ReadOnlyMode) ShowHeldBusTimes();
-    return;
+    return true;
   }
-  if (RetVal == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (RetVal == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (RetVal == PBCORE_ERR_HSA_TOO_LOW) {
     if (d.DataLoaded) d.Box("/Error/ErrChangeMMDPHSA", "/Error/ErrorGeneral", MsgInformation);
     int32_t hsa = 0;
@@ -145,6 +146,7 @@ void MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
   }
   // The next call writes again, even with the same fields.
   d.LastBusParSent.clear();
+  return false;
 }
 
 std::vector<std::pair<ValidatingLineEdit*, const char*>> MasterBusParameters::ParameterBoxes() const {
@@ -212,6 +214,7 @@ void MasterBusParameters::ShowHeldBusTimes() {
   d.lblTtrValue->setText(Plain(ttr));
   d.lblTotalTtrValue->setText(Plain(ttr + V(f[FieldDeltaTtr])));
   d.txtWatchdogValue->setText(f[FieldWatchdog].trimmed());
+  ShowIdleTimes(f);
   // The page now shows what the engine holds: the next write is made only
   // for what the user changes after this one.
   d.LastBusParSent = BusParameterText();
@@ -219,6 +222,14 @@ void MasterBusParameters::ShowHeldBusTimes() {
   d.lblTotalTtrValueMs->setText(
       PropertyDPMaster::RegionalTwoDecimals(V(d.lblTotalTtrValue->text()) / d.GetBaudrateKBit()));
   GetDisplayWdogTime();
+}
+
+void MasterBusParameters::ShowIdleTimes(const QStringList& f) {
+  // The engine makes the idle times anew of the fields it holds with every
+  // write, as the recalculation shows them: Tid1 of the quiet and setup
+  // times, Tid2 the largest station delay.
+  d_.lblTid1Value->setText(Plain(35 + 2 * V(f[FieldTset]) + V(f[FieldTqui])));
+  d_.lblTid2Value->setText(Plain(V(f[FieldTsdrMax])));
 }
 
 // ---- Rotation times and watchdog ----
@@ -386,54 +397,75 @@ void FocusNext(QWidget* to) {
 }  // namespace
 
 void MasterBusParameters::RangeCheck(ValidatingLineEdit* box, bool& Cancel) {
-  PropertyDPMaster& d = d_;
-  if (box == d.txtTslot) {
-    CheckTslot(Cancel);
-  } else if (box == d.txtTsdrMin) {
-    CheckTsdrMin(Cancel);
-  } else if (box == d.txtTsdrMax) {
-    CheckTsdrMax(Cancel);
-  } else if (box == d.txtTqui) {
-    CheckTqui(Cancel);
-  } else if (box == d.txtTset) {
-    CheckFixedRange(box, {1, 255, " (1-255)", " Tset", d.txtTqui}, Cancel);
-  } else if (box == d.txtDeltaTtr) {
-    CheckDeltaTtr(Cancel);
-  } else if (box == d.txtGap) {
-    CheckFixedRange(box, {1, 100, " (1-100)", " GAP", d.txtRetryLimit}, Cancel);
-  } else if (box == d.txtRetryLimit) {
-    CheckFixedRange(box, {1, 15, " (1-15)", " MaxRetryLimit", d.txtHSA}, Cancel);
-  } else if (box == d.txtHSA) {
-    if (box->text().isEmpty()) box->setText(QStringLiteral("2"));
-    if (!Cancel) FocusNext(d.cmdOK);
+  QWidget* next = CheckValue(box, Cancel);
+  if (Cancel) return;
+  // A value the box takes is the master's at once: what the page shows as
+  // taken is what the engine holds, and a later refusal cannot take it back.
+  // A value the engine refuses goes back with its reason, and the focus
+  // stays in its box.
+  if (!WriteTakenValue(box)) {
+    Cancel = true;
+    return;
   }
+  FocusNext(next);
 }
 
-void MasterBusParameters::CheckFixedRange(ValidatingLineEdit* box, const FixedRange& range, bool& Cancel) {
+bool MasterBusParameters::WriteTakenValue(ValidatingLineEdit* box) {
+  PropertyDPMaster& d = d_;
+  if (!d.DataLoaded || d.ReadOnlyMode || !box->isEnabled()) return true;
+  // The highest station address is written as it is left (it has checks of
+  // its own there).
+  if (box == d.txtHSA) return true;
+  return SetMasterBuspar(true);
+}
+
+QWidget* MasterBusParameters::CheckValue(ValidatingLineEdit* box, bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  if (box == d.txtTslot) return CheckTslot(Cancel);
+  if (box == d.txtTsdrMin) return CheckTsdrMin(Cancel);
+  if (box == d.txtTsdrMax) return CheckTsdrMax(Cancel);
+  if (box == d.txtTqui) return CheckTqui(Cancel);
+  if (box == d.txtTset) return CheckFixedRange(box, {1, 255, " (1-255)", " Tset", d.txtTqui}, Cancel);
+  if (box == d.txtDeltaTtr) {
+    CheckDeltaTtr(Cancel);
+    return nullptr;
+  }
+  if (box == d.txtGap) return CheckFixedRange(box, {1, 100, " (1-100)", " GAP", d.txtRetryLimit}, Cancel);
+  if (box == d.txtRetryLimit) return CheckFixedRange(box, {1, 15, " (1-15)", " MaxRetryLimit", d.txtHSA}, Cancel);
+  if (box == d.txtHSA) {
+    if (box->text().isEmpty()) box->setText(QStringLiteral("2"));
+    return d.cmdOK;
+  }
+  return nullptr;
+}
+
+QWidget* MasterBusParameters::CheckFixedRange(ValidatingLineEdit* box, const FixedRange& range, bool& Cancel) {
   const auto value = [box] { return V(box->text()); };
   // An empty box takes the lowest allowed value.
   if (box->text().isEmpty()) box->setText(Plain(range.low));
-  if (value() >= range.low && value() <= range.high) return FocusNext(range.next);
+  if (value() >= range.low && value() <= range.high) return range.next;
   ShowOutOfRange(QString::fromLatin1(range.rangeText), QString::fromLatin1(range.name));
   Cancel = true;
   if (value() > range.high) box->setText(Plain(range.high));
   if (value() < range.low) box->setText(Plain(range.low));
+  return nullptr;
 }
 
-void MasterBusParameters::CheckTslot(bool& Cancel) {
+QWidget* MasterBusParameters::CheckTslot(bool& Cancel) {
   PropertyDPMaster& d = d_;
   ValidatingLineEdit* box = d.txtTslot;
   const auto value = [box] { return V(box->text()); };
   const double floor = V(d.txtTsdrMax->text()) + 15;
   if (box->text().isEmpty()) box->setText(Plain(floor));
-  if (value() >= floor && value() <= 16383) return FocusNext(d.txtTsdrMin);
+  if (value() >= floor && value() <= 16383) return d.txtTsdrMin;
   ShowOutOfRange(QStringLiteral(" (%1-16383)").arg(ToInt32(floor).value_or(0)), QStringLiteral(" Tslot"));
   Cancel = true;
   if (value() < floor) box->setText(Plain(floor));
   if (value() > 16383) box->setText(Plain(16383));
+  return nullptr;
 }
 
-void MasterBusParameters::CheckTsdrMin(bool& Cancel) {
+QWidget* MasterBusParameters::CheckTsdrMin(bool& Cancel) {
   PropertyDPMaster& d = d_;
   ValidatingLineEdit* box = d.txtTsdrMin;
   const auto value = [box] { return V(box->text()); };
@@ -443,7 +475,7 @@ void MasterBusParameters::CheckTsdrMin(bool& Cancel) {
   if (box->text().isEmpty()) box->setText(QStringLiteral("11"));
   if (value() >= 11 && value() <= ceiling) {
     d.lblTrdyValue->setText(box->text());
-    return FocusNext(d.txtTsdrMax);
+    return d.txtTsdrMax;
   }
   ShowOutOfRange(QStringLiteral(" (11-%1 ; Tsdr_max > Tsdr_min)").arg(Plain(ceiling)), QStringLiteral(" TsdrMin"));
   Cancel = true;
@@ -451,9 +483,10 @@ void MasterBusParameters::CheckTsdrMin(bool& Cancel) {
   if (value() > ceiling) box->setText(Plain(ceiling));
   // The ready time is shown equal to the minimum station delay.
   d.lblTrdyValue->setText(box->text());
+  return nullptr;
 }
 
-void MasterBusParameters::CheckTsdrMax(bool& Cancel) {
+QWidget* MasterBusParameters::CheckTsdrMax(bool& Cancel) {
   PropertyDPMaster& d = d_;
   ValidatingLineEdit* box = d.txtTsdrMax;
   const auto value = [box] { return V(box->text()); };
@@ -461,25 +494,27 @@ void MasterBusParameters::CheckTsdrMax(bool& Cancel) {
   const double unrounded = 2 * V(d.txtTset->text()) + 35 + V(d.txtTqui->text());
   const double floor = ToInt32(unrounded).value_or(0);
   if (box->text().isEmpty()) box->setText(Plain(unrounded));
-  if (value() >= floor && value() <= 1023 && value() > tsdrMin) return FocusNext(d.txtTset);
+  if (value() >= floor && value() <= 1023 && value() > tsdrMin) return d.txtTset;
   ShowOutOfRange(QStringLiteral(" (%1 - 1023); Tsdr_max > Tsdr_min").arg(Plain(floor)), QStringLiteral(" TsdrMax"));
   Cancel = true;
   if (value() > 1023) box->setText(Plain(1023));
   if (value() < floor) box->setText(Plain(floor));
   if (value() <= tsdrMin) box->setText(Plain(tsdrMin + 1));
+  return nullptr;
 }
 
-void MasterBusParameters::CheckTqui(bool& Cancel) {
+QWidget* MasterBusParameters::CheckTqui(bool& Cancel) {
   PropertyDPMaster& d = d_;
   ValidatingLineEdit* box = d.txtTqui;
   const auto value = [box] { return V(box->text()); };
   const double ceiling = ToInt16(std::min(V(d.txtTsdrMin->text()) - 1, 31.0)).value_or(0);
   if (box->text().isEmpty()) box->setText(QStringLiteral("0"));
-  if (value() >= 0 && value() <= ceiling) return FocusNext(d.txtDeltaTtr);
+  if (value() >= 0 && value() <= ceiling) return d.txtDeltaTtr;
   ShowOutOfRange(QStringLiteral(" (0-%1)").arg(Plain(ceiling)), QStringLiteral(" Tqui"));
   Cancel = true;
   if (value() > ceiling) box->setText(Plain(ceiling));
   if (value() < 0) box->setText(QStringLiteral("0"));
+  return nullptr;
 }
 
 void MasterBusParameters::CheckDeltaTtr(bool& Cancel) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -31,8 +32,8 @@ class MasterBusParameters {
   // brings the rotation time and the watchdog in line with every write), so
   // that the next check tests against them. A refused HSA is repaired; any
   // refusal reloads the page and says the engine's reason and which values
-  // went back.
-  void SetMasterBuspar(bool LoadHsa);
+  // went back. False when the engine refused the write.
+  bool SetMasterBuspar(bool LoadHsa);
   // The page's eleven fields as the engine takes them.
   QString BusParameterText() const;
   int32_t RetVal = 0;
@@ -48,9 +49,14 @@ class MasterBusParameters {
   void txtWatchdogValue_KeyDown(int KeyCode);
   void txtWatchdogValue_LostFocus();
 
-  // The range check of a parameter box; the focus moves on along the chain
-  // after a good value.
+  // The range check of a parameter box as it is left: a good value is
+  // written to the engine at once; a value the engine takes moves the focus
+  // on along the chain, a refused one goes back with the engine's reason and
+  // keeps the focus in its box (Cancel).
   void RangeCheck(ValidatingLineEdit* box, bool& Cancel);
+  // The range check alone: a bad value is told and corrected (Cancel); a
+  // good one answers the box the focus moves on to (nullptr: none).
+  QWidget* CheckValue(ValidatingLineEdit* box, bool& Cancel);
   // The key filter of a parameter box.
   void KeyFilter(ValidatingLineEdit* box, int16_t& KeyAscii);
   void txtDeltaTtr_LostFocus();
@@ -73,15 +79,21 @@ class MasterBusParameters {
     const char* name;
     QWidget* next;
   };
-  void CheckFixedRange(ValidatingLineEdit* box, const FixedRange& range, bool& Cancel);
-  void CheckTslot(bool& Cancel);
-  void CheckTsdrMin(bool& Cancel);
-  void CheckTsdrMax(bool& Cancel);
-  void CheckTqui(bool& Cancel);
+  QWidget* CheckFixedRange(ValidatingLineEdit* box, const FixedRange& range, bool& Cancel);
+  QWidget* CheckTslot(bool& Cancel);
+  QWidget* CheckTsdrMin(bool& Cancel);
+  QWidget* CheckTsdrMax(bool& Cancel);
+  QWidget* CheckTqui(bool& Cancel);
   void CheckDeltaTtr(bool& Cancel);
   void ShowOutOfRange(const QString& rangeText, const QString& nameText);
-  // Ttr, Total Ttr and the watchdog as the engine holds them after a write.
+  // Writes the page with the good value of `box`; false when the engine
+  // refused it (the page then shows what the master holds, and says so).
+  bool WriteTakenValue(ValidatingLineEdit* box);
+  // Ttr, Total Ttr, the idle times and the watchdog as the engine holds
+  // them after a write.
   void ShowHeldBusTimes();
+  // Tid1 and Tid2 of the engine's bus parameter fields.
+  void ShowIdleTimes(const QStringList& fields);
   // The refusal of a write with the engine's reason, after the page has
   // been reloaded: `sent` are the boxes' texts the write took from them.
   void TellRefusedWrite(const QString& reason, const std::vector<QString>& sent);

@@ -376,7 +376,7 @@ class MasterFieldsTest : public QObject {
     edit->setText(input);
     fx->boxes->shown.clear();
     bool cancel = false;
-    d.BusParameters().RangeCheck(edit, cancel);
+    d.BusParameters().CheckValue(edit, cancel);
     QCOMPARE(edit->text(), result);
     QCOMPARE(cancel, !range.isEmpty());
     if (range.isEmpty()) {
@@ -519,12 +519,13 @@ class MasterFieldsTest : public QObject {
 
   // ---- Rotation times and watchdog ----
 
-  // The engine brings Ttr and the watchdog in line with every bus-parameter
-  // write. The page follows it after each write, as a user meets it at
-  // 1500 kbit/s: a retry limit that raises Ttr raises what Delta Ttr is
-  // checked against; a write the engine refuses (the retry limit that takes
-  // the total past its limit) says the engine's reason and which value went
-  // back.
+  // The engine brings Ttr, the idle times and the watchdog in line with
+  // every bus-parameter write. A value a box takes is written as it is left,
+  // so what the page shows as taken is what the engine holds, as a user
+  // meets it at 1500 kbit/s: a retry limit that takes the total past its
+  // limit is refused at once with the engine's reason, names itself and goes
+  // back, the focus kept in its box; a value taken before it (Delta Ttr, the
+  // gap factor) stays, also when a later value (the slot time) is refused.
   void theChecksFollowTheBusTimesTheEngineHolds() {
     MasterDialogFixture::AddMasterSystem(1, 3, {4, 5});
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QString::number(UserDefined)), 1);
@@ -541,12 +542,26 @@ class MasterFieldsTest : public QObject {
     const auto press = [&](QWidget* box) {
       QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, box->mapTo(&d, box->rect().center()));
     };
+    const auto type = [&](ValidatingLineEdit* box, const QString& text, Qt::Key leave) {
+      box->setFocus();
+      QVERIFY(QTest::qWaitFor([&] { return box->hasFocus(); }));
+      box->selectAll();
+      QTest::keyClicks(box, text);
+      QTest::keyClick(box, leave);
+    };
     const qint64 ttr = held(FieldTtr);
     QCOMPARE(d.lblTtrValue->text().toLongLong(), ttr);
     const QString delta = QString::number(kTotalTtrLimit - ttr);
+    const QChar cr(13);
+    const auto refusalText = [&](qint64 total, const QString& back) {
+      return LngText("/Error/ErrChangeBusParam") + cr + cr +
+             QStringLiteral("Total Ttr: %1 t_bit is more than 16776960.").arg(total) + cr + cr +
+             LngText("/Error/ErrBusParamWentBack") + cr + back;
+    };
 
-    // A Delta Ttr that fills the total at the Ttr shown, then a retry limit
-    // within its range that the engine cannot take with it.
+    // A Delta Ttr that fills the total at the Ttr shown is taken as it is
+    // left; then a retry limit within its range that the engine cannot take
+    // with it.
     MasterDialogFixture::ClickBox(d.txtDeltaTtr);
     QTest::keyClicks(d.txtDeltaTtr, delta);
     QTest::keyClick(d.txtDeltaTtr, Qt::Key_Return);
@@ -558,50 +573,98 @@ class MasterFieldsTest : public QObject {
     d.txtRetryLimit->selectAll();
     QTest::keyClicks(d.txtRetryLimit, QStringLiteral("12"));
     QTest::keyClick(d.txtRetryLimit, Qt::Key_Return);
-    QVERIFY(d.txtHSA->hasFocus());
-    press(d.txtDeltaTtr);
     QVERIFY2(fx->boxes->shown.size() == 1, qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
     // The limit the values together pass is said with the page's words, as
-    // a warning, like the page's own check of the total.
+    // a warning, like the page's own check of the total; the value refused
+    // names itself and what it went back to.
     const MessageBoxRequest refusal = fx->boxes->shown.front();
     QCOMPARE(refusal.style, int(MsgExclamation));
     QCOMPARE(refusal.title, LngText("/Error/WarningTitel"));
+    QVERIFY2(refusal.text.startsWith(LngText("/Error/ErrChangeBusParam") + cr + cr + QStringLiteral("Total Ttr: ")),
+             qPrintable(refusal.text));
+    QVERIFY2(refusal.text.endsWith(cr + LngText("/Error/ErrBusParamWentBack") + cr +
+                                   QStringLiteral("Max retry limit: 1 in place of 12")),
+             qPrintable(refusal.text));
     QCOMPARE(d.txtRetryLimit->text(), QStringLiteral("1"));
+    QVERIFY(d.txtRetryLimit->hasFocus());
     QCOMPARE(held(FieldRetryLimit), 1);
     QCOMPARE(d.txtDeltaTtr->text(), delta);
+    QCOMPARE(held(FieldDeltaTtr), kTotalTtrLimit - ttr);
     QCOMPARE(d.lblTtrValue->text().toLongLong(), ttr);
+
+    // A value taken before a refusal stays: the gap factor is the engine's
+    // as it is left, and a slot time refused after it takes nothing back but
+    // itself.
+    fx->boxes->shown.clear();
+    type(d.txtGap, QStringLiteral("20"), Qt::Key_Tab);
+    QVERIFY(fx->boxes->shown.isEmpty());
+    QCOMPARE(held(FieldGap), 20);
+    QVERIFY(d.txtRetryLimit->hasFocus());
+    type(d.txtTslot, QStringLiteral("400"), Qt::Key_Tab);
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QVERIFY2(fx->boxes->shown.front().text.endsWith(cr + LngText("/Error/ErrBusParamWentBack") + cr +
+                                                    QStringLiteral("Slot time Tslot: 300 in place of 400")),
+             qPrintable(fx->boxes->shown.front().text));
+    QCOMPARE(d.txtTslot->text(), QStringLiteral("300"));
+    QVERIFY(d.txtTslot->hasFocus());
+    QCOMPARE(d.txtGap->text(), QStringLiteral("20"));
+    QCOMPARE(held(FieldGap), 20);
+    QCOMPARE(held(FieldDeltaTtr), kTotalTtrLimit - ttr);
+    QCOMPARE(d.txtDeltaTtr->text(), delta);
 
     // With Delta Ttr at 0 the engine takes the retry limit: the page shows
     // the Ttr the engine made of it, and Delta Ttr is checked against that.
-    QVERIFY(d.txtDeltaTtr->hasFocus());
-    d.txtDeltaTtr->selectAll();
-    QTest::keyClicks(d.txtDeltaTtr, QStringLiteral("0"));
-    press(d.txtRetryLimit);
+    type(d.txtDeltaTtr, QStringLiteral("0"), Qt::Key_Tab);
     QCOMPARE(held(FieldDeltaTtr), 0);
-    d.txtRetryLimit->selectAll();
-    QTest::keyClicks(d.txtRetryLimit, QStringLiteral("12"));
-    QTest::keyClick(d.txtRetryLimit, Qt::Key_Return);
     fx->boxes->shown.clear();
-    press(d.txtDeltaTtr);
+    type(d.txtRetryLimit, QStringLiteral("12"), Qt::Key_Return);
     QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QVERIFY(d.txtHSA->hasFocus());
     QCOMPARE(held(FieldRetryLimit), 12);
     const qint64 raised = held(FieldTtr);
     QVERIFY(raised > ttr);
-    const QChar cr(13);
+    // The total the first refusal named is that of the raised Ttr.
     QCOMPARE(refusal.text,
-             LngText("/Error/ErrChangeBusParam") + cr + cr +
-                 QStringLiteral("Total Ttr: %1 t_bit is more than 16776960.").arg(raised + delta.toLongLong()) + cr +
-                 cr + LngText("/Error/ErrBusParamWentBack") + cr + QStringLiteral("Max retry limit: 1 in place of 12"));
+             refusalText(raised + delta.toLongLong(), QStringLiteral("Max retry limit: 1 in place of 12")));
     QCOMPARE(d.lblTtrValue->text().toLongLong(), raised);
     QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), raised);
-    d.txtDeltaTtr->selectAll();
-    QTest::keyClicks(d.txtDeltaTtr, delta);
-    QTest::keyClick(d.txtDeltaTtr, Qt::Key_Tab);
+    type(d.txtDeltaTtr, delta, Qt::Key_Tab);
     QCOMPARE(fx->boxes->shown.size(), 1);
     QCOMPARE(fx->boxes->shown.front().text,
              LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit));
     QCOMPARE(d.txtDeltaTtr->text().toLongLong(), kTotalTtrLimit - raised);
     QVERIFY(d.txtDeltaTtr->hasFocus());
+    d.cmdCancel->click();
+  }
+
+  // The idle times are made by the engine of the setup and quiet times and
+  // the largest station delay with every write: the page shows them as the
+  // write leaves them, not as they stood before it.
+  void aWriteShowsTheIdleTimesTheEngineMakes() {
+    PropertyDPMaster& d = OpenUserDefined({4});
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const auto type = [&](ValidatingLineEdit* box, const QString& text) {
+      box->setFocus();
+      QVERIFY(QTest::qWaitFor([&] { return box->hasFocus(); }));
+      box->selectAll();
+      QTest::keyClicks(box, text);
+      QTest::keyClick(box, Qt::Key_Tab);
+      QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    };
+    type(d.txtTsdrMax, QStringLiteral("600"));
+    QCOMPARE(d.lblTid2Value->text(), QStringLiteral("600"));
+    type(d.txtTset, QStringLiteral("255"));
+    type(d.txtTqui, QStringLiteral("3"));
+    const QStringList held = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(held[FieldTset], QStringLiteral("255"));
+    QCOMPARE(held[FieldTqui], QStringLiteral("3"));
+    QCOMPARE(d.lblTid1Value->text(), QStringLiteral("548"));
+    QCOMPARE(d.lblTid2Value->text(), held[FieldTsdrMax]);
+    // The recalculation shows the same.
+    d.cmdRecalculate->click();
+    QCOMPARE(d.lblTid1Value->text(), QStringLiteral("548"));
+    QCOMPARE(d.lblTid2Value->text(), QStringLiteral("600"));
     d.cmdCancel->click();
   }
 
@@ -715,7 +778,7 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(d.lblTid2Value->text(), d.txtTsdrMax->text());
     QCOMPARE(d.txtWatchdogValue->text(), QString::number(d.Calc.watchdog));
     // A failing recalculation puts nothing on the page; the write before it
-    // shows the Ttr the engine holds.
+    // shows the Ttr and the idle times the engine holds.
     MasterEngine::SetInjector([](const MasterEngineCall& call) -> std::optional<int32_t> {
       if (call.function == QLatin1String("PBCORE_ReCalculateTTr")) return -1;
       return std::nullopt;
@@ -723,7 +786,7 @@ class MasterFieldsTest : public QObject {
     d.lblTtrValue->setText(QStringLiteral("x"));
     d.lblTid1Value->setText(QStringLiteral("x"));
     d.cmdRecalculate->click();
-    QCOMPARE(d.lblTid1Value->text(), QStringLiteral("x"));
+    QCOMPARE(d.lblTid1Value->text(), QString::number(2 * d.txtTset->text().toInt() + 35 + d.txtTqui->text().toInt()));
     QCOMPARE(d.lblTtrValue->text(),
              MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldTtr, FieldTtr));
     d.cmdCancel->click();
