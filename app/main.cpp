@@ -32,7 +32,9 @@ int main(int argc, char* argv[]) {
   InstallModuleMonitor();
   InstallModuleProperties();
   SetAboutWindow([](QWidget* owner) { AboutForm::ShowModal(owner); });
-  SetLoadInfoWindow([](const QStringList& lines) { LoadInfo::ShowMessages(lines, TreLLAN::Instance()); });
+  SetLoadInfoWindow([](const QStringList& lines, NotesOccasion occasion) {
+    LoadInfo::ShowMessages(lines, TreLLAN::Instance(), occasion);
+  });
 
   SetStartupLoadProgressDisplay(&SplashScreen::ShowStartupLoadProgress);
   SplashScreen splash;

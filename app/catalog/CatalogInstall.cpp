@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <utility>
 
 #include "catalog/CatalogBusView.h"
@@ -102,7 +103,10 @@ void CatalogInstall::TellSharedIdent(const QString& name) {
   // The file installed stays the engine's current one (the picture step reads it).
   core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
   if (others.isEmpty()) return;
-  const QString note = SharedIdentNote(ident, others);
+  // A master file whose model an installed file names already gets no entry
+  // of its own: the note says which entry the catalog shows for them.
+  const QStringList shownBy = HasCatalogNode(name) ? QStringList() : FilesWithCatalogNodes(others);
+  const QString note = SharedIdentNote(ident, others, shownBy);
   if (state_.report != nullptr) {
     state_.report->Note(name, note);
   } else {
@@ -245,6 +249,32 @@ bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& 
   }
   RemoveCatalogFile(backup);
   return true;
+}
+
+namespace {
+
+// The GSD file a catalog node was made from ("Device@name", "Master@name@
+// vendor"); empty for a folder or a module.
+QString FileOfNode(const QTreeWidgetItem& node) {
+  const QStringList fields = SplitTag(node.data(0, kRoleTag).toString());
+  if (fields.size() < 2 || (fields[0] != kTagDevice && fields[0] != kTagMaster)) return {};
+  return fields[1];
+}
+
+}  // namespace
+
+bool CatalogInstall::HasCatalogNode(const QString& name) const {
+  return !FilesWithCatalogNodes({name}).isEmpty();
+}
+
+QStringList CatalogInstall::FilesWithCatalogNodes(const QStringList& names) const {
+  QStringList found;
+  for (QTreeWidgetItemIterator it(state_.tree); *it != nullptr; ++it) {
+    const QString file = FileOfNode(**it);
+    if (!file.isEmpty() && names.contains(file, Qt::CaseInsensitive) && !found.contains(file, Qt::CaseInsensitive))
+      found << file;
+  }
+  return found;
 }
 
 void CatalogInstall::Find_Delete_Node(const QString& name) {

@@ -32,6 +32,11 @@ class CatalogInstall {
   void ShowInstalledInBusViews();
 
  private:
+  // Whether the tree has a device or master node made from the file.
+  bool HasCatalogNode(const QString& name) const;
+  // The files of `names` that the tree has a node of, in tree order.
+  QStringList FilesWithCatalogNodes(const QStringList& names) const;
+
   CatalogState& state_;
   CatalogHost& host_;
   CatalogTreeBuilder& treeBuilder_;

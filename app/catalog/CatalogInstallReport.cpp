@@ -64,7 +64,7 @@ QString GsdInstallReport::Text() const {
   return paragraphs.join(QString(kCR) + kCR);
 }
 
-QString SharedIdentNote(const QString& ident, const QStringList& others) {
+QString SharedIdentNote(const QString& ident, const QStringList& others, const QStringList& shownBy) {
   bool ok = false;
   const qlonglong number = ident.toLongLong(&ok);
   // Ident numbers are written in hexadecimal, as GSD files and device
@@ -73,7 +73,10 @@ QString SharedIdentNote(const QString& ident, const QStringList& others) {
       ok && number >= 0
           ? QStringLiteral("0x") + QString::number(number, 16).toUpper().rightJustified(4, QLatin1Char('0'))
           : ident;
-  return LngText("/InstallReport/SharedIdent").arg(shown, others.join(QStringLiteral(", ")));
+  const QString named = others.join(QStringLiteral(", "));
+  if (!shownBy.isEmpty())
+    return LngText("/InstallReport/SharedIdentOneEntry").arg(shown, named, shownBy.join(QStringLiteral(", ")));
+  return LngText("/InstallReport/SharedIdent").arg(shown, named);
 }
 
 void TellRefusal(GsdInstallReport* report, const QString& file, const QString& reason, const QString& boxText,

@@ -41,9 +41,11 @@ class GsdInstallReport {
 };
 
 // The note on a GSD file whose ident number (decimal, as the engine answers
-// it) other installed files have too: their names, and how the catalog
-// tells the entries apart.
-QString SharedIdentNote(const QString& ident, const QStringList& others);
+// it) other installed files have too: their names, and what the catalog
+// shows of them: an entry for each, told apart by their tool tips, or, where
+// the file has no entry of its own (a master file whose model an installed
+// one names already), the entries there are, of `shownBy`.
+QString SharedIdentNote(const QString& ident, const QStringList& others, const QStringList& shownBy = {});
 
 // Tells why `file` was not installed: in `report` when an install of several
 // files collects its outcomes, else in a box of `boxText` (none when empty).

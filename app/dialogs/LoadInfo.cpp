@@ -50,11 +50,15 @@ LoadInfo::LoadInfo(QWidget* parent) : QDialog(parent) {
 
 // The notes are the engine's, in its English; the window around them is in
 // the program's language.
-bool LoadInfo::Form_Load() {
-  const auto text = Lng(QStringLiteral("/LoadInfo/OldTagTranslation"));
+bool LoadInfo::Form_Load(NotesOccasion occasion) {
+  const bool catalog = occasion == NotesOccasion::CatalogChange;
+  const auto text =
+      Lng(catalog ? QStringLiteral("/LoadInfo/CatalogChange") : QStringLiteral("/LoadInfo/OldTagTranslation"));
   if (!text) return false;
   StaticText->setText(*text);
-  if (const auto caption = Lng(QStringLiteral("/LoadInfo/Caption"))) setWindowTitle(*caption);
+  if (const auto caption =
+          Lng(catalog ? QStringLiteral("/LoadInfo/CatalogCaption") : QStringLiteral("/LoadInfo/Caption")))
+    setWindowTitle(*caption);
   if (const auto ok = Lng(QStringLiteral("/CmdOk"))) cmdOK->setText(*ok);
   return true;
 }
@@ -76,10 +80,10 @@ void LoadInfo::cmdOK_Click() {
   close();
 }
 
-bool LoadInfo::ShowMessages(const QStringList& messages, QWidget* owner) {
+bool LoadInfo::ShowMessages(const QStringList& messages, QWidget* owner, NotesOccasion occasion) {
   if (messages.isEmpty()) return false;
   auto* window = new LoadInfo(owner);
-  if (!window->Form_Load()) {
+  if (!window->Form_Load(occasion)) {
     delete window;
     return false;
   }

@@ -119,9 +119,9 @@ QStringList EngineLoadNotes() {
   return notes;
 }
 
-void ShowLoadNotes() {
+void ShowLoadNotes(NotesOccasion occasion) {
   const QStringList notes = EngineLoadNotes();
-  if (!notes.isEmpty() && InfoWindow()) InfoWindow()(notes);
+  if (!notes.isEmpty() && InfoWindow()) InfoWindow()(notes, occasion);
 }
 
 enum class Step { FolderSwitch, EngineLoad, EngineLoadUnlocked, Finish, Return };
@@ -299,7 +299,7 @@ class ProjectLoader {
     host_.ProjectFileLoaded();
     screen_.Unlock();
     screen_.Pointer(false);
-    ShowLoadNotes();
+    ShowLoadNotes(NotesOccasion::ProjectLoad);
   }
 
   Step Fatal() {
@@ -331,7 +331,7 @@ void SetLoadInfoWindow(LoadInfoWindow window) {
 }
 
 void ShowCatalogChangeNotes() {
-  ShowLoadNotes();
+  ShowLoadNotes(NotesOccasion::CatalogChange);
 }
 
 int16_t OpenLoadedXMLProject(int16_t mode) {

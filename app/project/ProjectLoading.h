@@ -46,15 +46,21 @@ class LoadShowing {
 // show when the load ends). The caller keeps it alive while it is installed.
 void SetLoadShowing(LoadShowing* showing);
 
-// Shows the engine's notes of a load modally (the program installs its
-// LoadInfo window, main.cpp).
-using LoadInfoWindow = std::function<void(const QStringList& lines)>;
+// What the engine's notes came of: a project load, or a catalog change that
+// brought the open project in line with the catalog (nothing was loaded).
+enum class NotesOccasion { ProjectLoad, CatalogChange };
+
+// Shows the engine's notes modally, under a caption and text that say what
+// they came of (the program installs its LoadInfo window, main.cpp). Called
+// only when there is a note.
+using LoadInfoWindow = std::function<void(const QStringList& lines, NotesOccasion occasion)>;
 // Installs the window (nullptr: the notes are not shown).
 void SetLoadInfoWindow(LoadInfoWindow window);
 
 // Shows, in the same window, the engine's notes of bringing the open project
 // in line with the catalog after a change the program made to it (install,
 // de-install, the catalog emptied and filled again): the engine changes the
-// project as a load would and says so in the load notes. Nothing is shown
-// when the change gave no note.
+// project as a load would and says so in the load notes; the window says
+// they came of the catalog change. Nothing is shown when the change gave no
+// note.
 void ShowCatalogChangeNotes();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
@@ -17,6 +18,7 @@
 #include "busview/StationEngine.h"
 #include "busview/StationMarks.h"
 #include "busview/StationSelection.h"
+#include "catalog/TreLLANCatalog.h"
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "dialogs/slave/PropertyDPSlave.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr int32_t kModular = 5;  // ZEP0B11, modules in slots 1, 2 and 4
 constexpr int32_t kSync = 6;     // ZEP0B10 in group 1, a sync group
 constexpr int32_t kPlain = 7;    // ZEP0B10 in no group
+constexpr int32_t kDrive = 5;    // ZEP0B12, the drive of the catalog-change tests
 // Rate codes of the engine.
 constexpr int kRate1500k = 6;
 constexpr int kRate500k = 4;
@@ -71,6 +74,9 @@ class BusViewMarksTest : public QObject {
 
   std::unique_ptr<BusViewFixture> fx_;
   QStringList notes_;
+  // Each opening of the notes window, with what it said the notes came of:
+  // a call without a note would leave no line in notes_.
+  QList<NotesOccasion> openings_;
 
   ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
 
@@ -181,7 +187,11 @@ class BusViewMarksTest : public QObject {
     fx_ = std::make_unique<BusViewFixture>();
     QVERIFY(fx_->Ready());
     notes_.clear();
-    SetLoadInfoWindow([this](const QStringList& lines) { notes_ << lines; });
+    openings_.clear();
+    SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion occasion) {
+      notes_ << lines;
+      openings_ << occasion;
+    });
   }
   void cleanup() {
     SetLoadInfoWindow(nullptr);
@@ -418,72 +428,147 @@ class BusViewMarksTest : public QObject {
     QCOMPARE(restarted->Marks().Marks(), marks);
   }
 
-  // A catalog change made with a project open brings the project in line
-  // with the files installed, as a load does: the notes of what the engine
-  // changed show in the load-notes window and the station's mark for its
-  // missing file goes. An install that changes nothing in the project shows
-  // no window.
-  void installWithAProjectOpenShowsTheEnginesNotes() {
+  // A project whose drive at 5 (ZEP0B12) holds the diagnostic alarm switched
+  // on while its parameter bytes keep it off, saved naming a catalog folder
+  // that lacks the drive's file and ZEP0B13; the engine is emptied. The
+  // catalog folder comes back in `catalog`.
+  QString DriveProjectWithoutItsFile(QString& catalog) {
     PbCore& core = PbCore::Instance();
-    constexpr int32_t kDrive = 5;
     const QString source = fx_->main->GSDPath;
     BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Line M"));
-    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B12.GSD")), 0);
-    QVERIFY(core.PBCORE_AddSlave(1, kDrive, QStringLiteral("Drive")) >= 0);
-    QVERIFY(core.PBCORE_SetActiveSlave(1, kDrive) >= 0);
-    if (core.PBCORE_GetSlaveModuleCnt() == 0) QVERIFY(core.PBCORE_AddSlaveModule(1, 1) >= 1);
-
-    // The catalog of the project lacks the drive's file and another one.
-    const QString catalog = fx_->fx->DataFolder() + QStringLiteral("/catalog-without-drive");
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B12.GSD")) != 0) return {};
+    if (core.PBCORE_AddSlave(1, kDrive, QStringLiteral("Drive")) < 0) return {};
+    if (core.PBCORE_SetActiveSlave(1, kDrive) < 0) return {};
+    if (core.PBCORE_GetSlaveModuleCnt() == 0 && core.PBCORE_AddSlaveModule(1, 1) < 1) return {};
+    catalog = fx_->fx->DataFolder() + QStringLiteral("/catalog-without-drive");
     QDir().mkpath(catalog);
     for (const QFileInfo& gsd : QDir(source).entryInfoList(QDir::Files))
       if (gsd.fileName() != QLatin1String("ZEP0B12.GSD") && gsd.fileName() != QLatin1String("ZEP0B13.GSD"))
-        QVERIFY(QFile::copy(gsd.absoluteFilePath(), catalog + QLatin1Char('/') + gsd.fileName()));
-    // The file holds the diagnostic alarm switched on while the drive's
-    // parameter bytes keep it off.
+        QFile::copy(gsd.absoluteFilePath(), catalog + QLatin1Char('/') + gsd.fileName());
     const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/drive.xml");
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QVERIFY(core.PBCORE_SaveXML(path + QLatin1Char('@') + catalog + QLatin1Char('@') + ProgramVersionText()) >= 0);
+    if (core.PBCORE_SaveXML(path + QLatin1Char('@') + catalog + QLatin1Char('@') + ProgramVersionText()) < 0) return {};
     const QString written = core.TransferText();
     QFile file(written);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (!file.open(QIODevice::ReadOnly)) return {};
     QByteArray bytes = file.readAll();
     file.close();
     const QByteArray off("<Diagnostic_Alarm_supp Value=\"0\"/>");
-    QVERIFY(bytes.contains(off));
+    if (!bytes.contains(off)) return {};
     bytes.replace(off, "<Diagnostic_Alarm_supp Value=\"1\"/>");
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
     file.write(bytes);
     file.close();
     BusViewFixture::ClearEngine();
+    return written;
+  }
+  // What the engine tells when the drive's file comes: the switch follows
+  // the bytes.
+  static QString DriveNote() {
+    return QStringLiteral(
+        "master system 1 (BusNo 0), station 5: the DP-V1 settings are brought in line with the station's "
+        "parameter bytes and its GSD file: Diagnostic_Alarm_supp 1 -> 0");
+  }
+  // Removes the file as the catalog's popup does, answering its question Yes.
+  void RemoveFromCatalog(const QString& name) {
+    QTreeWidget* tree = fx_->main->GSDTreeView;
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr && node == nullptr; ++it)
+      if ((*it)->data(0, kRoleTag).toString() == QStringLiteral("Device@") + name) node = *it;
+    QVERIFY2(node != nullptr, qPrintable(name));
+    for (QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(node);
+    TreLLANCatalog::Instance()->GSDTreeView_MouseUp(tree->visualItemRect(node).center(), false);
+    QCOMPARE(TreLLANCatalog::Instance()->StateForTests().GSDPopUpNode, node);
+    Boxes().answers = {MsgAnsYes};
+    fx_->main->GSDPopUpDeinstallGSDFile->trigger();
+  }
+
+  // A catalog change made with a project open brings the project in line
+  // with the files installed, as a load does: the notes of what the engine
+  // changed show in the notes window, once, saying they came of the catalog
+  // change, and the station's mark for its missing file goes. A change that
+  // changes nothing in the project (an install or a removal of a file the
+  // project does not use, a removal the engine refuses) opens no window.
+  void installWithAProjectOpenShowsTheEnginesNotes() {
+    PbCore& core = PbCore::Instance();
+    const QString source = fx_->main->GSDPath;
+    QString catalog;
+    const QString written = DriveProjectWithoutItsFile(catalog);
+    QVERIFY(!written.isEmpty());
 
     BusViewForm* view = Open(written);
     QVERIFY(view != nullptr);
     QCOMPARE(fx_->main->GSDPath, catalog);
     QVERIFY(PictureMarked(*view, kDrive));
     QVERIFY(core.PBCORE_Project_Changed() == 0);
-
-    // A file the project does not use: installed, and nothing to tell.
-    ScriptedFileDialogs& files = ScriptFileDialogs();
+    QVERIFY(!openings_.contains(NotesOccasion::CatalogChange));
+    openings_.clear();
     notes_.clear();
+
+    // A file the project does not use: installed, and nothing to tell; then
+    // removed again, and nothing to tell.
+    ScriptedFileDialogs& files = ScriptFileDialogs();
     files.answers = {{source + QStringLiteral("/ZEP0B13.GSD")}};
     fx_->main->ToolsInstallNewGSD_Click(1, QString());
     QVERIFY(QFileInfo::exists(catalog + QStringLiteral("/ZEP0B13.GSD")));
-    QVERIFY2(notes_.isEmpty(), qPrintable(notes_.join(QLatin1Char('\n'))));
+    QVERIFY2(openings_.isEmpty(), qPrintable(notes_.join(QLatin1Char('\n'))));
     QVERIFY(PictureMarked(*view, kDrive));
+    RemoveFromCatalog(QStringLiteral("ZEP0B13.GSD"));
+    QVERIFY(!QFileInfo::exists(catalog + QStringLiteral("/ZEP0B13.GSD")));
+    QVERIFY2(openings_.isEmpty(), qPrintable(notes_.join(QLatin1Char('\n'))));
 
-    // The drive's file: the switch follows the bytes, the user is told so,
-    // and the mark of the missing file goes.
+    // The drive's file: the switch follows the bytes, the user is told so
+    // once, as a catalog change, and the mark of the missing file goes.
     files.answers = {{source + QStringLiteral("/ZEP0B12.GSD")}};
     fx_->main->ToolsInstallNewGSD_Click(1, QString());
     QVERIFY(QFileInfo::exists(catalog + QStringLiteral("/ZEP0B12.GSD")));
-    const QString note = QStringLiteral(
-        "master system 1 (BusNo 0), station 5: the DP-V1 settings are brought in line with the station's "
-        "parameter bytes and its GSD file: Diagnostic_Alarm_supp 1 -> 0");
-    QVERIFY2(notes_.contains(note), qPrintable(notes_.join(QLatin1Char('\n'))));
+    QCOMPARE(openings_, QList<NotesOccasion>{NotesOccasion::CatalogChange});
+    QVERIFY2(notes_.contains(DriveNote()), qPrintable(notes_.join(QLatin1Char('\n'))));
     QVERIFY(core.PBCORE_Project_Changed() != 0);
     QTRY_VERIFY(!PictureMarked(*view, kDrive));
     QVERIFY(view->Marks().Marks().empty());
+
+    // The drive's file is in use: the removal is refused, and the project
+    // has nothing new to tell.
+    Boxes().shown.clear();
+    RemoveFromCatalog(QStringLiteral("ZEP0B12.GSD"));
+    QVERIFY(QFileInfo::exists(catalog + QStringLiteral("/ZEP0B12.GSD")));
+    QCOMPARE(openings_.size(), 1);
+  }
+
+  // The catalog emptied and filled again from another folder, while the
+  // project's master system has no bus view to move along (the switch then
+  // takes the folder directly): the engine brings the project in line with
+  // the new catalog and its notes show as a catalog change's.
+  void aCatalogFolderSwitchShowsTheEnginesNotes() {
+    PbCore& core = PbCore::Instance();
+    const QString source = fx_->main->GSDPath;
+    QString catalog;
+    const QString written = DriveProjectWithoutItsFile(catalog);
+    QVERIFY(!written.isEmpty());
+    ScriptedFileDialogs& files = ScriptFileDialogs();
+    files.answers = {{catalog}};
+    fx_->main->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->main->GSDPath, catalog);
+    QVERIFY(openings_.isEmpty());
+    // The project is in the engine, its drive's file missing.
+    QVERIFY(core.PBCORE_LoadXML(written) >= 0);
+    while (core.PBCORE_LoadXML_GetLoadInfo(QString(PbCore::kCapacity, QLatin1Char(' '))) == 0) {
+    }
+    notes_.clear();
+
+    files.answers = {{source}};
+    fx_->main->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->main->GSDPath, source);
+    QCOMPARE(openings_, QList<NotesOccasion>{NotesOccasion::CatalogChange});
+    QVERIFY2(notes_.contains(DriveNote()), qPrintable(notes_.join(QLatin1Char('\n'))));
+    // Back to the folder without the file: the drive keeps what it holds,
+    // marked, and there is nothing to tell.
+    files.answers = {{catalog}};
+    fx_->main->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->main->GSDPath, catalog);
+    QCOMPARE(openings_.size(), 1);
   }
 
   void pasteIntoASyncGroupIsRefusedWithTheReason() {

@@ -1293,7 +1293,7 @@ class BusViewMendsTest : public QObject {
     QFETCH(int, pbNo);
     QFETCH(QString, gsdFile);
     QStringList notes;
-    SetLoadInfoWindow([&notes](const QStringList& lines) { notes << lines; });
+    SetLoadInfoWindow([&notes](const QStringList& lines, NotesOccasion) { notes << lines; });
     BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")), 1, {}, [&gsdFile](QByteArray& text) {
       if (!gsdFile.isEmpty())
         text.replace("<GSDFileName Value=\"ZEPF0A1C.GSD\"/>", "<GSDFileName Value=\"" + gsdFile.toLatin1() + "\"/>");
@@ -1334,7 +1334,7 @@ class BusViewMendsTest : public QObject {
   // terms at its end.
   void aLongMarkShowsItsReasonAndMendWhole() {
     QStringList notes;
-    SetLoadInfoWindow([&notes](const QStringList& lines) { notes << lines; });
+    SetLoadInfoWindow([&notes](const QStringList& lines, NotesOccasion) { notes << lines; });
     BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")), 1, {}, [](QByteArray& text) {
       text.replace("<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>");
       text.replace("<Profile Value=\"4\"/>", "<Profile Value=\"2\"/>");

@@ -36,6 +36,10 @@ class CatalogFilesTest : public QObject {
     fx_->window->InitializeTreeView(fx_->window->GSDPath);
   }
   QTreeWidgetItem* Node(const QString& tag) const { return NodesTagged(fx_->tree, tag).value(0); }
+  // The refusal of a file the open project uses names the way on.
+  static QString InUseText() {
+    return QStringLiteral("The GSD file is used by the open project. Close the project to replace or remove the file.");
+  }
   void RightClick(QTreeWidgetItem* node) {
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
     fx_->tree->scrollToItem(node);
@@ -232,10 +236,11 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("Install GSD files"));
     QCOMPARE(fx_->boxes->shown[0].style, int(MsgExclamation));
     const QString warning = LngText("/InstallReport/Contradiction") +
-                            QStringLiteral("\rZEP1B10.GSD: Max_User_Prm_Data_Len 1 is less than the 3 parameter bytes "
-                                           "every station of the file sends (its own): no station of it can be added, "
-                                           "and the stations of a project made with it are marked and not downloaded "
-                                           "until a corrected file is installed");
+                            QStringLiteral(
+                                "\rZEP1B10.GSD: Max_User_Prm_Data_Len 1 is less than the 3 parameter bytes "
+                                "every station of the file sends (its own): no station of it can be added, "
+                                "and the stations of a project made with it are marked and not downloaded "
+                                "until a corrected file is installed");
     QCOMPARE(fx_->boxes->shown[0].text, QStringLiteral("ZEP1B10.GSD\r\r") + warning);
     QCOMPARE(fx_->boxes->shown[1].title, QStringLiteral("Device picture"));
     QVERIFY(QFileInfo::exists(CatalogFile("ZEP1B10.GSD")));
@@ -292,8 +297,8 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(parts.size(), 5);
     QCOMPARE(parts[0], QStringLiteral("ZEP0B10.GSD: not installed: the installed file of that name was kept"));
     QCOMPARE(parts[1], QStringLiteral("ZEP0B10R2.GSD: installed\rIts ident number 0x0B10 is also that of "
-                                      "ZEP0B10.GSD, ZEP0B10R3.GSD. The catalog shows both; the tool tip of an "
-                                      "entry names its file."));
+                                      "ZEP0B10.GSD, ZEP0B10R3.GSD. The catalog shows an entry for each; the tool "
+                                      "tip of an entry names its file."));
     QVERIFY2(parts[2].startsWith(QStringLiteral("ZEP0B10R3.GSD: installed, replacing the file of that name\rIts "
                                                 "ident number 0x0B10 is also that of ZEP0B10.GSD, ZEP0B10R2.GSD.")),
              qPrintable(parts[2]));
@@ -311,6 +316,31 @@ class CatalogFilesTest : public QObject {
     }
     tips.removeDuplicates();
     QCOMPARE(tips.size(), 3);
+  }
+
+  // A copy of the master file under another name names the same model: the
+  // catalog shows one master entry for the two, and the note of the shared
+  // ident number says so and names the file the entry stands for.
+  void aMasterCopySaysWhatTheCatalogShows() {
+    const QString catalogMaster = CatalogFile("ZEPF0A1C.GSD");
+    QVERIFY(QFileInfo::exists(catalogMaster));
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    QVERIFY(QFile::copy(catalogMaster, source + "/ZEPF0A1X.GSD"));
+    QTreeWidgetItem* group = fx_->tree->topLevelItem(1);
+    QCOMPARE(group->childCount(), 1);
+    fx_->files->answers = {{source + "/ZEPF0A1X.GSD"}};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QVERIFY(Installed(QStringLiteral("ZEPF0A1X.GSD")));
+    QCOMPARE(group->childCount(), 1);
+    QCOMPARE(Tag(group->child(0)).section(QLatin1Char('@'), 1, 1), QStringLiteral("ZEPF0A1C.GSD"));
+    QVERIFY(!fx_->boxes->shown.isEmpty());
+    const QString text = fx_->boxes->shown[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("ZEPF0A1X.GSD\r\rIts ident number ")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(" is also that of ZEPF0A1C.GSD. The catalog shows one entry for them, from "
+                                          "ZEPF0A1C.GSD; the tool tip of an entry names its file.")),
+             qPrintable(text));
+    QVERIFY2(group->child(0)->toolTip(0).contains(QStringLiteral("ZEPF0A1C.GSD")),
+             qPrintable(group->child(0)->toolTip(0)));
   }
 
   // A file whose names a ";" inside their quotes cuts to nothing: the lines
@@ -525,7 +555,9 @@ class CatalogFilesTest : public QObject {
     fx_->files->answers = {{source + "/ZEP0B10.GSD"}};
     fx_->boxes->answers = {MsgAnsYes};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
-    QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("ZEP0B10.GSD\rThe GSD file is in use."));
+    // The refusal names the way on, under the title of a removal.
+    QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("ZEP0B10.GSD\r") + InUseText());
+    QCOMPARE(fx_->boxes->shown.last().title, LngText("/Question/DeinstallGSDTitle"));
     QCOMPARE(Content(CatalogFile("ZEP0B10.GSD")), old);
     QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B10.GSD")).size(), 1);
   }
@@ -599,7 +631,8 @@ class CatalogFilesTest : public QObject {
     RightClick(Node(QStringLiteral("Device@ZEP0B12.GSD")));
     fx_->boxes->answers = {MsgAnsYes};
     fx_->window->GSDPopUpDeinstallGSDFile->trigger();
-    QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("ZEP0B12.GSD\rThe GSD file is in use."));
+    QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("ZEP0B12.GSD\r") + InUseText());
+    QCOMPARE(fx_->boxes->shown.last().title, LngText("/Question/DeinstallGSDTitle"));
     QCOMPARE(fx_->boxes->shown.last().style, int(MsgInformation));
     QVERIFY(QFileInfo::exists(CatalogFile("ZEP0B12.GSD")));
     QVERIFY(Node(QStringLiteral("Device@ZEP0B12.GSD")) != nullptr);

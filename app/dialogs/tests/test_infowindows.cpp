@@ -28,6 +28,7 @@ void WriteAboutTexts(const TestFolder& folder, const QByteArray& settings) {
       "<About><AboutTitel>About it</AboutTitel><Version>Program</Version>"
       "<VersionQVMLINK>Link (language)</VersionQVMLINK><RQVersion>Engine</RQVersion></About>"
       "<CmdOk>Fine</CmdOk><LoadInfo><Caption>Loaded</Caption><OldTagTranslation>Notes:</OldTagTranslation>"
+      "<CatalogCaption>Catalog changed</CatalogCaption><CatalogChange>Brought in line:</CatalogChange>"
       "</LoadInfo>");
   folder.WriteSettings(settings);
   Globals().LanguageName = QStringLiteral("English");
@@ -206,6 +207,21 @@ class InfoWindowsTest : public QObject {
     QCOMPARE(button, QStringLiteral("Fine"));
     // No notes: no window.
     QVERIFY(!LoadInfo::ShowMessages({}));
+    // The notes of a catalog change come of no load: the window says what
+    // they came of.
+    listed.clear();
+    const auto again = WhenModal([&](QWidget* modal) {
+      auto* window = qobject_cast<LoadInfo*>(modal);
+      QVERIFY(window != nullptr);
+      for (int i = 0; i < window->LoadInfoList->count(); ++i) listed << window->LoadInfoList->item(i)->text();
+      caption = window->windowTitle();
+      text = window->StaticText->text();
+    });
+    QVERIFY(LoadInfo::ShowMessages({"changed"}, nullptr, NotesOccasion::CatalogChange));
+    QCOMPARE(listed, QStringList({"changed"}));
+    QCOMPARE(caption, QStringLiteral("Catalog changed"));
+    QCOMPARE(text, QStringLiteral("Brought in line:"));
+    QVERIFY(!LoadInfo::ShowMessages({}, nullptr, NotesOccasion::CatalogChange));
   }
 
   // A note names where it stands and what changed, often wider than the list:

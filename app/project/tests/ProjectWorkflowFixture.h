@@ -138,7 +138,7 @@ class ProjectWorkflowFixture {
   ProjectWorkflowFixture() {
     SetDeviceCatalogFactory([this] { return std::make_unique<ScriptedCatalog>(&catalog); });
     SetLoadedBusViewBuilder([this](int16_t n, const StationTypeTexts&) { return Build(*TreLLAN::Instance(), n); });
-    SetLoadInfoWindow([this](const QStringList& lines) { loadNotes << lines; });
+    SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion) { loadNotes << lines; });
     dialogs = &ScriptFileDialogs();
   }
   ~ProjectWorkflowFixture() {

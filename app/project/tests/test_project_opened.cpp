@@ -80,7 +80,7 @@ class ProjectOpenedTest : public QObject {
     fx_ = std::make_unique<BusViewFixture>();
     QVERIFY(fx_->Ready());
     notes_.clear();
-    SetLoadInfoWindow([this](const QStringList& lines) { notes_ << lines; });
+    SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion) { notes_ << lines; });
   }
   void cleanup() {
     SetLoadInfoWindow(nullptr);
