@@ -6,11 +6,14 @@
 // is replaced by a device of the catalog. Each test opens a file with the mark, mends it
 // with the clicks and keys a user makes, sees the mark go and downloads the
 // master system into the simulated module.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -34,6 +37,7 @@
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/slave/PropertyDPSlave.h"
+#include "dialogs/slave/SlaveDpv1Page.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "project/ProjectLoading.h"
@@ -1431,6 +1435,69 @@ class BusViewMendsTest : public QObject {
     QVERIFY(offered);
     QCOMPARE(ticks, QStringLiteral("11000000"));
     QCOMPARE(StationInEngine(3).section(QLatin1Char('|'), 2, 2), QStringLiteral("1@1@0@0@0@0@0@0"));
+  }
+
+  // The DP-V1 page of a station whose GSD file is missing shows the DP-V1
+  // settings the project holds: its activation on, the diagnostic alarm on,
+  // 4 alarms in total. It offers no change the station cannot take without
+  // its file (a click on the activation changes nothing), and OK leaves the
+  // project as it was.
+  void theDpv1PageOfAStationWithoutItsFileShowsWhatTheProjectHolds() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {}, [](QByteArray& text) {
+      RenameStationFiles(text, true, false);
+      const qsizetype at = text.indexOf("<Address Value=\"3\"/>");
+      const qsizetype end = text.indexOf("</Slave>", at);
+      QByteArray slave = text.mid(at, end - at);
+      slave.replace("<DPV1_Activated Value=\"0\"/>", "<DPV1_Activated Value=\"1\"/>");
+      slave.replace("<Diagnostic_Alarm_supp Value=\"0\"/>", "<Diagnostic_Alarm_supp Value=\"1\"/>");
+      slave.replace("<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"4\"/>");
+      text.replace(at, end - at, slave);
+    });
+    QVERIFY(view != nullptr);
+    QVERIFY(!MarksOf(*view, 3).empty());
+    PbCore& core = PbCore::Instance();
+    const auto held = [&core] {
+      const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
+      QStringList parts;
+      if (core.PBCORE_SetActiveSlave(1, 3) < 0) return QStringLiteral("<none>");
+      for (int32_t id : {SLAVE_DPV1_ACTIVATE, SLAVE_DPV1_DATA})
+        parts << (core.PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, blanks) > 0 ? core.TransferText()
+                                                                                       : QStringLiteral("?"));
+      return parts.join(QLatin1Char('|'));
+    };
+    const QString before = held();
+    QVERIFY2(before.startsWith(QStringLiteral("1|2@1@0@0@0@0@0@")), qPrintable(before));
+    const int32_t changedBefore = core.PBCORE_Project_Changed();
+    Select(*view, 3);
+    Boxes().shown.clear();
+    QStringList shown;
+    QStringList enabled;
+    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                         [&shown, &enabled](PropertyDPSlave& d) {
+                                           d.PropertyDPSlaveTab->setCurrentIndex(2);
+                                           SlaveDpv1Page& page = *d.Dpv1;
+                                           shown << QStringLiteral("tab %1").arg(d.PropertyDPSlaveTab->isTabEnabled(2))
+                                                 << QStringLiteral("active %1").arg(page.chkActivateDPV1->isChecked())
+                                                 << QStringLiteral("diagnostic %1").arg(page.Alarm[0]->isChecked())
+                                                 << QStringLiteral("process %1").arg(page.Alarm[1]->isChecked())
+                                                 << page.cmbMaximumActiveAlarm->currentText().trimmed();
+                                           QTest::mouseClick(page.chkActivateDPV1, Qt::LeftButton);
+                                           shown << QStringLiteral("clicked %1").arg(page.chkActivateDPV1->isChecked());
+                                           for (QWidget* w : page.findChildren<QWidget*>())
+                                             if (w->isEnabled() && (qobject_cast<QAbstractButton*>(w) != nullptr ||
+                                                                    qobject_cast<QComboBox*>(w) != nullptr ||
+                                                                    qobject_cast<QLineEdit*>(w) != nullptr))
+                                               enabled << w->objectName();
+                                           d.cmdOK->click();
+                                         }));
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(shown, QStringList({QStringLiteral("tab 1"), QStringLiteral("active 1"), QStringLiteral("diagnostic 1"),
+                                 QStringLiteral("process 0"),
+                                 (QStringLiteral(" 4 ") + Text("/SlaveProperty/AlarmInTotal")).trimmed(),
+                                 QStringLiteral("clicked 1")}));
+    QVERIFY2(enabled.isEmpty(), qPrintable(enabled.join(QLatin1Char(' '))));
+    QCOMPARE(held(), before);
+    QCOMPARE(core.PBCORE_Project_Changed(), changedBefore);
   }
 
   // Station 5 of Line1.xml holds two parameter bytes its file does not

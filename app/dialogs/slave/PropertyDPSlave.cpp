@@ -396,7 +396,12 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   else
     lblMaxBaudrateValue->clear();
 
-  if (const auto dpv1 = ReadGsdProperty(kDpv1Slave)) {
+  if (!fileInstalled) {
+    // The DP-V1 settings show as the project holds them; without the file
+    // the page takes no change, and OK writes none.
+    PropertyDPSlaveTab->setTabEnabled(2, true);
+    Dpv1->ShowWithoutFile();
+  } else if (const auto dpv1 = ReadGsdProperty(kDpv1Slave)) {
     isDpv1Slave_ = LeadingNumber(*dpv1) == 1;
     noDpv1SlaveByFile_ = !isDpv1Slave_;
     PropertyDPSlaveTab->setTabEnabled(2, isDpv1Slave_);

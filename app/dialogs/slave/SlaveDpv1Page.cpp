@@ -1,6 +1,7 @@
 #include "dialogs/slave/SlaveDpv1Page.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,7 +134,7 @@ void SlaveDpv1Page::FitValueColumn() {
 
 void SlaveDpv1Page::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
-  chkActivateDPV1->setEnabled(!readOnly);
+  chkActivateDPV1->setEnabled(!readOnly && !fileMissing_);
   SetEditBackground(cmbMaximumActiveAlarm, readOnly);
   chkActivateDPV1_Click();
 }
@@ -144,6 +145,8 @@ void SlaveDpv1Page::SetActivation(const QString& answer) {
 }
 
 void SlaveDpv1Page::GetDPV1DataFromGSD() {
+  fileMissing_ = false;
+  chkActivateDPV1->setEnabled(!readOnly_);
   if (!SelectSlave(slave_)) return;
   if (const auto active = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE))
     SetActivation(*active);
@@ -199,8 +202,48 @@ void SlaveDpv1Page::GetDPV1DataFromGSD() {
   chkActivateDPV1_Click();
 }
 
+void SlaveDpv1Page::ShowWithoutFile() {
+  fileMissing_ = true;
+  chkActivateDPV1->setEnabled(false);
+  alarmSupported_.fill(false);
+  alarmRequired_.fill(false);
+  extraAlarmSapSupported_ = false;
+  checkCfgModeSupported_ = false;
+  alarmTypeModeSupported_ = false;
+  // What only the file tells (the channel data length, the diagnosis delay,
+  // the modes it offers) is not known.
+  txtMaxChannelDataLength->clear();
+  txtDiagnosticUpdateDelay->clear();
+  cmbMaximumActiveAlarm->clear();
+  chkActivateDPV1->setChecked(false);
+  if (SelectSlave(slave_)) {
+    if (const auto active = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE)) SetActivation(*active);
+    if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) ShowHeldData(*data);
+  }
+  chkActivateDPV1_Click();
+}
+
+void SlaveDpv1Page::ShowHeldData(const QString& data) {
+  const QStringList fields = data.split(QLatin1Char('@'));
+  if (fields.size() < 9) return;
+  // The mode code: 0 one alarm of each type, 1 to 7 the counts in total.
+  const std::optional<double> code = ParseNumber(fields[0]);
+  if (code && *code == 0) {
+    cmbMaximumActiveAlarm->addItem(oneOfEachAlarmText_);
+  } else if (code && *code >= 1 && *code <= 7 && *code == static_cast<int>(*code)) {
+    cmbMaximumActiveAlarm->addItem(QString::fromLatin1(kAlarmCounts[static_cast<size_t>(*code - 1)]) +
+                                   alarmInTotalText_);
+  }
+  if (cmbMaximumActiveAlarm->count() > 0) cmbMaximumActiveAlarm->setCurrentIndex(0);
+  for (int i = 0; i < 6; ++i) Alarm[i]->setCheckState(LeadingNumber(fields[i + 1]) != 0 ? Qt::Checked : Qt::Unchecked);
+  optMasterAlarmSAP51->setChecked(fields[7] == QLatin1String("1"));
+  optMasterAlarmSAP50->setChecked(fields[7] != QLatin1String("1"));
+  optConfigurationDataDPV1->setChecked(fields[8] == QLatin1String("1"));
+  optConfigurationData50170->setChecked(fields[8] != QLatin1String("1"));
+}
+
 void SlaveDpv1Page::chkActivateDPV1_Click() {
-  const bool e = chkActivateDPV1->checkState() != Qt::Unchecked && !readOnly_;
+  const bool e = chkActivateDPV1->checkState() != Qt::Unchecked && !readOnly_ && !fileMissing_;
   for (QWidget* w : std::initializer_list<QWidget*>{frmDPV1, lblMaxChannelDataLength, lblDiagnosticUpdateDelay,
                                                     lblMaximumActiveAlarm, cmbMaximumActiveAlarm, frmSlaveFunctions,
                                                     frmExtraAlarmServiceAccesPoint, frmConfigurationDataConvention,

@@ -36,6 +36,11 @@ class SlaveDpv1Page : public QWidget {
   // enabling rule. Once per opening. Like the other engine steps of the page,
   // nothing when the slave cannot be selected.
   void GetDPV1DataFromGSD();
+  // A station whose GSD file is missing: the activation and the settings as
+  // the project holds them, each alarm mode as the count it stands for, and
+  // no control that changes them (what the station may take is its file's to
+  // say). Once per opening, in place of GetDPV1DataFromGSD.
+  void ShowWithoutFile();
   // The activation and the settings from the engine.
   void GetDPV1DataFromDll();
   // Shows a SlaveDpv1DataString (the settings without the activation).
@@ -76,9 +81,13 @@ class SlaveDpv1Page : public QWidget {
   void FitValueColumn();
   void AlarmClicked(int i);
   void SetActivation(const QString& answer);
+  // The settings of a SlaveDpv1DataString as they stand, without a file to
+  // weigh them against.
+  void ShowHeldData(const QString& data);
 
   const DialogSlave* slave_ = nullptr;
   bool readOnly_ = false;
+  bool fileMissing_ = false;
   std::array<bool, 6> alarmSupported_{};
   std::array<bool, 6> alarmRequired_{};
   bool extraAlarmSapSupported_ = false;
