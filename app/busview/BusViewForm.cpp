@@ -975,7 +975,8 @@ void BusViewForm::CatalogScrollModuleRow(int row) {
 }
 
 void BusViewForm::CatalogGsdInstalled(const QString& gsdFileName) {
-  ShowInstalledGsdFile(*this, *this, gsdFileName);
+  if (!ShowInstalledGsdFile(*this, *this, gsdFileName)) return;
+  selection_->GsdFileInstalled(gsdFileName);
 }
 
 void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {

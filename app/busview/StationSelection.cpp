@@ -277,6 +277,18 @@ void StationSelection::ShowCatalogPath() {
   FitSlaveLabels();
 }
 
+void StationSelection::GsdFileInstalled(const QString& gsdFile) {
+  const int16_t index = view_.ActiveIndex;
+  const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
+  if (picture == nullptr || !picture->tag || picture->tag->IsMaster() ||
+      picture->tag->gsdFile.compare(gsdFile, Qt::CaseInsensitive) != 0)
+    return;
+  QString path;
+  pathFields_.clear();
+  if (SetCurrentGsd(picture->tag->gsdFile, &path) >= 0 && !path.isEmpty()) pathFields_ = path.split(QLatin1Char('@'));
+  ShowCatalogPath();
+}
+
 void StationSelection::ShowSlaveLabelsAgain() {
   // The name is no language text, but the caption in front of it may have
   // moved its label's left edge.

@@ -87,6 +87,10 @@ class StationSelection {
   // The selected slave's name and catalog path shown again, after the
   // catalog's captions have changed with the language.
   void ShowSlaveLabelsAgain();
+  // The GSD file `gsdFile` was installed: a selected slave of that file
+  // shows the catalog path the file gives at once (its file may have been
+  // missing, or name another path now).
+  void GsdFileInstalled(const QString& gsdFile);
   // The name and path labels sized to their texts within their room, after
   // a text, a caption in front or the panel's width has changed.
   void FitSlaveLabels();

@@ -1051,8 +1051,10 @@ class BusViewMendsTest : public QObject {
   }
 
   // A station whose GSD file is missing stands with the default picture and
-  // no vendor. Once the file is installed (Tools > Install GSD file), it
-  // shows the file's picture and vendor at once, the project still open.
+  // no vendor, and selected it shows no catalog path. Once the file is
+  // installed (Tools > Install GSD file), it shows the file's picture, vendor
+  // and catalog path at once, the project still open and the station still
+  // selected.
   void aStationTakesItsPictureAndTextsOnceItsFileIsInstalled() {
     BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
                              [](QByteArray& text) { RenameStationFiles(text, false, true); });
@@ -1065,10 +1067,20 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(before, FileDrawnAsDevicePicture(DefaultSlavePictureFile()));
     QCOMPARE(row->text(3), QString());
     QVERIFY(!MarksOf(*view, 4).empty());
+    Select(*view, 4);
+    QLabel* path = view->PartsForTests().lblTVPValue;
+    QVERIFY(path->isVisibleTo(view));
+    QCOMPARE(path->text(), QString());
 
     // The missing file: the shipped ZEP0B11.GSD under the name the station
     // asks for.
     QCOMPARE(InstallCatalogFileAs(QStringLiteral("ZEP0B11.GSD"), QStringLiteral("ZEP0B1F.GSD")), qsizetype(1));
+    QCOMPARE(view->PartsForTests().ActiveIndex, four);
+    const QString shownPath = path->text();
+    QVERIFY2(shownPath.endsWith(QStringLiteral("\\ZEP Automation\\ZIO-M modular station")), qPrintable(shownPath));
+    // As a fresh click shows it.
+    Select(*view, 4);
+    QCOMPARE(path->text(), shownPath);
 
     QCOMPARE(PictureOf(*view, 4), four);
     row = view->PartsForTests().MasterListView->topLevelItem(4);
