@@ -109,6 +109,8 @@ void SlaveMonitorDpv1::Bind(ValidatingLineEdit* box, Field field) {
       box->setSelection(1, static_cast<int>(box->text().size()));
   };
   box->PasteFilter = [box](const QString& clipboard) { return PasteNumeric(box, clipboard); };
+  // A paste that is no number keeps the box's text without a word.
+  box->PasteJudgedByFilter = true;
   box->Validate = [this, box, field](bool& cancel) { cancel = Refuse(box, field); };
 }
 

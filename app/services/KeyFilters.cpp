@@ -14,6 +14,7 @@
 #include "services/MessageBoxes.h"
 #include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
 
 namespace {
 
@@ -65,7 +66,13 @@ class TypedCharactersGuard : public TextInputFilter {
   bool Refuses(const QWidget& box, const Input& input) const override {
     const std::optional<KeyFilterKind> kind = KindOf(box);
     if (!kind || input.typed) return false;
-    for (const QChar ch : input.text) {
+    // A box whose paste rule answers a refused text with one it takes (its
+    // own text again) is judged by what the rule inserts.
+    QString text = input.text;
+    if (const auto* own = qobject_cast<const ValidatingLineEdit*>(&box);
+        input.paste && own != nullptr && own->PasteFilter && own->PasteJudgedByFilter)
+      text = own->PasteFilter(text);
+    for (const QChar ch : text) {
       // Line ends and tabs of a copied cell do not count as characters.
       if (ch.unicode() < 0x20) continue;
       if (!Takes(ch.unicode() < 256 ? static_cast<int16_t>(ch.unicode()) : int16_t('?'), *kind)) return true;

@@ -132,6 +132,7 @@ bool TextInputFilter::KeyPressed(QObject* watched, const QKeyEvent& key) const {
   if (text.isEmpty()) return false;
   Input input{text};
   input.typed = !key.matches(QKeySequence::Paste);
+  input.paste = !input.typed;
   if (!Refuses(*box, input)) return false;
   TellRefused(*box);
   return true;
@@ -186,7 +187,9 @@ void TextInputFilter::GuardContextMenu(QObject* watched) const {
   QWidget* box = GuardedTextBox(menu->parentWidget());
   if (box == nullptr) return;
   const QString text = ClipboardText(QClipboard::Clipboard);
-  if (text.isEmpty() || !Refuses(*box, {text})) return;
+  Input input{text};
+  input.paste = true;
+  if (text.isEmpty() || !Refuses(*box, input)) return;
   const QPointer<QWidget> told(box);
   for (QAction* action : menu->actions()) {
     if (!IsPasteEntry(*action)) continue;

@@ -37,6 +37,9 @@ class TextInputFilter : public QObject {
     // A key typed (not a paste by key): a box's own key filter may see it
     // as well.
     bool typed = false;
+    // A paste of the clipboard by key or by the box's context menu: a box
+    // with a paste rule of its own inserts what that rule makes of the text.
+    bool paste = false;
   };
 
   using QObject::QObject;

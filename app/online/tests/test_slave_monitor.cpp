@@ -1198,6 +1198,34 @@ class SlaveMonitorTest : public OnlineWindowTest {
     }
   }
 
+  // A paste by key goes through the box's own paste rule, and what the rule
+  // inserts is what is judged: a text that is no number pastes the box's
+  // own text again, without a message; a number with a letter after it is
+  // refused whole, with the message a typed letter gets; a number goes in.
+  void dpv1PasteByKeyFollowsTheBoxsRule() {
+    OpenDpv1Page();
+    auto& shown = fx_->bus->fx->boxes->shown;
+    const auto paste = [](ValidatingLineEdit* box, const QString& clipboard) {
+      box->setText(QStringLiteral("7"));
+      box->selectAll();
+      QApplication::clipboard()->setText(clipboard);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      return box->text();
+    };
+    for (ValidatingLineEdit* box : {TxtIndexR(), txtIndexW(), txtSlotR(), txtReadLen()}) {
+      box->setFocus();
+      shown.clear();
+      QCOMPARE(paste(box, QStringLiteral("ab")), QStringLiteral("7"));
+      QVERIFY2(shown.isEmpty(), qPrintable(box->objectName()));
+      QCOMPARE(paste(box, QStringLiteral("7x")), QStringLiteral("7"));
+      QCOMPARE(shown.size(), 1);
+      QCOMPARE(shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+      shown.clear();
+      QCOMPARE(paste(box, QStringLiteral("12")), QStringLiteral("12"));
+      QVERIFY(shown.isEmpty());
+    }
+  }
+
   void aModuleRowOpensTheModuleMonitor() {
     Open(4);
     QString title;
