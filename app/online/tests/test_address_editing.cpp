@@ -322,23 +322,27 @@ class AddressEditingTest : public QObject {
 
   // Escape drops the edit of the open cell and nothing else: a new line keeps
   // what it was given so far, and a line without a start or a length is not
-  // read (its value cell stays empty through the cycle). Neither the next
-  // new line opened nor the cycle takes it back.
+  // read (its value cell stays empty through the cycle), a whole one is.
+  // Neither the next new line opened nor the cycle takes it back.
   void escapeKeepsWhatANewLineWasGiven_data() {
     QTest::addColumn<QString>("upTo");
     QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("read");
     QTest::newRow("its direction list") << "direction"
-                                        << "In|||";
+                                        << "In|||" << false;
     QTest::newRow("its empty start field") << "start"
-                                           << "In|||Hex";
+                                           << "In|||Hex" << false;
     QTest::newRow("its empty length field") << "length"
-                                            << "In|7||Hex";
+                                            << "In|7||Hex" << false;
     QTest::newRow("its length field after the limit") << "limit"
-                                                      << "In|7||Hex";
+                                                      << "In|7||Hex" << false;
+    QTest::newRow("its format list") << "format"
+                                     << "In|7|2|Hex" << true;
   }
   void escapeKeepsWhatANewLineWasGiven() {
     QFETCH(QString, upTo);
     QFETCH(QString, kept);
+    QFETCH(bool, read);
     const QString expected = QString(kept).replace(QStringLiteral("In|"), In() + QLatin1Char('|'));
     // A filled line above, whose format's Enter walks to the new line, as a
     // user adding lines one after another does.
@@ -352,10 +356,15 @@ class AddressEditingTest : public QObject {
       QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
       escapeIn = w_->txtStart;
     }
-    if (upTo == QLatin1String("length") || upTo == QLatin1String("limit")) {
+    if (upTo == QLatin1String("length") || upTo == QLatin1String("limit") || upTo == QLatin1String("format")) {
       QTest::keyClicks(w_->txtStart, QStringLiteral("7"));
       QTest::keyClick(w_->txtStart, Qt::Key_Return);
       escapeIn = w_->txtLength;
+    }
+    if (upTo == QLatin1String("format")) {
+      QTest::keyClicks(w_->txtLength, QStringLiteral("2"));
+      QTest::keyClick(w_->txtLength, Qt::Key_Return);
+      escapeIn = w_->ComboFormat;
     }
     QCOMPARE(OpenEditor(), escapeIn);
     if (upTo == QLatin1String("limit")) {
@@ -368,10 +377,10 @@ class AddressEditingTest : public QObject {
     QCOMPARE(OpenEditor(), nullptr);
     QTest::qWait(20);  // what becomes of a line left is settled after the key
     QCOMPARE(Line(2), expected);
-    QCOMPARE(w_->AddrCell(2, 4), QString());
+    if (!read) QCOMPARE(w_->AddrCell(2, 4), QString());
     w_->MonitorModifyCyclic();
     QCOMPARE(Line(2), expected);
-    QCOMPARE(w_->AddrCell(2, 4), QString());
+    QCOMPARE(w_->AddrCell(2, 4).isEmpty(), !read);
     QVERIFY(!w_->AddrCell(1, 4).isEmpty());  // the line above is read
 
     // Another new line opened and left keeps the first as it stands.
