@@ -99,100 +99,105 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
   if (MonitorModeOn()) return;
   LvHitTestInfo hit;
   HitTest(view_.SlaveModuleListView, X, Y, hit);
-  const int dropRow = hit.item + 1;
-  const QTreeWidgetItem* target = hit.item < 0 ? nullptr : list.Row(dropRow);
+  Drop drop;
+  drop.row = hit.item + 1;
+  drop.target = hit.item < 0 ? nullptr : list.Row(drop.row);
   // The slot the drop put a module in, selected once the list is refilled
   // (whose rows may then stand otherwise: a module that left a slot outside
   // the station's takes that row with it).
-  std::optional<int> placedSlot = ModuleList::SlotOf(target);
-  const std::optional<StationTag> station = list.SelectedStation();
-  const bool slaveShown = station && !station->IsMaster();
-  if (view_.ModuleListLocked) {
-    if (!text.startsWith(QLatin1String("Module@"))) return;
-    // A compact station takes no further module; a marked one it holds is
-    // replaced in place like a modular station's.
-    const bool marked = slaveShown && ModuleList::HoldsModule(target) &&
-                        MarkedSlot(station->address, static_cast<int>(LeadingNumber(target->text(0))));
-    if (list.HeldModules() > 0 && !marked) {
-      MsgBox(LngText("/Error/ErrCompactStationModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      return;
-    }
-  }
-  if (hit.item < 0) return;
-  if (text.isEmpty()) return;
+  drop.placedSlot = ModuleList::SlotOf(drop.target);
+  drop.station = list.SelectedStation();
+  drop.slaveShown = drop.station && !drop.station->IsMaster();
+  drop.free = drop.target != nullptr && !drop.target->text(0).isEmpty() && !ModuleList::HoldsModule(drop.target);
+  if (view_.ModuleListLocked && LockedListRefuses(text, drop)) return;
+  if (hit.item < 0 || text.isEmpty()) return;
   const QStringList fields = text.split(QLatin1Char('@'));
-  const bool free = target != nullptr && !target->text(0).isEmpty() && !ModuleList::HoldsModule(target);
+  DropOutcome outcome = DropOutcome::Taken;
+  if (fields[0] == QLatin1String("ModuleMove"))
+    outcome = MoveOrCopyModule(fields, Shift, drop);
+  else if (fields[0] == QLatin1String("Module"))
+    outcome = DropCatalogModule(fields, drop);
+  if (outcome == DropOutcome::Ended) return;
+  ShowAfterDrop(outcome == DropOutcome::Refused, drop, firstRow);
+}
+
+bool ModuleListDrag::LockedListRefuses(const QString& text, const Drop& drop) const {
+  if (!text.startsWith(QLatin1String("Module@"))) return true;
+  // A compact station takes no further module; a marked one it holds is
+  // replaced in place like a modular station's.
+  const bool marked = drop.slaveShown && ModuleList::HoldsModule(drop.target) &&
+                      MarkedSlot(drop.station->address, static_cast<int>(LeadingNumber(drop.target->text(0))));
+  if (host_.Modules().HeldModules() == 0 || marked) return false;
+  MsgBox(LngText("/Error/ErrCompactStationModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  return true;
+}
+
+ModuleListDrag::DropOutcome ModuleListDrag::MoveOrCopyModule(const QStringList& fields, int16_t Shift,
+                                                             const Drop& drop) {
+  if (!drop.free || fields.size() < 7 || !drop.slaveShown) return DropOutcome::Taken;
   PbCore& core = PbCore::Instance();
-  bool refused = false;
-
-  if (fields[0] == QLatin1String("ModuleMove")) {
-    if (free && fields.size() >= 7 && slaveShown) {
-      const int32_t to = static_cast<int32_t>(LeadingNumber(target->text(0))) + 1;
-      const int32_t from = static_cast<int32_t>(LeadingNumber(fields[6])) + 1;
-      // The list shows the selected slave: its modules are the ones that move.
-      core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
-      if (CtrlAlone(Shift)) {
-        const int32_t rc = core.PBCORE_CopySlaveModule(to, from);
-        if (EngineFailedFatally(rc)) return;
-        if (rc < 0) {
-          refused = true;
-          if (rc == PBCORE_ERR_USER_PRM_TOO_LONG)
-            ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
-          else
-            MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrCopySlaveModule")), MsgExclamation + MsgOkOnly,
-                   LngText("/Error/ErrorGeneral"));
-        }
-      } else {
-        const int32_t rc = core.PBCORE_MoveSlaveModule(to, from);
-        if (EngineFailedFatally(rc)) return;
-        if (rc < 0) {
-          refused = true;
-          MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrMoveSlaveModule")), MsgExclamation + MsgOkOnly,
-                 LngText("/Error/ErrorGeneral"));
-        }
-      }
-      if (!refused) list.Rebuild();
-    }
-  } else if (fields[0] == QLatin1String("Module")) {
-    if (fields.size() >= 2 && fields[1] != view_.SlaveModuleListView->property("Tag").toString()) {
-      MsgBox(LngText("/Error/ErrWrongSlaveForModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      return;
-    }
-    const bool held = target != nullptr && ModuleList::HoldsModule(target);
-    if (held && slaveShown && fields.size() >= 4) {
-      const auto slot = static_cast<int>(LeadingNumber(target->text(0)));
-      QString movedNotice;
-      int placed = slot;
-      const bool replaced = ReplaceMarkedModule(station->address, slot, static_cast<int32_t>(LeadingNumber(fields[2])),
-                                                fields[3], movedNotice, placed);
-      placedSlot = placed;
-      refused = !replaced;
-      if (replaced) {
-        list.Rebuild();
-        // Told once the list shows the module at its new addresses.
-        if (!movedNotice.isEmpty()) MsgBox(movedNotice, MsgInformation + MsgOkOnly, LngText("/Error/Information"));
-      }
-    } else if (free && slaveShown) {
-      core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
-      const auto module = static_cast<int32_t>(fields.size() >= 4 ? LeadingNumber(fields[2]) : 0);
-      const auto slot = static_cast<int32_t>(LeadingNumber(target->text(0)));
-      const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, module);
-      if (EngineFailedFatally(rc)) return;
-      if (rc < 0) {
-        refused = true;
-        ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
-      } else {
-        list.Rebuild();
-      }
-    }
+  const int32_t to = static_cast<int32_t>(LeadingNumber(drop.target->text(0))) + 1;
+  const int32_t from = static_cast<int32_t>(LeadingNumber(fields[6])) + 1;
+  // The list shows the selected slave: its modules are the ones that move.
+  core.PBCORE_SetActiveSlave(view_.pbNo, drop.station->address);
+  const bool copy = CtrlAlone(Shift);
+  const int32_t rc = copy ? core.PBCORE_CopySlaveModule(to, from) : core.PBCORE_MoveSlaveModule(to, from);
+  if (EngineFailedFatally(rc)) return DropOutcome::Ended;
+  if (rc >= 0) {
+    host_.Modules().Rebuild();
+    return DropOutcome::Taken;
   }
+  if (copy && rc == PBCORE_ERR_USER_PRM_TOO_LONG)
+    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
+  else
+    MsgBox(ErrorDef_WithEngineReason(LngText(copy ? "/Error/ErrCopySlaveModule" : "/Error/ErrMoveSlaveModule")),
+           MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  return DropOutcome::Refused;
+}
 
+ModuleListDrag::DropOutcome ModuleListDrag::DropCatalogModule(const QStringList& fields, Drop& drop) {
+  ModuleList& list = host_.Modules();
+  if (fields.size() >= 2 && fields[1] != view_.SlaveModuleListView->property("Tag").toString()) {
+    MsgBox(LngText("/Error/ErrWrongSlaveForModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return DropOutcome::Ended;
+  }
+  const bool held = drop.target != nullptr && ModuleList::HoldsModule(drop.target);
+  if (held && drop.slaveShown && fields.size() >= 4) {
+    const auto slot = static_cast<int>(LeadingNumber(drop.target->text(0)));
+    QString movedNotice;
+    int placed = slot;
+    const bool replaced = ReplaceMarkedModule(
+        drop.station->address, slot, static_cast<int32_t>(LeadingNumber(fields[2])), fields[3], movedNotice, placed);
+    drop.placedSlot = placed;
+    if (!replaced) return DropOutcome::Refused;
+    list.Rebuild();
+    // Told once the list shows the module at its new addresses.
+    if (!movedNotice.isEmpty()) MsgBox(movedNotice, MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+    return DropOutcome::Taken;
+  }
+  if (!drop.free || !drop.slaveShown) return DropOutcome::Taken;
+  PbCore& core = PbCore::Instance();
+  core.PBCORE_SetActiveSlave(view_.pbNo, drop.station->address);
+  const auto module = static_cast<int32_t>(fields.size() >= 4 ? LeadingNumber(fields[2]) : 0);
+  const auto slot = static_cast<int32_t>(LeadingNumber(drop.target->text(0)));
+  const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, module);
+  if (EngineFailedFatally(rc)) return DropOutcome::Ended;
+  if (rc < 0) {
+    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+    return DropOutcome::Refused;
+  }
+  list.Rebuild();
+  return DropOutcome::Taken;
+}
+
+void ModuleListDrag::ShowAfterDrop(bool refused, const Drop& drop, int firstRow) {
+  ModuleList& list = host_.Modules();
   // A refused drop changed nothing: the project is not marked as edited.
   if (!refused) WriteStatus(StatusEvent::Edited);
-  const int placedRow = placedSlot ? list.RowIndex(list.RowOfSlot(*placedSlot)) : 0;
-  list.SelectRow(placedRow > 0 ? placedRow : dropRow);
+  const int placedRow = drop.placedSlot ? list.RowIndex(list.RowOfSlot(*drop.placedSlot)) : 0;
+  list.SelectRow(placedRow > 0 ? placedRow : drop.row);
   if (firstRow > 1) list.ScrollRowToTop(firstRow);
-  if (slaveShown) {
+  if (drop.slaveShown) {
     if (StationPicture* picture = host_.Picture(view_.ActiveIndex); picture != nullptr && picture->glyph)
       picture->glyph->setBackColor(kSelectedPictureColor);
   }

@@ -5,12 +5,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <optional>
+
+#include "busview/StationRecords.h"
 
 class BusViewHost;
 struct BusViewParts;
 class QMimeData;
+class QTreeWidgetItem;
 
 class ModuleListDrag {
  public:
@@ -30,6 +35,34 @@ class ModuleListDrag {
   static QString ModuleMoveText(const class QTreeWidgetItem* row);
 
  private:
+  // Where a drop on the list lands: the row under the pointer (1-based,
+  // 0 for none) and its item, the slot to select once the list is refilled,
+  // the station the list shows, and whether the row is a free slot.
+  struct Drop {
+    int row = 0;
+    const QTreeWidgetItem* target = nullptr;
+    std::optional<int> placedSlot;
+    std::optional<StationTag> station;
+    bool slaveShown = false;
+    bool free = false;
+  };
+  // What became of a drop: taken (or nothing to do), refused with the
+  // user told why, or ended without the list's reselection (the engine
+  // failed fatally, a module of another station's file).
+  enum class DropOutcome { Taken, Refused, Ended };
+  // A compact station's locked list takes only a catalog module in place
+  // of a marked one: true (the user told why) when it refuses the drop.
+  bool LockedListRefuses(const QString& text, const Drop& drop) const;
+  // A module row of the list dropped on a free row: moved there, or copied
+  // with Ctrl.
+  DropOutcome MoveOrCopyModule(const QStringList& fields, int16_t Shift, const Drop& drop);
+  // A module of the catalog dropped on a free row (added there) or on a
+  // marked module (put in its place; `drop.placedSlot` follows it).
+  DropOutcome DropCatalogModule(const QStringList& fields, Drop& drop);
+  // The list after a drop: the placed or dropped-on row selected, scrolled
+  // as it was, the station's picture selected and the list focused.
+  void ShowAfterDrop(bool refused, const Drop& drop, int firstRow);
+
   // A catalog module dropped on the row of a marked module (its file revised
   // since): offers to put the catalog's module `gsdModuleNo` ("name") in its
   // place, saying what the replacement drops. True when it was replaced;

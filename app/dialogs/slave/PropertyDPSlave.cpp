@@ -396,23 +396,28 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   else
     lblMaxBaudrateValue->clear();
 
+  LoadDpv1Page(fileInstalled);
+  FitIdentityColumn();
+  for (int i = 0; i < 3; ++i) PropertyDPSlaveTab->setTabVisible(i, true);
+  PropertyDPSlaveTab->setCurrentIndex(0);
+}
+
+void PropertyDPSlave::LoadDpv1Page(bool fileInstalled) {
   if (!fileInstalled) {
     // The DP-V1 settings show as the project holds them; without the file
     // the page takes no change, and OK writes none.
     PropertyDPSlaveTab->setTabEnabled(2, true);
     Dpv1->ShowWithoutFile();
-  } else if (const auto dpv1 = ReadGsdProperty(kDpv1Slave)) {
-    isDpv1Slave_ = LeadingNumber(*dpv1) == 1;
-    noDpv1SlaveByFile_ = !isDpv1Slave_;
-    PropertyDPSlaveTab->setTabEnabled(2, isDpv1Slave_);
-    if (isDpv1Slave_) {
-      Dpv1->GetDPV1DataFromGSD();
-      if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) Dpv1->ShowDpv1Data(*data);
-    }
+    return;
   }
-  FitIdentityColumn();
-  for (int i = 0; i < 3; ++i) PropertyDPSlaveTab->setTabVisible(i, true);
-  PropertyDPSlaveTab->setCurrentIndex(0);
+  const auto dpv1 = ReadGsdProperty(kDpv1Slave);
+  if (!dpv1) return;
+  isDpv1Slave_ = LeadingNumber(*dpv1) == 1;
+  noDpv1SlaveByFile_ = !isDpv1Slave_;
+  PropertyDPSlaveTab->setTabEnabled(2, isDpv1Slave_);
+  if (!isDpv1Slave_) return;
+  Dpv1->GetDPV1DataFromGSD();
+  if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) Dpv1->ShowDpv1Data(*data);
 }
 
 void PropertyDPSlave::ReadSyncFreezeSupport() {

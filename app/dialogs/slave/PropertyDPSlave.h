@@ -144,6 +144,9 @@ class PropertyDPSlave : public QDialog {
   // below it does.
   void ShowChosenAddress();
   void LoadGeneralPage(const QString& GSD_file);
+  // The DP-V1 page: from the slave's GSD file, or, where the file is
+  // missing, as the project holds it, without a change to offer.
+  void LoadDpv1Page(bool fileInstalled);
   // The device's SYNC and FREEZE support from its GSD file (made current),
   // and the group assignment offered where it has either.
   void ReadSyncFreezeSupport();
