@@ -564,11 +564,14 @@ class BusViewMarksTest : public QObject {
     QCOMPARE(openings_, QList<NotesOccasion>{NotesOccasion::CatalogChange});
     QVERIFY2(notes_.contains(DriveNote()), qPrintable(notes_.join(QLatin1Char('\n'))));
     // Back to the folder without the file: the drive keeps what it holds,
-    // marked, and there is nothing to tell.
+    // marked, and the catalog change says the file is missing.
+    notes_.clear();
     files.answers = {{catalog}};
     fx_->main->MenuFileOpenNewGSDPath_Click();
     QCOMPARE(fx_->main->GSDPath, catalog);
-    QCOMPARE(openings_.size(), 1);
+    QCOMPARE(openings_, QList<NotesOccasion>({NotesOccasion::CatalogChange, NotesOccasion::CatalogChange}));
+    QVERIFY2(notes_.size() == 1 && notes_.front().contains(QLatin1String("ZEP0B12.GSD")),
+             qPrintable(notes_.join(QLatin1Char('\n'))));
   }
 
   void pasteIntoASyncGroupIsRefusedWithTheReason() {
