@@ -37,7 +37,8 @@ enum class Road {
   InstalledOverItself,
   RevisionAfterLoad,
   RevisionOverTheOld,
-  LoadIntoAnotherProject
+  LoadIntoAnotherProject,
+  SavedWhileItsFilesWereMissing
 };
 
 const char* RoadName(Road road) {
@@ -56,6 +57,8 @@ const char* RoadName(Road road) {
       return "Install of the files before their revision, LoadXML, Install of the revised files over them";
     case Road::LoadIntoAnotherProject:
       return "Install, LoadXML of another project, LoadXML";
+    case Road::SavedWhileItsFilesWereMissing:
+      return "LoadXML with the catalog empty, SaveXML, LoadXML of that save in a fresh engine, Install";
   }
   return "";
 }
@@ -261,12 +264,22 @@ class CatalogOrder : public itest::SimulatedClient {
     Start();
     Outcome o;
     const bool revision = road == Road::RevisionAfterLoad || road == Road::RevisionOverTheOld;
-    if (road != Road::LoadThenInstall) InstallAll(o, revision ? folder / "GSD-before" : "");
+    const bool catalogAfter = road == Road::LoadThenInstall || road == Road::SavedWhileItsFilesWereMissing;
+    if (!catalogAfter) InstallAll(o, revision ? folder / "GSD-before" : "");
     if (road == Road::LoadIntoAnotherProject) {
       Outcome before;
       Load(other, before);
     }
     Load(bytes, o);
+    if (road == Road::SavedWhileItsFilesWereMissing) {
+      // What waits for its files is saved as the file had it, and read so again.
+      Buffer save((folder / "waiting.xml").string() + "@" + catalog_.string() + "@3.1.0");
+      EXPECT_GE(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+      const std::string waiting = ReadFile(save.Str());
+      Start();
+      o = Outcome{};
+      Load(waiting, o);
+    }
     if (road == Road::CatalogRefilled || road == Road::RevisionAfterLoad) {
       EXPECT_EQ(PBCORE_DeInstallAll(), 1);
     }
@@ -295,9 +308,13 @@ class CatalogOrder : public itest::SimulatedClient {
       SCOPED_TRACE(RoadName(road));
       const Outcome other = Run(bytes, road);
       EXPECT_EQ(Difference(other.answers, first.answers), "");
-      EXPECT_EQ(Difference(other.notes, first.notes), "");
-      EXPECT_EQ(Difference(ChangeLines(other), ChangeLines(first)), "");
-      EXPECT_EQ(other.changed, first.changed) << "Project_Changed";
+      // A save in between writes what the first load noted: what the project
+      // holds comes back, the notes of how the file held it do not.
+      if (road != Road::SavedWhileItsFilesWereMissing) {
+        EXPECT_EQ(Difference(other.notes, first.notes), "");
+        EXPECT_EQ(Difference(ChangeLines(other), ChangeLines(first)), "");
+        EXPECT_EQ(other.changed, first.changed) << "Project_Changed";
+      }
       // Each installation says what it brings, not again what was said.
       if (road == Road::LoadThenInstall) {
         EXPECT_EQ(other.repeated, std::vector<std::string>{});
@@ -655,7 +672,8 @@ TEST_F(CatalogOrder, EveryElementLeftOutOpensAlikeOnEveryRoad) {
       continue;
     }
     ExpectEveryRoadAlike(place + " left out", bytes,
-                         {Road::LoadThenInstall, Road::CatalogRefilled, Road::LoadIntoAnotherProject});
+                         {Road::LoadThenInstall, Road::CatalogRefilled, Road::LoadIntoAnotherProject,
+                          Road::SavedWhileItsFilesWereMissing});
   }
   // A master without a name and a model name is named by its file's model.
   const std::string unnamed = Edited(Edited(rich, 0, "Name", ""), 0, "Model_Name", std::nullopt);

@@ -188,6 +188,7 @@ void ExpectSameModule(const pb::ModuleRecord& a, const pb::ModuleRecord& b, cons
   EXPECT_EQ(a.OutputBytes, b.OutputBytes) << where;
   EXPECT_EQ(a.InputDPRAddress, b.InputDPRAddress) << where;
   EXPECT_EQ(a.OutputDPRAddress, b.OutputDPRAddress) << where;
+  EXPECT_EQ(a.CfgDataMissing, b.CfgDataMissing) << where;
 }
 
 #define SAME_SLAVE_FIELD(f) EXPECT_EQ(a.f, b.f) << where << " " #f
@@ -217,6 +218,7 @@ void ExpectSameSlave(const pb::SlaveRecord& a, const pb::SlaveRecord& b, const s
   SAME_SLAVE_FIELD(Active);
   SAME_SLAVE_FIELD(NrOutputBytes);
   SAME_SLAVE_FIELD(NrInputBytes);
+  SAME_SLAVE_FIELD(GsdDefaultsMissing);
   ExpectSameModule(a.GlobalModule, b.GlobalModule, where + " own parameters");
   ASSERT_EQ(a.Modules.size(), b.Modules.size()) << where;
   for (size_t i = 0; i < a.Modules.size(); ++i)
@@ -258,6 +260,8 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
   SAME_MASTER_FIELD(HotStandby);
   SAME_MASTER_FIELD(HsbyFactors);
   SAME_MASTER_FIELD(HotStandbySwitchoverTime);
+  SAME_MASTER_FIELD(GsdValuesMissing);
+  SAME_MASTER_FIELD(NameMissing);
   ASSERT_EQ(a.Slaves.size(), b.Slaves.size()) << where;
   // The load takes the slaves in the order of their addresses, as the save writes them.
   const std::vector<size_t> ordered = a.SlavesInAddressOrder();
