@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,12 +72,25 @@ struct ReaderFindings {
   int masterMissing = 0;  // master 1 absent although it never goes away
 };
 
-ReaderFindings ReadUntil(const std::atomic<bool>& stop) {
+// The engine's one cursor (the current master and slave) is the host's to
+// share out: a select-then-act pair and a walk over the slaves both move it,
+// so a host that runs them on two threads keeps them apart itself, as a
+// commissioning tool's reader and writer would. Single reads need no such
+// lock; the engine's own lock keeps each call whole.
+struct CursorUse {
+  std::mutex lock;
+};
+
+// How many calls the reader has made so far, for the writer to wait on.
+std::atomic<int> readerCalls{0};
+
+ReaderFindings ReadUntil(const std::atomic<bool>& stop, CursorUse& cursor) {
   ReaderFindings found;
   Buffer b;
   int32_t value = 0;
   auto note = [&](int32_t result) {
     ++found.calls;
+    readerCalls.fetch_add(1);
     if (result == PBCORE_ERR_ENGINE_EXCEPTION) ++found.exceptions;
     return result;
   };
@@ -84,11 +98,15 @@ ReaderFindings ReadUntil(const std::atomic<bool>& stop) {
     if (note(PBCORE_GetMaster(1, &value, &b.text)) != 1) ++found.masterMissing;
     note(PBCORE_GetSetMasterProperty(1, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, &b.text));
     note(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_GET, &b.text));
-    // A walk over the slaves is several calls and the cursor is the engine's
-    // one cursor: the other caller may move it between them, so only each
-    // answer is judged, not the walk as a whole.
-    for (int32_t r = note(PBCORE_GetFirstSlave(1, &value, &b.text)), n = 0; r == 1 && n < 200; ++n)
-      r = note(PBCORE_GetNextSlave(&value, &b.text));
+    // A walk over the slaves moves the cursor that the writer's pairs select
+    // with: it holds the host's cursor lock, so no pair of the writer's runs
+    // into it. A load of the writer's may still come between two of its
+    // calls, so only each answer is judged, not the walk as a whole.
+    {
+      const std::lock_guard<std::mutex> walk(cursor.lock);
+      for (int32_t r = note(PBCORE_GetFirstSlave(1, &value, &b.text)), n = 0; r == 1 && n < 200; ++n)
+        r = note(PBCORE_GetNextSlave(&value, &b.text));
+    }
     note(PBCORE_GetPBAddresses(1, &b.text));
     int32_t state = 1;
     note(PBCORE_GetSlaveDiag(3, &state, &b.text));
@@ -105,7 +123,9 @@ ReaderFindings ReadUntil(const std::atomic<bool>& stop) {
 TEST_F(TwoCallers, ReadsWhileAnotherThreadSavesLoadsChangesDownloadsAndMonitors) {
   std::atomic<bool> stop{false};
   ReaderFindings found;
-  std::thread reader([&] { found = ReadUntil(stop); });
+  CursorUse cursor;
+  readerCalls = 0;
+  std::thread reader([&] { found = ReadUntil(stop, cursor); });
 
   const std::string project = (folder / "Two.xml").string();
   const std::string saved = (folder / "Two" / "Two.xml").string();
@@ -121,6 +141,9 @@ TEST_F(TwoCallers, ReadsWhileAnotherThreadSavesLoadsChangesDownloadsAndMonitors)
     check(PBCORE_SetCurrentGSD_GetTreeViewPath(&gsd.text));
     Buffer name("Extra");
     if (check(PBCORE_AddSlave(1, 20 + round % 3, &name.text)) >= 0 && round % 2 == 0) {
+      // Select and remove as one step of the host's: the reader's walk must
+      // not move the current slave in between and have its station removed.
+      const std::lock_guard<std::mutex> pair(cursor.lock);
       check(PBCORE_SetActiveSlave(1, 20 + round % 3));
       check(PBCORE_RemSlave());
     }
@@ -143,8 +166,11 @@ TEST_F(TwoCallers, ReadsWhileAnotherThreadSavesLoadsChangesDownloadsAndMonitors)
   EXPECT_EQ(result, 0);
   ASSERT_EQ(remaining, 0);
   ASSERT_EQ(check(PBCORE_MonitorModify(1, 1)), 0);
+  // Monitor mode runs a while and until the reader has read often enough:
+  // on a busy machine the reader may have had little of the time so far.
+  constexpr int kLeastReaderCalls = 100;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+  for (int i = 0; std::chrono::steady_clock::now() < until || readerCalls.load() <= kLeastReaderCalls; ++i) {
     Buffer out(std::to_string(i % 256) + ";" + std::to_string((i * 7) % 256));
     check(PBCORE_SetModuleIOOutStr(3, 1, 3, &out.text));
     Buffer comment("monitor " + std::to_string(i));
@@ -156,7 +182,7 @@ TEST_F(TwoCallers, ReadsWhileAnotherThreadSavesLoadsChangesDownloadsAndMonitors)
   stop = true;
   reader.join();
   EXPECT_EQ(exceptions, 0);
-  EXPECT_GT(found.calls, 100);
+  EXPECT_GT(found.calls, kLeastReaderCalls);
   EXPECT_EQ(found.exceptions, 0);
   EXPECT_EQ(found.masterMissing, 0);
 
