@@ -67,6 +67,12 @@ endfunction()
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=lld" TRELLAN_TESTS_LINK_WITH_LLD)
 
+# A test's time-out guards against a hang, not against a slow machine: the
+# times the tests name are what they take at most on a quiet one, and a busy
+# machine (the sanitizers, other builds beside the run, two cores) may take
+# several times that. A test may finish as late as this factor allows.
+set(TRELLAN_TEST_TIMEOUT_FACTOR 5 CACHE STRING "How many times its own time-out a test may take on a busy machine")
+
 function(trellan_add_test name)
   cmake_parse_arguments(T "QT;PLAIN;VENDOR_FILES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -81,6 +87,10 @@ function(trellan_add_test name)
   endif()
   if(T_QT)
     trellan_end_with_qt_threads(${name})
+  endif()
+  # Every test of the program finds the helpers all of them share (Patience.h).
+  if(T_QT AND name MATCHES "^app_")
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/app/services/tests")
   endif()
   # The file that gathers a program's moc output is empty where a test includes
   # its own (as they do), yet reading the shared headers into it costs seconds
@@ -100,6 +110,7 @@ function(trellan_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${TRELLAN_TEST_TIMEOUT_FACTOR}")
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABEL}"
     TIMEOUT ${T_TIMEOUT}

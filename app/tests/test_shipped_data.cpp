@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "Patience.h"
 #include "TestFolder.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
@@ -337,13 +338,13 @@ class ShippedDataTest : public QObject {
     };
     for (const BusStation& station : stations) {
       // 1: the station exchanges data; 2: it does and reports a diagnosis of its own.
-      QTRY_VERIFY2_WITH_TIMEOUT(diagnosis(station.address) >= 1, qPrintable(station.gsd), 10000);
+      QTRY_VERIFY2_WITH_TIMEOUT(diagnosis(station.address) >= 1, qPrintable(station.gsd), kPatience);
     }
     const auto echo = std::find_if(stations.begin(), stations.end(),
                                    [](const BusStation& s) { return s.behaviour == QLatin1String("echo"); });
     QVERIFY(echo != stations.end());
     QCOMPARE(core.PBCORE_SetModuleIOOutStr(echo->address, 1, 0, QStringLiteral("0x5A,0xC3")), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(inputs(echo->address), QStringLiteral("0x5A;0xC3"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(inputs(echo->address), QStringLiteral("0x5A;0xC3"), kPatience);
     QCOMPARE(core.PBCORE_MonitorModify(0, 1), 1);
   }
 };

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include "Patience.h"
 #include "SplashScreen.h"
 #include "TestFolder.h"
 #include "services/MessageBoxes.h"
@@ -140,7 +141,7 @@ class SplashTest : public QObject {
     QVERIFY(splash.LoadWindow());
     // Nothing is read before the tick.
     QCOMPARE(Globals().InterfaceDllName, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(mainWindowsShown_, 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindowsShown_, 1, kPatience);
     QCOMPARE(Globals().VendorName, QStringLiteral("ZEP Automation"));
     QCOMPARE(Globals().InterfaceDllName, QStringLiteral("libqvmlink.so"));
     QCOMPARE(Globals().OemVariant, int16_t(0));

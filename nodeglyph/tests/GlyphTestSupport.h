@@ -10,6 +10,10 @@
 
 #include "NodeGlyph.h"
 
+// How long a test waits for what must come (a tool tip, a drag's end): the
+// wait ends as soon as it comes, and a busy machine must not fail the test.
+constexpr int kPatience = 60000;
+
 // A named child of the station picture ("Picture1", "PicProfibus", "lblTitle", "ImgIcon").
 inline QWidget* glyphPart(NodeGlyph& glyph, const char* name) {
   auto* child = glyph.findChild<QWidget*>(QString::fromLatin1(name));

@@ -236,7 +236,7 @@ void EventsTest::toolTipsShowAsPlainText() {
 
   hover(glyph, QPoint(1, 40));
   askTip(icon);
-  QTRY_VERIFY(QToolTip::isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kPatience);
   QTextDocument shown;
   shown.setHtml(QToolTip::text());
   QCOMPARE(shown.toPlainText(), QStringLiteral("<b>Slave</b> & Co"));
@@ -247,7 +247,7 @@ void EventsTest::toolTipsShowAsPlainText() {
   glyph->setToolTip(QStringLiteral("(12) Remote IO hall"));
   hover(glyph, QPoint(1, 40));
   askTip(icon);
-  QTRY_VERIFY(QToolTip::isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kPatience);
   QCOMPARE(QToolTip::text(), QStringLiteral("(12) Remote IO hall"));
   QToolTip::hideText();
 
@@ -258,7 +258,7 @@ void EventsTest::toolTipsShowAsPlainText() {
   glyph->setToolTip(reasons);
   hover(glyph, QPoint(1, 40));
   askTip(icon);
-  QTRY_VERIFY(QToolTip::isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kPatience);
   QVERIFY2(QToolTip::text().contains(QStringLiteral("pre-wrap")), qPrintable(QToolTip::text()));
   shown.setHtml(QToolTip::text());
   QCOMPARE(shown.toPlainText(), reasons);
@@ -376,17 +376,17 @@ void EventsTest::gotFocusWhenFocusEntersFromOutside() {
   EventLog log(*glyph);
 
   QTest::mouseClick(glyphPart(*glyph, "ImgIcon"), Qt::LeftButton, {}, QPoint(3, 3));
-  QTRY_COMPARE(QApplication::focusWidget(), glyphPart(*glyph, "PicProfibus"));
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), glyphPart(*glyph, "PicProfibus"), kPatience);
   glyph->setFocus();  // moving inside the picture is no new entry
   QCOMPARE(QApplication::focusWidget(), glyph);
   edit->setFocus();
   glyph->setFocus(Qt::OtherFocusReason);
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Tab);
-  QTRY_COMPARE(QApplication::focusWidget(), glyph);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), glyph, kPatience);
   QTest::keyClick(glyph, Qt::Key_Backtab);
   QTest::keyClick(edit, Qt::Key_Backtab);
-  QTRY_COMPARE(QApplication::focusWidget(), glyph);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), glyph, kPatience);
   // Each entry tells the host why the focus came: a host selects on the user's own moves only.
   QStringList entries = log.lines.filter(QStringLiteral("GotFocus"));
   QCOMPARE(entries, (QStringList{QStringLiteral("GotFocus %1").arg(int(Qt::MouseFocusReason)),
@@ -410,11 +410,11 @@ void EventsTest::focusMarkShowsWhereTheKeysGo() {
   edit->setFocus();
   QVERIFY(!glyph->FocusMarkShown());
   QTest::keyClick(edit, Qt::Key_Tab);
-  QTRY_COMPARE(QApplication::focusWidget(), glyph);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), glyph, kPatience);
   QVERIFY(glyph->FocusMarkShown());
   // A click on the picture moves the focus to the inner frame: still inside, still marked.
   QTest::mouseClick(glyphPart(*glyph, "lblTitle"), Qt::LeftButton, {}, QPoint(3, 3));
-  QTRY_COMPARE(QApplication::focusWidget(), glyphPart(*glyph, "PicProfibus"));
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), glyphPart(*glyph, "PicProfibus"), kPatience);
   QVERIFY(glyph->FocusMarkShown());
   edit->setFocus();
   QVERIFY(!glyph->FocusMarkShown());
@@ -510,7 +510,7 @@ void EventsTest::handlerMayCallBackIntoTheControl() {
   QTest::mouseClick(glyphPart(*glyph, "ImgIcon"), Qt::LeftButton);
   QCOMPARE(glyph->BackColor(), 0x80000001u);
   QTest::mouseClick(glyphPart(*glyph, "ImgIcon"), Qt::RightButton);
-  QTRY_VERIFY(glyph.isNull());
+  QTRY_VERIFY_WITH_TIMEOUT(glyph.isNull(), kPatience);
 }
 
 QTEST_MAIN(EventsTest)

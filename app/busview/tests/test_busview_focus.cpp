@@ -19,6 +19,7 @@
 
 #include "BusViewTestHelpers.h"
 #include "ModuleListTestHelpers.h"
+#include "Patience.h"
 #include "busview/BusCanvas.h"
 #include "busview/ModuleList.h"
 #include "busview/StationSelection.h"
@@ -263,8 +264,8 @@ class BusViewFocusTest : public QObject {
     ClickRow(list, freeRow, Qt::RightButton);
     QVERIFY(MainBack());
     QTreeWidget* chooser = parts.ModulesLvAsTv;
-    QTRY_VERIFY(chooser->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chooser));
+    QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(chooser), kPatience);
 
     if (how == QLatin1String("escape")) {
       QTest::keyClick(chooser, Qt::Key_Escape);
@@ -277,9 +278,9 @@ class BusViewFocusTest : public QObject {
       }
       QVERIFY(profibus != nullptr);
       QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(profibus).center());
-      QTRY_VERIFY(profibus->menu()->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(profibus->menu()->isVisible(), kPatience);
       QTest::keyClick(profibus->menu(), Qt::Key_Escape);
-      QTRY_VERIFY(!profibus->menu()->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(!profibus->menu()->isVisible(), kPatience);
       QVERIFY(MainBack());
       // The menu bar keeps the keys until a second Escape.
       if (QApplication::focusWidget() == bar) QTest::keyClick(bar, Qt::Key_Escape);
@@ -295,13 +296,13 @@ class BusViewFocusTest : public QObject {
       MsgBox(QStringLiteral("Something to read."), MsgInformation + MsgOkOnly, QStringLiteral("Note"));
       fx_->fx->boxes = &ScriptMessageBoxes();
       QVERIFY(MainBack());
-      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chooser));
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(chooser), kPatience);
       QCOMPARE(Selected(*view), chosen);
       QTest::keyClick(chooser, Qt::Key_Escape);
     }
-    QTRY_VERIFY(!chooser->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!chooser->isVisible(), kPatience);
     QCOMPARE(Selected(*view), chosen);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(list), kPatience);
     // Object Properties opens the slave's dialog, not the master's.
     QCOMPARE(AddressOf(*view, view->Selection().Selected()), 3);
   }
@@ -448,7 +449,7 @@ class BusViewFocusTest : public QObject {
     AnswerNextPopup(QStringLiteral("MasterLVPopUpMenuPaste"));
     ClickRow(list, 20, Qt::RightButton);
     QVERIFY(MainBack());
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@20"), kPatience);
 
     QCOMPARE(Highlight(list), QStringLiteral("21/21"));
     QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
@@ -465,7 +466,7 @@ class BusViewFocusTest : public QObject {
     // Ctrl+V again fills the next address, and the row below it is current.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@21"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@20@21"), kPatience);
     QCOMPARE(Highlight(list), QStringLiteral("22/22"));
     QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
     // A click on a pasted station's row highlights it, and Enter opens the
@@ -487,18 +488,18 @@ class BusViewFocusTest : public QObject {
     // (just pasted) or not; the master is the selected station then.
     ClickRow(list, 21);
     QTest::keyClick(list, Qt::Key_Delete);
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@20"), kPatience);
     QCOMPARE(Highlight(list), QStringLiteral("21/21"));
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     ClickRow(list, 22);
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@22"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@20@22"), kPatience);
     QCOMPARE(Highlight(list), QStringLiteral("23/23"));
     QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(Highlight(list), QStringLiteral("22/22"));
     QTest::keyClick(list, Qt::Key_Delete);
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@20"), kPatience);
     QCOMPARE(Highlight(list), QStringLiteral("22/22"));
     QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
     QVERIFY(list->isVisible());
@@ -508,11 +509,11 @@ class BusViewFocusTest : public QObject {
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     ClickRow(list, 23);
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@23"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@20@23"), kPatience);
     AnswerNextPopup(QStringLiteral("MasterLVPopUpMenuDelete"));
     ClickRow(list, 23, Qt::RightButton);
     QVERIFY(MainBack());
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@20"), kPatience);
     QCOMPARE(Highlight(list), QStringLiteral("23/23"));
     QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
     QVERIFY(list->isVisible());
@@ -552,14 +553,14 @@ class BusViewFocusTest : public QObject {
     };
 
     drag(4, 9, Qt::ControlModifier);
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@9"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@3@4@9"), kPatience);
     const QString copy = AddressOf(*view, parts.PicIndex) == 9 ? view->Picture(parts.PicIndex)->tag->name : QString();
     QVERIFY(!copy.isEmpty());
     QCOMPARE(Selected(*view), QStringLiteral("station 9 coloured 9 panel stations engine ") + copy);
     QCOMPARE(Highlight(list), QStringLiteral("9/9"));
 
     drag(3, 10, Qt::NoModifier);
-    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@4@9@10"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineAddresses(1), QStringLiteral("1@4@9@10"), kPatience);
     QVERIFY(list->isVisible());
     QCOMPARE(Highlight(list), QStringLiteral("10/10"));
   }

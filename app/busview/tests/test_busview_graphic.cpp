@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "BusViewTestHelpers.h"
+#include "Patience.h"
 #include "dialogs/master/PropertyDPMaster.h"
 
 namespace {
@@ -794,7 +795,7 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(frame);
     const auto resizeView = [&](int width) {
       frame->resize(width, 600);
-      QTRY_COMPARE(view->width(), frame->contentsRect().width());
+      QTRY_COMPARE_WITH_TIMEOUT(view->width(), frame->contentsRect().width(), kPatience);
     };
     resizeView(1200);
     // Wide letters, but no more characters than the name label's design takes.
@@ -925,7 +926,7 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(!view->PartsForTests().Timer_DblClick->isActive());
     view->NodeGlyph_DblClick(3);
     QVERIFY(view->PartsForTests().Timer_DblClick->isActive());
-    QTRY_VERIFY(!view->PartsForTests().Timer_DblClick->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->PartsForTests().Timer_DblClick->isActive(), kPatience);
     QCOMPARE(opened, 1);
   }
 

@@ -9,6 +9,7 @@
 
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
+#include "Patience.h"
 #include "report/PrintPreview.h"
 #include "services/FileDialogs.h"
 #include "services/Help.h"
@@ -116,7 +117,8 @@ class BusViewLanguageTest : public QObject {
         {"print preview closed",
          [](BusViewLanguageTest& t) {
            t.ActiveView()->MenuFilePrintPreview_Click();
-           QTRY_VERIFY(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
+           QTRY_VERIFY_WITH_TIMEOUT(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible(),
+                                    kPatience);
            PrintPreview::Instance()->close();
          }},
         {"help window closed",

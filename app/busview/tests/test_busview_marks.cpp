@@ -14,6 +14,7 @@
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
 #include "ModuleListTestHelpers.h"
+#include "Patience.h"
 #include "busview/ModuleList.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMarks.h"
@@ -368,7 +369,7 @@ class BusViewMarksTest : public QObject {
                                              });
                                            }));
     }
-    QTRY_VERIFY(!PictureMarked(*view, address));
+    QTRY_VERIFY_WITH_TIMEOUT(!PictureMarked(*view, address), kPatience);
     QVERIFY(view->Marks().Marks().empty());
     QVERIFY(!RowMarked(StationRow(*view, address)));
     if (station == kModular)
@@ -526,7 +527,7 @@ class BusViewMarksTest : public QObject {
     QCOMPARE(openings_, QList<NotesOccasion>{NotesOccasion::CatalogChange});
     QVERIFY2(notes_.contains(DriveNote()), qPrintable(notes_.join(QLatin1Char('\n'))));
     QVERIFY(core.PBCORE_Project_Changed() != 0);
-    QTRY_VERIFY(!PictureMarked(*view, kDrive));
+    QTRY_VERIFY_WITH_TIMEOUT(!PictureMarked(*view, kDrive), kPatience);
     QVERIFY(view->Marks().Marks().empty());
 
     // The drive's file is in use: the removal is refused, and the project

@@ -26,6 +26,7 @@
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
 #include "ModuleListTestHelpers.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
@@ -516,7 +517,7 @@ class BusViewMendsTest : public QObject {
       const std::vector<EngineMark> marks = MarksOf(*view, 5);
       return std::any_of(marks.begin(), marks.end(), [](const EngineMark& mark) { return mark.moduleNo == 1; });
     };
-    QTRY_VERIFY(!slotZeroMarked());
+    QTRY_VERIFY_WITH_TIMEOUT(!slotZeroMarked(), kPatience);
     PbCore& core = PbCore::Instance();
     int32_t input = -1;
     QVERIFY(core.PBCORE_SetActiveSlave(1, 5) >= 0);
@@ -602,7 +603,7 @@ class BusViewMendsTest : public QObject {
     DropOnSlot(*view, 0, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
     QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
     QCOMPARE(Boxes().shown.front().title, Text("/Question/ReplaceModuleTitle"));
-    QTRY_VERIFY2(ModuleRows(*view).startsWith(unnamed), qPrintable(ModuleRows(*view)));
+    QTRY_VERIFY2_WITH_TIMEOUT(ModuleRows(*view).startsWith(unnamed), qPrintable(ModuleRows(*view)), kPatience);
     QCOMPARE(InputTagNames(7, 1), (QStringList{QStringLiteral("Torque"), QStringLiteral("Mode")}));
     QCOMPARE(core.PBCORE_Project_Changed(), changed);
 
@@ -612,8 +613,9 @@ class BusViewMendsTest : public QObject {
     DropOnSlot(*view, 1, ModuleListDrag::ModuleMoveText(row));
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     // The marks follow the change once the window has taken it.
-    QTRY_VERIFY2(ModuleRows(*view).startsWith(QStringLiteral("1:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
-                 qPrintable(ModuleRows(*view)));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        ModuleRows(*view).startsWith(QStringLiteral("1:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
+        qPrintable(ModuleRows(*view)), kPatience);
     QCOMPARE(InputTagNames(7, 2), (QStringList{QStringLiteral("Torque"), QStringLiteral("Mode")}));
     // The row selected is the module's, where it went.
     const QList<QTreeWidgetItem*> selected = view->PartsForTests().SlaveModuleListView->selectedItems();
@@ -682,7 +684,7 @@ class BusViewMendsTest : public QObject {
              Text("/Error/ReplacedModuleMoved").arg(QStringLiteral("2"), QStringLiteral("4")) + QChar(13) +
                  Text("/Error/PastedModuleInput")
                      .arg(QStringLiteral("2"), module, ModuleAddressText(input, 8), ModuleAddressText(3, 4)));
-    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
+    QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(4).empty(), kPatience);
     QVERIFY2(ModuleRows(*view).contains(QLatin1String(",2:AI 2 x U/I 12 bit,")), qPrintable(ModuleRows(*view)));
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
@@ -981,7 +983,7 @@ class BusViewMendsTest : public QObject {
              QStringLiteral("ZEP Automation"));
     QCOMPARE(two->PartsForTests().ActiveIndex, two->PartsForTests().MasterIndex);
     QVERIFY(PictureOf(*two, 9) != 0);
-    QTRY_COMPARE(two->Marks().MarksOf(EngineMark::kMasterMark).size(), masterMarks - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(two->Marks().MarksOf(EngineMark::kMasterMark).size(), masterMarks - 1, kPatience);
     QCOMPARE(notNamed(), 0);
     QVERIFY(!StationMarks::MendText(MarksOf(*two, EngineMark::kMasterMark)).contains(mendInPlace));
     // A master that has its file takes no other master module.
@@ -1007,7 +1009,8 @@ class BusViewMendsTest : public QObject {
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("0")), 1);
     QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QStringLiteral("6")), 1);
-    QTRY_VERIFY2(two->Marks().MarksOf(EngineMark::kMasterMark).empty(), qPrintable(MarksText(two->Marks().Marks())));
+    QTRY_VERIFY2_WITH_TIMEOUT(two->Marks().MarksOf(EngineMark::kMasterMark).empty(),
+                              qPrintable(MarksText(two->Marks().Marks())), kPatience);
     // The valve island has no module yet: its file's first goes to its
     // first slot.
     Select(*two, 9);
@@ -1093,7 +1096,7 @@ class BusViewMendsTest : public QObject {
     QVERIFY(after != before);
     QCOMPARE(after, FileDrawnAsDevicePicture(view->Picture(four)->picturePath));
     QCOMPARE(row->text(3), QStringLiteral("ZEP Automation"));
-    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
+    QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(4).empty(), kPatience);
   }
 
   // The same for the master: its row shows no vendor while its file is
@@ -1109,7 +1112,7 @@ class BusViewMendsTest : public QObject {
 
     QCOMPARE(InstallCatalogFileAs(QStringLiteral("ZEPF0A1C.GSD"), QStringLiteral("ZEPF0A1F.GSD")), qsizetype(1));
     QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(master)->text(3), QStringLiteral("ZEP Automation"));
-    QTRY_VERIFY(view->Marks().MarksOf(EngineMark::kMasterMark).empty());
+    QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(EngineMark::kMasterMark).empty(), kPatience);
   }
 
   // Both stations of the base project have GSD files the catalog lacks: the
@@ -1158,7 +1161,7 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(newFour));
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
     // The view renews its marks by itself once the drop is handled.
-    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
+    QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(4).empty(), kPatience);
     QVERIFY(!view->NodeGlyphAt(newFour)->MendMarkShown());
     QVERIFY(view->PartsForTests().MasterListView->topLevelItem(4)->icon(0).isNull());
     QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include "BusViewFixture.h"
 #include "PathDialogScript.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationMarks.h"
@@ -367,7 +368,7 @@ class BusViewOnlineTest : public QObject {
         Tick(*view);
         QTest::qWait(20);
       }
-      QTRY_VERIFY_WITH_TIMEOUT(!Boxes().shown.isEmpty(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!Boxes().shown.isEmpty(), kPatience);
       reported = true;
     });
     MonitorModifyAddressesForMaster::ShowModal(1, 1, view->PartsForTests().MasterIndex, view);
@@ -401,7 +402,7 @@ class BusViewOnlineTest : public QObject {
     QElapsedTimer silent;
     silent.start();
     // The view's own timer ticks while the test waits.
-    QTRY_VERIFY_WITH_TIMEOUT(view->Monitor().LastDiagState(3) == 3 && view->Monitor().LastDiagState(5) == 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->Monitor().LastDiagState(3) == 3 && view->Monitor().LastDiagState(5) == 3, kPatience);
     for (int j = 1; j <= view->PartsForTests().PicIndex; ++j) {
       const StationPicture* picture = view->Picture(j);
       if (picture != nullptr && picture->tag && !picture->tag->IsMaster())
@@ -418,7 +419,7 @@ class BusViewOnlineTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!Boxes().shown.isEmpty(), 60000);
     QVERIFY(silent.elapsed() > 10000);
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrMonitorModifyMode"));
-    QTRY_VERIFY_WITH_TIMEOUT(!view->IsOnline(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->IsOnline(), kPatience);
     sim_->ClearFaults();
   }
 
@@ -653,13 +654,13 @@ class BusViewOnlineTest : public QObject {
     scans.front()->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());
     QCOMPARE(view->PartsForTests().TrellanInitiatedMaster, uint8_t(0));
-    QTRY_VERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty(), kPatience);
 
     // Mended: out of the group, the mark goes and the project downloads.
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
     QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, QStringLiteral("0")), 1);
-    QTRY_VERIFY(view->Marks().Marks().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(view->Marks().Marks().empty(), kPatience);
     Boxes().shown.clear();
     Download(*view);
     QCOMPARE(Shown("/DownloadComplete"), 1);

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
+#include "Patience.h"
 #include "services/WindowHelpers.h"
 
 class BusViewWindowTest : public QObject {
@@ -490,14 +491,14 @@ class BusViewWindowTest : public QObject {
     view->resize(others() + TwipsToPixels(3400) + 200, 700);
     view->Form_Resize();
     view->show();
-    QTRY_VERIFY(fills());
+    QTRY_VERIFY_WITH_TIMEOUT(fills(), kPatience);
     QVERIFY(stations->columnWidth(4) >= TwipsToPixels(3400));
     QCOMPARE(bar(), 0);
 
     // Narrower than the columns at the design's widths.
     view->resize(view->width() - TwipsToPixels(3400), 700);
     view->Form_Resize();
-    QTRY_VERIFY(stations->columnWidth(4) < TwipsToPixels(3400));
+    QTRY_VERIFY_WITH_TIMEOUT(stations->columnWidth(4) < TwipsToPixels(3400), kPatience);
     QVERIFY(fills());
     QCOMPARE(bar(), 0);
 
@@ -505,14 +506,14 @@ class BusViewWindowTest : public QObject {
     stations->topLevelItem(3)->setText(4, QString(100, QLatin1Char('x')));
     view->resize(view->width() - 1, 700);
     view->Form_Resize();
-    QTRY_VERIFY(bar() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bar() > 0, kPatience);
     QCOMPARE(stations->columnWidth(4), TwipsToPixels(3400));
 
     // Wider again: the column fills the list, no bar.
     stations->topLevelItem(3)->setText(4, QString());
     view->resize(others() + TwipsToPixels(3400) + 200, 700);
     view->Form_Resize();
-    QTRY_VERIFY(fills());
+    QTRY_VERIFY_WITH_TIMEOUT(fills(), kPatience);
     QCOMPARE(bar(), 0);
     delete view;
   }

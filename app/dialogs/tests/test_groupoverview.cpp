@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "Patience.h"
 #include "SlaveDialogFixture.h"
 #include "dialogs/DialogEngine.h"
 #include "dialogs/groups/GroupForm.h"
@@ -404,19 +405,19 @@ class TestGroupOverview : public QObject {
     GroupTabStrip* strip = form.ForTests().GroupviewTab;
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->TabRect(2).center());
     QCOMPARE(strip->Tab(), 2);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(strip), kPatience);
     // Master system 3 has no slaves.
     QTest::keyClick(strip, Qt::Key_Left);
     QCOMPARE(strip->Tab(), 1);
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrGetSlaveAddr"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(strip), kPatience);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     QCOMPARE(strip->Tab(), 0);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(strip->Tab(), 1);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(strip), kPatience);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(strip->Tab(), 2);
   }
@@ -655,7 +656,7 @@ class TestGroupOverview : public QObject {
     const QPoint at = strip->TabRect(4).center();
     QHelpEvent hover(QEvent::ToolTip, at, strip->mapToGlobal(at));
     QApplication::sendEvent(strip, &hover);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kPatience);
     QCOMPARE(ShownToolTip(QToolTip::text()), titles[4]);
     QToolTip::hideText();
   }

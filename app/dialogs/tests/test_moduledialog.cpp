@@ -19,6 +19,7 @@
 #include "CaptionTable.h"
 #include "EditorCase.h"
 #include "ModuleDialogFixture.h"
+#include "Patience.h"
 #include "dialogs/module/ModuleStartAddresses.h"
 #include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
@@ -435,7 +436,7 @@ class TestModuleDialog : public QObject {
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(!list->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kPatience);
     QVERIFY(!editor->ValueEditorShown());
     QCOMPARE(editor->SlavePropertyLV->topLevelItem(0)->text(1), QStringLiteral("4 .. 20 mA"));
     const QList<uint8_t> changed = ModuleDialogFixture::ModuleBytes(2);
@@ -454,7 +455,7 @@ class TestModuleDialog : public QObject {
     InPlaceListView* list = dlg.SlaveModulePropertyLV;
     const QRect row = list->visualItemRect(list->topLevelItem(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->columnWidth(0) / 2, row.center().y()));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(list), kPatience);
     EngineTrace trace;
     QTest::keyClick(list, Qt::Key_Return);
     QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);

@@ -20,6 +20,7 @@
 #include "CaptionTable.h"
 #include "HoverText.h"
 #include "ModuleDialogFixture.h"
+#include "Patience.h"
 #include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "services/AppGlobals.h"
@@ -465,7 +466,7 @@ class TestModuleTags : public QObject {
   void blankInTheNameIsRefusedWhenAdding() {
     OpenShown(1);
     QTest::mouseClick(page->cmdNew, Qt::LeftButton);
-    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page->txtTagName, kPatience);
     QTest::keyClick(page->txtTagName, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(page->txtTagName, QStringLiteral("a b"));
     page->cmbObjectType->setCurrentIndex(kByte);
@@ -478,7 +479,7 @@ class TestModuleTags : public QObject {
     QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSpaceInTagName"));
-    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page->txtTagName, kPatience);
     QCOMPARE(EngineTags(1, 0), QStringList());
 
     // The panel's Cancel, from the name box.
@@ -488,7 +489,7 @@ class TestModuleTags : public QObject {
 
     // The dialog's Cancel, from the name box.
     QTest::mouseClick(page->cmdNew, Qt::LeftButton);
-    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page->txtTagName, kPatience);
     QTest::keyClicks(page->txtTagName, QStringLiteral(" x"));
     QVERIFY(page->txtTagName->text().contains(QLatin1Char(' ')));
     QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
@@ -521,7 +522,7 @@ class TestModuleTags : public QObject {
   void aNameAtItsBoundSaysSo() {
     OpenShown(1);
     QTest::mouseClick(page->cmdNew, Qt::LeftButton);
-    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page->txtTagName, kPatience);
     QTest::keyClick(page->txtTagName, Qt::Key_A, Qt::ControlModifier);
     const QString name = QStringLiteral("Motor_speed_of_conveyor_belt_A12");
     QCOMPARE(name.size(), 32);

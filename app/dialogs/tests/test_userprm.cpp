@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "Patience.h"
 #include "SlaveDialogFixture.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/userprm/ByteListString.h"
@@ -344,7 +345,7 @@ class TestUserPrm : public QObject {
       TypeInto(editor->LVText, QString::fromLatin1(refused));
       QVERIFY(editor->LVText->hasFocus());
       editor->UserPrmLV->setFocus();
-      QTRY_VERIFY(!editor->LVText->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(!editor->LVText->isVisible(), kPatience);
       QCOMPARE(boxes->shown.size(), 1);
       QVERIFY(boxes->shown[0].text.contains(QStringLiteral("0 <= input <= 255")));
       QCOMPARE(trace.Writes(), QStringList());
@@ -484,7 +485,7 @@ class TestUserPrm : public QObject {
     QTest::keyClick(editor->LVCombo, Qt::Key_Down);
     QCOMPARE(editor->LVCombo->currentText(), QStringLiteral("on"));
     editor->SlavePropertyLV->setFocus();
-    QTRY_VERIFY(!editor->LVCombo->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->LVCombo->isVisible(), kPatience);
     QCOMPARE(trace.Writes(), QStringList());
     QCOMPARE(ValueText(*editor, kEnable), QStringLiteral("off"));
     // Escape leaves it too.
@@ -553,7 +554,7 @@ class TestUserPrm : public QObject {
     QCOMPARE(trace.Writes(), QStringList());
     QCOMPARE(ValueText(*editor, kMode), QStringLiteral("stopped"));
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(!list->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kPatience);
     QCOMPARE(trace.Writes().filter(QStringLiteral("StructureValue")).size(), 1);
     QCOMPARE(ValueText(*editor, kMode), QStringLiteral("far away"));
   }
@@ -587,7 +588,7 @@ class TestUserPrm : public QObject {
       if (keysFirst) QTest::keyClick(combo, Qt::Key_Up);
       QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
       QAbstractItemView* list = combo->view();
-      QTRY_VERIFY(list->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), kPatience);
       if (click) {
         const QRect entry = list->visualRect(list->model()->index(2, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
@@ -597,7 +598,7 @@ class TestUserPrm : public QObject {
         QCOMPARE(list->currentIndex().row(), 2);
         QTest::keyClick(list, Qt::Key_Return);
       }
-      QTRY_VERIFY(!list->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kPatience);
       QVERIFY(!prm->ValueEditorShown());
       QCOMPARE(ValueText(*prm, kMode), QStringLiteral("far away"));
       // 40000 in the two bytes from offset 8, high byte first.

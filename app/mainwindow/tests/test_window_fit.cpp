@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "MainWindowFixture.h"
+#include "Patience.h"
 #include "busview/BusViewForm.h"
 #include "catalog/TreLLANCatalog.h"
 #include "pbcore.h"
@@ -183,14 +184,14 @@ class WindowFitTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QMdiArea& area = *main->MdiArea;
     QCOMPARE(area.subWindowList().size(), 16);
-    QTRY_COMPARE(FramesOutside(area), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(FramesOutside(area), QString(), kPatience);
     QCOMPARE(area.activeSubWindow()->widget()->windowTitle(), QStringLiteral("Bus 16"));
 
     // Cascaded in the order the frames are stacked in: each right of and
     // below the one before, or starting again at the left edge.
     const QList<QMdiSubWindow*> frames = area.subWindowList(QMdiArea::StackingOrder);
     CascadeMdiFrames(area);
-    QTRY_COMPARE(FramesOutside(area), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(FramesOutside(area), QString(), kPatience);
     QCOMPARE(frames.first()->pos(), QPoint(0, 0));
     for (qsizetype i = 1; i < frames.size(); ++i) {
       const QPoint before = frames[i - 1]->pos();

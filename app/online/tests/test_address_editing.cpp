@@ -17,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "BusViewFixture.h"
+#include "Patience.h"
 #include "UserClick.h"
 #include "online/AddressGridEditors.h"
 #include "online/AddressListFile.h"
@@ -120,14 +121,14 @@ class AddressEditingTest : public QObject {
     QCOMPARE(w_->ComboInOutPut->currentText(), In());
     QCOMPARE(w_->AddrCell(1, 0), Out());
     hover(w_->ComboInOutPut);
-    QTRY_COMPARE(QToolTip::text(), In());
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), In(), kPatience);
     QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
     hover(w_->ComboInOutPut);
-    QTRY_COMPARE(QToolTip::text(), Out());
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), Out(), kPatience);
     QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
     QVERIFY(w_->ComboInOutPut->currentText().isEmpty());
     hover(w_->ComboInOutPut);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), kPatience);
     QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
     QCOMPARE(Line(1), Out() + QStringLiteral("|2|2|") + Hex());
 
@@ -138,7 +139,7 @@ class AddressEditingTest : public QObject {
     QVERIFY(shown != Hex() && !shown.isEmpty());
     QCOMPARE(w_->AddrCell(1, 3), Hex());
     hover(w_->ComboFormat);
-    QTRY_COMPARE(QToolTip::text(), shown);
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), shown, kPatience);
     QTest::keyClick(w_->ComboFormat, Qt::Key_Escape);
   }
 
@@ -195,7 +196,7 @@ class AddressEditingTest : public QObject {
     QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
     QCOMPARE(OpenEditor(), w_->txtStart);
     w_->txtStart->setFocus();
-    QTRY_VERIFY(w_->txtStart->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(w_->txtStart->hasFocus(), kPatience);
     QTest::keyClicks(w_->txtStart, QStringLiteral("12"));
     QPointer<QLineEdit> editor = w_->txtStart;
     delete w_;
@@ -231,7 +232,7 @@ class AddressEditingTest : public QObject {
     QTest::keyClicks(w_->txtChangeValue, QStringLiteral("1"));
     QTest::keyClick(w_->txtChangeValue, Qt::Key_Return);
     QCOMPARE(OpenEditor(), nullptr);
-    QTRY_VERIFY(w_->cmdOK->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(w_->cmdOK->isEnabled(), kPatience);
     QVERIFY(w_->cmdSaveAs->isEnabled());
     QVERIFY(w_->TimerAddr->isActive());
   }
@@ -313,7 +314,7 @@ class AddressEditingTest : public QObject {
       QTest::keyClick(w_->ComboInOutPut, Qt::Key_Backtab, Qt::ShiftModifier);
       QCOMPARE(OpenEditor(), w_->ComboFormat);
     }
-    QTRY_COMPARE(Line(2), QStringLiteral("|||"));
+    QTRY_COMPARE_WITH_TIMEOUT(Line(2), QStringLiteral("|||"), kPatience);
     QCOMPARE(Line(1), Out() + QStringLiteral("|0|2|") + Hex());
     // Nothing opens over its value.
     Press(2, 4);
@@ -459,19 +460,19 @@ class AddressEditingTest : public QObject {
     QCOMPARE(OpenEditor(), list);
     ClickAsUser(list, list->rect().center());
     QAbstractItemView* popup = list->view();
-    QTRY_VERIFY(popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kPatience);
     ClickAsUser(popup->viewport(), popup->visualRect(popup->model()->index(1, 0)).center());
-    QTRY_VERIFY(!popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kPatience);
     QCOMPARE(w_->AddrCell(1, 0), Out());
     if (!newLine) {
       QCOMPARE(OpenEditor(), nullptr);
-      QTRY_VERIFY(w_->cmdOK->isEnabled());
+      QTRY_VERIFY_WITH_TIMEOUT(w_->cmdOK->isEnabled(), kPatience);
       QVERIFY(w_->TimerAddr->isActive());
       QCOMPARE(Line(1), Out() + QStringLiteral("|1|1|") + Hex());
       return;
     }
     QCOMPARE(OpenEditor(), w_->txtStart);
-    QTRY_VERIFY(w_->txtStart->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(w_->txtStart->hasFocus(), kPatience);
     QTest::qWait(20);  // the take-back check of a line left unfinished has run
     QCOMPARE(w_->AddrCell(1, 0), Out());
     QTest::keyClicks(w_->txtStart, QStringLiteral("4"));
@@ -497,9 +498,9 @@ class AddressEditingTest : public QObject {
     ClickAsUser(grid->viewport(), grid->visualRect(grid->model()->index(2, 0)).center());
     QCOMPARE(OpenEditor(), w_->ComboInOutPut);
     QCOMPARE(w_->CurrentRow, int16_t(3));
-    QTRY_VERIFY(w_->ComboInOutPut->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(w_->ComboInOutPut->hasFocus(), kPatience);
     QCOMPARE(w_->AddrCell(3, 0), In());
-    QTRY_COMPARE(Line(2), QStringLiteral("|||"));
+    QTRY_COMPARE_WITH_TIMEOUT(Line(2), QStringLiteral("|||"), kPatience);
     QCOMPARE(Line(1), Out() + QStringLiteral("|0|2|") + Hex());
     QCOMPARE(OpenEditor(), w_->ComboInOutPut);
   }
@@ -514,12 +515,12 @@ class AddressEditingTest : public QObject {
     QCOMPARE(OpenEditor(), list);
     list->showPopup();
     QAbstractItemView* popup = list->view();
-    QTRY_VERIFY(popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kPatience);
     const QRect empty = popup->visualRect(popup->model()->index(2, 0));
     QVERIFY2(empty.height() >= popup->visualRect(popup->model()->index(0, 0)).height() / 2,
              "the empty entry is too small to be hit");
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, empty.center());
-    QTRY_VERIFY(!popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kPatience);
     QCOMPARE(Line(1), Out() + QStringLiteral("|2|2|") + Hex());
     QCOMPARE(Line(2), QStringLiteral("|||"));
     QCOMPARE(OpenEditor(), nullptr);

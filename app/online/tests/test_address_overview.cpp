@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "Patience.h"
 #include "online/BusDPRAddressOverviewForm.h"
 #include "services/OutsideText.h"
 
@@ -137,11 +138,11 @@ class AddressOverviewTest : public QObject {
     form.BusOverViewLV->setFocus();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     QCOMPARE(bar->currentIndex(), 1);
-    QTRY_VERIFY(bar->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), kPatience);
     QTest::keyClick(bar, Qt::Key_Left);
     QCOMPARE(bar->currentIndex(), 0);
     QCOMPARE(form.lblMasterAddrValue->text(), QStringLiteral("1"));
-    QTRY_VERIFY(bar->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), kPatience);
     QTest::keyClick(bar, Qt::Key_Right);
     QCOMPARE(bar->currentIndex(), 1);
   }

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "OnlineFixture.h"
+#include "Patience.h"
 #include "UserClick.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorModifyForModules.h"
@@ -213,7 +214,7 @@ class CellEditorsTest : public OnlineWindowTest {
     QFETCH(int, afterEnter);
     QWidget* e = OpenEditor(editor);
     QVERIFY(e != nullptr && e->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), e);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), e, kPatience);
     auto* field = qobject_cast<QLineEdit*>(e);
     if (selectAll) {
       QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
@@ -243,10 +244,10 @@ class CellEditorsTest : public OnlineWindowTest {
     QCOMPARE(calls_.value(engine), afterEnter);
     // The image is the engine's copy, which its monitor thread refreshes.
     if (editor == QLatin1String("txtChangeValue"))
-      QTRY_COMPARE_WITH_TIMEOUT(OutputImage(2, 2), QStringLiteral("0x55;0x06"), 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(OutputImage(2, 2), QStringLiteral("0x55;0x06"), kPatience);
     if (editor == QLatin1String("txtOutModule") || editor == QLatin1String("txtOut")) {
       const QString first = editor == QLatin1String("txtOut") ? QStringLiteral("0x01;") : QStringLiteral("0x11;0x02");
-      QTRY_VERIFY_WITH_TIMEOUT(ModuleOutputs(kDrive, 1).startsWith(first), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(ModuleOutputs(kDrive, 1).startsWith(first), kPatience);
     }
     if (auto* memory = qobject_cast<MonitorModifyAddressesForMaster*>(window_.data()); memory && field != nullptr) {
       const int col = editor == QLatin1String("txtStart") ? 1 : editor == QLatin1String("txtLength") ? 2 : -1;
@@ -311,7 +312,7 @@ class CellEditorsTest : public OnlineWindowTest {
     }
     auto* field = window_->findChild<QLineEdit*>(editor);
     QVERIFY(field != nullptr && field->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(field), kPatience);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
     CountCalls();
@@ -375,7 +376,7 @@ class CellEditorsTest : public OnlineWindowTest {
     QFETCH(bool, staysOpen);
     QWidget* e = OpenEditor(editor);
     QVERIFY(e != nullptr && e->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), e);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), e, kPatience);
     int col = 0;
     QTableWidget* grid = GridUnder(editor, col);
     // A value cell shows what the cycle reads; the images stand for it.
@@ -419,13 +420,13 @@ class CellEditorsTest : public OnlineWindowTest {
       bar->setValue(0);
       PressCell(grid, 1, col);
       QVERIFY(e->isVisible());
-      QTRY_COMPARE(QApplication::focusWidget(), e);
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), e, kPatience);
       edit();
     }
-    QTRY_COMPARE(QApplication::focusWidget(), e);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), e, kPatience);
     QTest::keyClick(e, Qt::Key_Return);
     if (!engine.isEmpty()) QCOMPARE(calls_.value(engine), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(observed() != before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(observed() != before, kPatience);
     QVERIFY(Boxes().shown.isEmpty());
   }
 
@@ -441,7 +442,7 @@ class CellEditorsTest : public OnlineWindowTest {
     QFETCH(bool, click);
     MonitorModifyAddressesForMaster* w = OpenMemoryMonitor();
     PressCell(w->MSFlexGridAddr, 1, 2);
-    QTRY_COMPARE(QApplication::focusWidget(), w->txtLength);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w->txtLength, kPatience);
     QTest::keyClick(w->txtLength, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w->txtLength, QStringLiteral("129"));
     CountCalls();
@@ -457,7 +458,7 @@ class CellEditorsTest : public OnlineWindowTest {
     QVERIFY(w->txtLength->isVisible());
     QVERIFY(!w->txtStart->isVisible());
     QCOMPARE(w->txtLength->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), w->txtLength);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w->txtLength, kPatience);
     QVERIFY(!w->TimerAddr->isActive());
   }
 };

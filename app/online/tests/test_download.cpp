@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "BusViewFixture.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "online/DownloadHW.h"
 #include "services/ErrorDef.h"
@@ -290,7 +291,7 @@ class DownloadTest : public QObject {
       DownloadHW window;
       window.GetDataFromMainForm(1, fx_->main);
       window.show();
-      QTRY_VERIFY_WITH_TIMEOUT(window.DownloadActive(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(window.DownloadActive(), kPatience);
     }
     // The transfer was seen to its end: nothing remains and a new download
     // starts at once.
@@ -312,7 +313,7 @@ class DownloadTest : public QObject {
     QVERIFY(!window.isVisible());
     QVERIFY(!fx_->main->isVisible());
     // The caller waits on the flag instead of a modal loop.
-    QTRY_COMPARE_WITH_TIMEOUT(Globals().DownloadFinished, int16_t{1}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Globals().DownloadFinished, int16_t{1}, kPatience);
     QVERIFY(Globals().DownloadOK);
     QVERIFY(fx_->main->isVisible());
     // Success shows no completion box in this edition.

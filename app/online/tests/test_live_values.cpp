@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "OnlineFixture.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "online/MemoryLiveList.h"
 #include "online/MonitorModifyAddressesForMaster.h"
@@ -102,7 +103,7 @@ class LiveValuesTest : public OnlineWindowTest {
     QVERIFY(speed > 0);
     WriteTag(speed, QStringLiteral("0x1234"));
     QVERIFY(Shown().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0x34;0x12"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0x34;0x12"), kPatience);
 
     // What the module grid says to a write the module refuses (a byte that
     // does not fit it refuses itself, saying why).
@@ -142,7 +143,7 @@ class LiveValuesTest : public OnlineWindowTest {
     // Values that fit still go through.
     WriteTag(RowNamed(tags, 1, QStringLiteral("Torque")), QStringLiteral("-2"));
     QVERIFY(Shown().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0xFE;0xFF"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0xFE;0xFF"), kPatience);
   }
 
   void linkFailureHintNamesTheLogTheEngineWrites() {
@@ -174,23 +175,23 @@ class LiveValuesTest : public OnlineWindowTest {
       delete module.data();
       delete memory.data();
     });
-    QTRY_COMPARE_WITH_TIMEOUT(module->lblStatusValue->text(), module->StatusOkText, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(module->lblStatusValue->text(), module->StatusOkText, kPatience);
     const int liveRow = memory->LiveList().RowOfStation(kIoStation);
     QVERIFY(liveRow > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(memory->LiveCell(liveRow, kLiveStateCol), memory->OKText, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(memory->LiveCell(liveRow, kLiveStateCol), memory->OKText, kPatience);
     Open(kIoStation);
     QTableWidget* in = Child<QTableWidget>(w_, "MSFlexGridInputModule");
     QTableWidget* outTags = Child<QTableWidget>(w_, "MSFlexGridOutputTag");
     const int speed = RowNamed(outTags, 1, QStringLiteral("Speed"));
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(outTags, speed, 5), w_->State().StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(outTags, speed, 5), w_->State().StatusTextOK, kPatience);
 
     sim.Fault(SIM_FAULT_NO_ANSWER, 1);
     QElapsedTimer silent;
     silent.start();
-    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4).isEmpty(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(module->lblStatusValue->text().isEmpty(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(NoLiveState(*memory), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4).isEmpty(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(module->lblStatusValue->text().isEmpty(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(NoLiveState(*memory), kPatience);
     const int beat = Child<QProgressBar>(w_, "ProgressBarSlave")->value();
     const int moduleBeat = module->ProgressBarModul->value();
     const int memoryBeat = memory->ProgressBarMaster->value();
@@ -212,7 +213,7 @@ class LiveValuesTest : public OnlineWindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(!Shown().isEmpty(), 60000);
     QVERIFY(silent.elapsed() > 10000);
     QCOMPARE(Shown().size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull() || !w_->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull() || !w_->isVisible(), kPatience);
     sim.ClearFaults();
   }
 };

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "OnlineFixture.h"
+#include "Patience.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MemoryLiveList.h"
 #include "online/MonitorModifyAddressesForMaster.h"
@@ -92,11 +93,11 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QVERIFY(w_->LiveCell(1, 6).isEmpty());
     // The echoing I/O station: 2 bytes each way; the cycle shows it exchanging data.
     QVERIFY(LiveRow(*w_, 2).startsWith(QStringLiteral("3|Slave|Station 3|0x0B10|2|2|")));
-    QTRY_COMPARE_WITH_TIMEOUT(w_->LiveCell(2, 6), QStringLiteral("OK"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->LiveCell(2, 6), QStringLiteral("OK"), kPatience);
     QVERIFY(LiveRow(*w_, 3).startsWith(QStringLiteral("4|Slave|Station 4|0x0B11|")));
     // The drive reports a diagnosis of its own.
     QVERIFY(LiveRow(*w_, 4).startsWith(QStringLiteral("5|Slave|Station 5|0x0B12|")));
-    QTRY_COMPARE_WITH_TIMEOUT(w_->LiveCell(4, 6), QStringLiteral("Diag"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->LiveCell(4, 6), QStringLiteral("Diag"), kPatience);
     QVERIFY(LiveRow(*w_, 5).startsWith(QStringLiteral("6|Slave|Station 6|0x0B13|")));
     QVERIFY(w_->LiveCell(6, 0).isEmpty());
     const QTableWidgetItem* ok = w_->MSFlexGridLiveList->item(1, 6);
@@ -125,15 +126,15 @@ class MemoryMonitorTest : public OnlineWindowTest {
     WriteValue(1, QStringLiteral("0x12;0x34"));
     QVERIFY(!w_->txtChangeValue->isVisible());
     QVERIFY(w_->TimerAddr->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x12;0x34"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(3, 4), QStringLiteral("00010010;00110100"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x12;0x34"), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(3, 4), QStringLiteral("00010010;00110100"), kPatience);
     QCOMPARE(w_->AddrCell(4, 4), QStringLiteral("18;52"));
     QCOMPARE(w_->AddrCell(5, 4), QStringLiteral("True ;True "));
     QCOMPARE(w_->AddrCell(1, 4), QStringLiteral("0x12;0x34"));
 
     // An empty value writes what the editor opened with.
     WriteValue(1, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x12;0x34"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x12;0x34"), kPatience);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
@@ -247,7 +248,7 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QVERIFY(core.PBCORE_SetDPRAddressData(at, 4, VTYPE_HEX, outputs) >= 0);
     SetLine(1, true, at, QStringLiteral("4"), VTYPE_HEX);
     SetLine(2, false, at, QStringLiteral("4"), VTYPE_HEX);
-    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), outputs, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), outputs, kPatience);
     QCOMPARE(w_->AddrCell(1, 4), inputs);
     QVERIFY(inputs != outputs);
   }
@@ -272,7 +273,7 @@ class MemoryMonitorTest : public OnlineWindowTest {
     w_->SetCurrentAddrCell(1, 4);
     QTest::keyClick(w_->txtChangeValue, Qt::Key_Return);
     w_->MonitorModifyCyclic();
-    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x05;0x7F"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x05;0x7F"), kPatience);
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
     // A decimal line.
     w_->SetAddrCell(1, 3, w_->FormatNames[VTYPE_DEZ]);
@@ -319,7 +320,7 @@ class MemoryMonitorTest : public OnlineWindowTest {
     w_->MonitorModifyAddrTab->setCurrentIndex(1);
     // The encoder's 32-bit position counts up at every tick.
     SetLine(1, true, FirstAddress(SlaveRange(6, true)), QStringLiteral("4"), VTYPE_HEX);
-    QTRY_VERIFY_WITH_TIMEOUT(w_->AddrCell(1, 4).startsWith(QStringLiteral("0x")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->AddrCell(1, 4).startsWith(QStringLiteral("0x")), kPatience);
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_));
     QTableWidget* grid = w_->MSFlexGridAddr;
@@ -338,8 +339,8 @@ class MemoryMonitorTest : public OnlineWindowTest {
       QVERIFY(open->isVisible());
     }
     QTest::keyClick(open, Qt::Key_Escape);
-    QTRY_VERIFY(!open->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(w_->AddrCell(1, 4) != shown, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!open->isVisible(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->AddrCell(1, 4) != shown, kPatience);
   }
 
   // The live list shows its headings whole, and a cell its column cuts shows
@@ -365,7 +366,7 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QTest::qWait(600);
     QCOMPARE(w_->ProgressBarMaster->value(), 0);
     fx_->Main()->MonitorModify = true;
-    QTRY_VERIFY_WITH_TIMEOUT(w_->ProgressBarMaster->value() > 0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->ProgressBarMaster->value() > 0, kPatience);
 
     // The activity bar sweeps up and down in steps of 8 and stays within 0 to 100.
     w_->TimerAddr->stop();
@@ -431,13 +432,13 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QTabBar* bar = tabs->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     QCOMPARE(tabs->currentIndex(), 1);
-    QTRY_VERIFY(bar->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), kPatience);
     QTest::keyClick(bar, Qt::Key_Left);
     QCOMPARE(tabs->currentIndex(), 0);
-    QTRY_VERIFY(bar->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), kPatience);
     QTest::keyClick(bar, Qt::Key_Right);
     QCOMPARE(tabs->currentIndex(), 1);
-    QTRY_VERIFY(bar->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), kPatience);
   }
 
   // Escape with no editor open leaves the window and its address lines as

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "OnlineFixture.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "online/ModuleMonitorValues.h"
 #include "online/ModuleOutputEditor.h"
@@ -154,10 +155,10 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(w_->OutputLength, 2);
     // Filled before it showed: one row per byte, numbered from 1.
     QCOMPARE(Column(w_->MSFlexGridOut, 0), QStringList({"1", "2"}));
-    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridOut, 1), QStringList({"0x12", "0x34"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridOut, 1), QStringList({"0x12", "0x34"}), kPatience);
     // The station echoes its outputs.
-    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridIn, 1), QStringList({"0x12", "0x34"}), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridIn, 1), QStringList({"0x12", "0x34"}), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, kPatience);
     QCOMPARE(TextColour(w_->lblStatusValue), QColor(0, 128, 0));
     // The input grid never keeps the focus.
     PressCell(w_->MSFlexGridIn, 1, 1);
@@ -180,7 +181,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     Open(kEcho);
     SetFormat(format);
     QCOMPARE(Column(w_->MSFlexGridOut, 1), rows);
-    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridIn, 1), rows, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridIn, 1), rows, kPatience);
   }
 
   void realTakesFourBytesARow() {
@@ -334,7 +335,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     w_->txtOut->setText(QStringLiteral("0x55"));
     QTest::keyClick(w_->txtOut, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kDrive),
-                              QStringLiteral("0x01;0x55;0x03;0x04;0x05;0x06;0x07;0x08;0x09;0x0A;0x0B;0x0C"), 5000);
+                              QStringLiteral("0x01;0x55;0x03;0x04;0x05;0x06;0x07;0x08;0x09;0x0A;0x0B;0x0C"), kPatience);
     QVERIFY(!w_->txtOut->isVisible());
     QVERIFY(w_->TimerModule->isActive());
     QCOMPARE(w_->Editor().OutEditRow, 3);  // ready for the next byte
@@ -364,18 +365,18 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(w_->txtOut->maxLength(), 1);
     w_->txtOut->setText(QStringLiteral("C"));
     QTest::keyClick(w_->txtOut, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x43;0x42"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x43;0x42"), kPatience);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     // A Tab writes like Enter in this format.
     Edit(2, QStringLiteral("D"), Qt::Key_Tab);
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x43;0x44"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x43;0x44"), kPatience);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     // A byte 0 before the edited one stays 0 and the edit still arrives.
     QVERIFY(SetOutputs(kEcho, QStringLiteral("0x00;0x44")));
     w_->MonitotModifyCyclic();
     QCOMPARE(MonitorCell(w_->MSFlexGridOut, 1, 1), QString(QChar(0)));
     Edit(2, QStringLiteral("E"));
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x00;0x45"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x00;0x45"), kPatience);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
@@ -430,7 +431,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     w_->txtOut->setText(QStringLiteral("0x11"));
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_));
-    QTRY_COMPARE(QApplication::focusWidget(), w_->txtOut);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w_->txtOut, kPatience);
     // A box of the program or another window takes the focus: the edit stays open.
     {
       QWidget other;
@@ -442,12 +443,12 @@ class ModuleMonitorTest : public OnlineWindowTest {
     }
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_));
-    QTRY_COMPARE(QApplication::focusWidget(), w_->txtOut);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w_->txtOut, kPatience);
     QCOMPARE(w_->txtOut->text(), QStringLiteral("0x11"));
     // Another control of the window: the edit is written.
     w_->ComboFormat->setFocus(Qt::MouseFocusReason);
     QVERIFY(!w_->txtOut->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x11;0x20"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x11;0x20"), kPatience);
     QVERIFY(w_->TimerModule->isActive());
   }
 
@@ -597,7 +598,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(Column(w_->MSFlexGridIn, 0), QStringList({"1", "2", "3", "4"}));
     QVERIFY(Column(w_->MSFlexGridOut, 0).isEmpty());
     QVERIFY(w_->TimerModule->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, kPatience);
   }
 
   void aFailedReadStopsPolling() {
@@ -640,16 +641,16 @@ class ModuleMonitorTest : public OnlineWindowTest {
     SimModule sim;
     QVERIFY(sim.Loaded());
     Open(kEcho);
-    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, kPatience);
     QCOMPARE(sim.SetPresent(kEcho, false), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusFaultText, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusFaultText, kPatience);
     QCOMPARE(TextColour(w_->lblStatusValue), QColor(192, 0, 0));
     // An absent station has no values: each byte says so.
     const QStringList none(2, QLatin1String(kNoValueText));
     QCOMPARE(Column(w_->MSFlexGridIn, 1), none);
     QCOMPARE(Column(w_->MSFlexGridOut, 1), none);
     QCOMPARE(sim.SetPresent(kEcho, true), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, kPatience);
     QCOMPARE(Column(w_->MSFlexGridIn, 1).size(), 2);
   }
 
@@ -672,7 +673,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(w_->ProgressBarModul->value(), heartbeat);
     QVERIFY(w_->TimerModule->isActive());
     fx_->Main()->MonitorModify = true;
-    QTRY_VERIFY_WITH_TIMEOUT(w_->ProgressBarModul->value() != heartbeat, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->ProgressBarModul->value() != heartbeat, kPatience);
   }
 
   void closingRestartsTheOpenersTimerInMonitorMode_data() {
@@ -686,7 +687,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     busView_->timer->stop();
     fx_->Main()->MonitorModify = monitorMode;
     QTest::mouseClick(w_->cmdOK, Qt::LeftButton);
-    QTRY_VERIFY(w_.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), kPatience);
     QCOMPARE(busView_->timer->isActive(), monitorMode);
   }
 
@@ -697,7 +698,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     w_ = new MonitorModifyForModules(fx_->Main());
     w_->GetDataFromMainForm(QStringLiteral("16 DI / 16 DO"), 0, kEcho, slave, 1);
     w_->close();
-    QTRY_VERIFY(w_.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), kPatience);
     QVERIFY(Child<QTimer>(slave, "TimerSlave")->isActive());
     delete slave;
   }

@@ -21,6 +21,7 @@
 #include "BusViewFixture.h"
 #include "CaptionTable.h"
 #include "ChildControl.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "dialogs/frmHelp.h"
 #include "online/NetworkScan.h"
@@ -474,10 +475,10 @@ class NetworkScanTest : public QObject {
       QApplication::sendEvent(grid->viewport(), &event);
     };
     hover(4);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kPatience);
     QCOMPARE(QToolTip::text(), PlainToolTip(name));
     QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), kPatience);
     hover(5);
     QVERIFY(!QToolTip::isVisible());
     scan.close();
@@ -537,11 +538,11 @@ class NetworkScanTest : public QObject {
     // One Escape, as a user presses it in the open drop-down, leaves the list
     // without a choice and gives the buttons back; the window stays.
     scan.MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColModule);
-    QTRY_VERIFY(moduleList->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(moduleList->view()->isVisible(), kPatience);
     QVERIFY(!Child<QPushButton>(&scan, "cmdCancel")->isEnabled());
     moduleList->setCurrentIndex(0);
     QTest::keyClick(moduleList->view()->window()->windowHandle(), Qt::Key_Escape);
-    QTRY_VERIFY(!moduleList->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!moduleList->view()->isVisible(), kPatience);
     QVERIFY(!moduleList->isVisible());
     for (const char* name : {"cmdSelectAll", "cmdRescan", "cmdAdoptSelectedSlaves", "cmdCancel", "cmdHelp"})
       QVERIFY2(Child<QPushButton>(&scan, name)->isEnabled(), name);

@@ -14,6 +14,7 @@
 #include "BusViewFixture.h"
 #include "ChildControl.h"
 #include "NodeGlyph.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
 #include "busview/ScanConfiguration.h"
@@ -212,13 +213,13 @@ class ScanAdoptionTest : public QObject {
     };
     const auto choose = [&click](int row, int col, QComboBox* list, const QString& entry) {
       click(row, col);
-      QTRY_VERIFY(list->view()->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(list->view()->isVisible(), kPatience);
       const int target = list->findText(entry);
       QVERIFY(target >= 0);
       for (int at = list->view()->currentIndex().row(); at < target; ++at) QTest::keyClick(list->view(), Qt::Key_Down);
       for (int at = list->view()->currentIndex().row(); at > target; --at) QTest::keyClick(list->view(), Qt::Key_Up);
       QTest::keyClick(list->view(), Qt::Key_Return);
-      QTRY_VERIFY(!list->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kPatience);
     };
     int row = 1;
     while (scan->CellText(row, NetworkScan::ColAddress) != QLatin1String("3")) ++row;

@@ -21,6 +21,7 @@
 #include "BusViewFixture.h"
 #include "ChildControl.h"
 #include "EditorCase.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "UserClick.h"
 #include "dialogs/frmHelp.h"
@@ -372,12 +373,12 @@ class ScanMatchingTest : public QObject {
     editor->hidePopup();
     scan->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(scan.get()));
-    QTRY_VERIFY(HasEditorFocus(editor));
+    QTRY_VERIFY_WITH_TIMEOUT(HasEditorFocus(editor), kPatience);
     ClickScrollBarArrow(bar);
     QApplication::processEvents();
     QCOMPARE(bar->value(), 1);
     QVERIFY(editor->isVisible());
-    QTRY_VERIFY(HasEditorFocus(editor));
+    QTRY_VERIFY_WITH_TIMEOUT(HasEditorFocus(editor), kPatience);
     QCOMPARE(scan->CellText(row, column), before);
     QCOMPARE(evaluations, 0);
     QVERIFY(!Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
@@ -418,7 +419,7 @@ class ScanMatchingTest : public QObject {
     // The list opens dropped down; one click beside it closes both.
     const bool dropped = click.endsWith(QLatin1String("drop-down open"));
     if (dropped)
-      QTRY_VERIFY(combo->view()->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), kPatience);
     else
       combo->hidePopup();
 
@@ -445,8 +446,8 @@ class ScanMatchingTest : public QObject {
     } else {
       QTest::mouseClick(scan.get(), Qt::LeftButton, {}, QPoint(scan->width() - 3, scan->height() - 3));
     }
-    QTRY_VERIFY(!combo->view()->isVisible());
-    QTRY_VERIFY(!combo->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!combo->view()->isVisible(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(!combo->isVisible(), kPatience);
     for (const char* button :
          {"cmdSelectAll", "cmdDeselectAll", "cmdRescan", "cmdAdoptSelectedSlaves", "cmdCancel", "cmdHelp"})
       QVERIFY2(Child<QPushButton>(scan.get(), button)->isEnabled(), button);
@@ -470,12 +471,12 @@ class ScanMatchingTest : public QObject {
     scan->MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColModule);
     auto* list = Child<QComboBox>(scan.get(), "ComboForModule");
     QVERIFY(list->isVisible());
-    QTRY_VERIFY(!help->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!help->isVisible(), kPatience);
     list->hidePopup();
     list->setCurrentIndex(1);
     scan->ComboForModule_Click();
     QVERIFY(!list->isVisible());
-    QTRY_VERIFY(help->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kPatience);
     QCOMPARE(help->Label1->text(), QStringLiteral("Beta"));
     scan->hide();
   }
@@ -493,7 +494,7 @@ class ScanMatchingTest : public QObject {
     const QPoint at = grid->visualRect(grid->model()->index(kSameRow - 1, NetworkScan::ColModule)).center();
     // The window moves so that the cell's centre lies 10 pixels from the edge.
     scan->move(scan->pos() + QPoint(screen.right() - 10 - grid->viewport()->mapToGlobal(at).x(), 0));
-    QTRY_COMPARE(grid->viewport()->mapToGlobal(at).x(), screen.right() - 10);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->viewport()->mapToGlobal(at).x(), screen.right() - 10, kPatience);
     QCursor::setPos(grid->viewport()->mapToGlobal(at));
     scan->MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
     frmHelp* help = scan->HoverHelp();

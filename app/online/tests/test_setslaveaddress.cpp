@@ -13,6 +13,7 @@
 
 #include "BusViewFixture.h"
 #include "CaptionTable.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "online/SetSlaveAdress.h"
 #include "services/WindowHelpers.h"
@@ -291,7 +292,7 @@ class SetSlaveAddressTest : public QObject {
       QCOMPARE(Boxes().shown.size(), 1);
       QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrHighestAddr"));
       QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrorGeneral"));
-      QTRY_VERIFY(dialog.txtCurrentAddress->hasFocus());
+      QTRY_VERIFY_WITH_TIMEOUT(dialog.txtCurrentAddress->hasFocus(), kPatience);
       QCOMPARE(dialog.txtCurrentAddress->text(), QStringLiteral("127"));
       // Send right after refuses without a second message.
       dialog.cmdSend->click();

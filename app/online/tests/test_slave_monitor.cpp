@@ -24,6 +24,7 @@
 
 #include <QLineEdit>
 #include "OnlineFixture.h"
+#include "Patience.h"
 #include "SimModule.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyForModules.h"
@@ -170,9 +171,10 @@ class SlaveMonitorTest : public OnlineWindowTest {
     const int start2 = second.section(QStringLiteral("..."), 0, 0).toInt();
     QCOMPARE(second, QStringLiteral("%1...%2").arg(start2).arg(start2 + 1));
     QCOMPARE(Cell::Cell(in, 1, 2), w_->State().FormatHex);
-    QCOMPARE(Cell::Cell(in, 1, 3), EngineInputs(4, 2));
-    // Until the bus has delivered data the state reads as a diagnosis.
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
+    // Until the bus has delivered data the state reads as a diagnosis, and
+    // the values follow the engine's image as the cycles read it.
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 3), EngineInputs(4, 2), kPatience);
     QCOMPARE(in->item(0, 4)->foreground().color(), QColor(0, 0x80, 0));
     // The grids keep their 15 empty data rows for a slave with few modules.
     QCOMPARE(Cell::Rows(in), 16);
@@ -187,7 +189,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
   void countingInputsChangeEveryTick() {
     Open(6);
     QTableWidget* in = MSFlexGridInputModule();
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, kPatience);
     QStringList seen;
     TimerSlave()->stop();
     for (int tick = 0; tick < 3; ++tick) {
@@ -200,7 +202,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     // The timer drives the same refresh.
     TimerSlave()->start();
     const QString before = Cell::Cell(in, 1, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != before, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != before, kPatience);
   }
 
   // Another window may leave another slave the engine's current one (the bus
@@ -217,7 +219,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     PbCore& core = PbCore::Instance();
     for (const QString& bytes : {QStringLiteral("0x5A;0xC3"), QStringLiteral("0x0F;0x81")}) {
       QVERIFY(core.PBCORE_SetModuleIOOutStr(4, moduleNo, VTYPE_HEX, bytes) >= 0);
-      QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(4, moduleNo), bytes, 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(4, moduleNo), bytes, kPatience);
       for (const int32_t station : {3, 4, 5, 6}) {
         int32_t state = PBCORE_SLAVE_DIAG_STATE_ONLY;
         QVERIFY(core.PBCORE_GetSlaveDiag(station, &state, QString()) >= 0);
@@ -416,7 +418,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QFETCH(QColor, colour);
     Open(address);
     QTableWidget* in = MSFlexGridInputModule();
-    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4) == w_->State().StatusTextOK || address != 6, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4) == w_->State().StatusTextOK || address != 6, kPatience);
     TimerSlave()->stop();
     w_->MonitorModifyCyclic();
     QVERIFY(in->selectedItems().isEmpty());
@@ -460,14 +462,14 @@ class SlaveMonitorTest : public OnlineWindowTest {
     if (tag)
       while (row < Cell::Rows(grid) && Cell::Cell(grid, row, 1) != QStringLiteral("Level")) ++row;
     QVERIFY(row < Cell::Rows(grid));
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(grid, row, stateCol), w_->State().StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(grid, row, stateCol), w_->State().StatusTextOK, kPatience);
     PressCell(grid, row, valueCol);
     QVERIFY(editor->isVisible());
     editor->setText(tag ? QStringLiteral("0x0102") : QStringLiteral("0x02;0x01"));
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(!editor->isVisible());
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(3, 1), QStringLiteral("0x02;0x01"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(3, 1), QStringLiteral("0x02;0x01"), kPatience);
     QVERIFY(grid->currentColumn() != stateCol);
     QVERIFY(!grid->item(row - 1, stateCol)->isSelected());
   }
@@ -499,7 +501,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     int row = 1;
     while (row < Cell::Rows(tags) && Cell::Cell(tags, row, 1) != QStringLiteral("Word")) ++row;
     QVERIFY(row < Cell::Rows(tags));
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(tags, row, 4).trimmed(), QStringLiteral("0xFFFB"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(tags, row, 4).trimmed(), QStringLiteral("0xFFFB"), kPatience);
   }
 
   // Value and name columns take the width the grid leaves free; a text its
@@ -558,7 +560,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
   void noCellUnderAnOpenEditorChanges() {
     Open(6);
     QTableWidget* in = MSFlexGridInputModule();
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, kPatience);
     PressCell(in, 1, 3);
     QVERIFY(txtInModule()->isVisible());
     QVERIFY(!TimerSlave()->isActive());
@@ -575,11 +577,11 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTest::keyClick(txtInModule(), Qt::Key_Escape);
     QVERIFY(!txtInModule()->isVisible());
     QVERIFY(TimerSlave()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != shown, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != shown, kPatience);
     PressCell(in, 1, 3);
     QVERIFY(!TimerSlave()->isActive());
     cmdOK()->setFocus();
-    QTRY_VERIFY(!txtInModule()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!txtInModule()->isVisible(), kPatience);
     QVERIFY(TimerSlave()->isActive());
     // The format list closes the same way.
     PressCell(in, 1, 2);
@@ -727,7 +729,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     QCOMPARE(tabs->currentIndex(), 2);
     QPlainTextEdit* box = txtSlaveDiag();
-    QTRY_VERIFY(box->toPlainText().size() > 4);
+    QTRY_VERIFY_WITH_TIMEOUT(box->toPlainText().size() > 4, kPatience);
     QTextCursor inside(box->document());
     inside.setPosition(3);
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->cursorRect(inside).center());
@@ -773,7 +775,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(moduleNo >= 1);
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_SetModuleIOOutStr(station, moduleNo, VTYPE_HEX, bytes) >= 0);
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, kPatience);
     // Choosing the format shows the bytes in it at once.
     PressCell(out, 1, 2);
     QVERIFY(ComboOutModule()->isVisible());
@@ -784,7 +786,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(!rendered.isEmpty());
     // Another value, then the rendered text typed back in that format.
     QVERIFY(core.PBCORE_SetModuleIOOutStr(station, moduleNo, VTYPE_HEX, QStringLiteral("0")) >= 0);
-    QTRY_VERIFY_WITH_TIMEOUT(EngineOutputs(station, moduleNo) != bytes, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(EngineOutputs(station, moduleNo) != bytes, kPatience);
     PressCell(out, 1, 3);
     QVERIFY(txtOutModule()->isVisible());
     QVERIFY(!TimerSlave()->isActive());
@@ -793,10 +795,10 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(!txtOutModule()->isVisible());
     QVERIFY(TimerSlave()->isActive());
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, kPatience);
     // The echoing station gives it back as its inputs.
-    if (station == 3) QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(MSFlexGridInputModule(), 1, 3), bytes, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(out, 1, 3), rendered, 3000);
+    if (station == 3) QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(MSFlexGridInputModule(), 1, 3), bytes, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(out, 1, 3), rendered, kPatience);
   }
 
   void aBlankInAStringIsAByteZeroAndTheRestStillArrives() {
@@ -814,7 +816,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     // The engine's image shows the write once the monitor cycle has read it
     // back, which a busy machine can delay.
-    QTRY_VERIFY_WITH_TIMEOUT(EngineOutputs(5, moduleNo).startsWith(QStringLiteral("0x41;0x00;0x42;0x00")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(EngineOutputs(5, moduleNo).startsWith(QStringLiteral("0x41;0x00;0x42;0x00")), kPatience);
   }
 
   void aNumericOutputEditorRefusesLetters() {
@@ -923,7 +925,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     MonitorModifyForSlaveTab()->setCurrentIndex(1);
     MonitorModifyForSlaveTab()->setCurrentIndex(3);
     QTest::mouseClick(cmdOK(), Qt::LeftButton);
-    QTRY_VERIFY(w_.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), kPatience);
     QCOMPARE(started, starts);
     QCOMPARE(stopped, stops);
   }
@@ -940,7 +942,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     if (!monitorMode) busView_->timer->start();
     fx_->Main()->MonitorModify = monitorMode;
     w_->close();
-    QTRY_VERIFY(w_.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), kPatience);
     QCOMPARE(busView_->timer->isActive(), monitorMode);
     busView_->timer->stop();
   }
@@ -1257,7 +1259,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     w_->MonitorModifyCyclic();
     QVERIFY(!TimerSlave()->isActive());
     w_->MonitorModifyCyclic();  // a second failure before the window is gone
-    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), kPatience);
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
   }
 

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "OnlineFixture.h"
+#include "Patience.h"
 #include "online/MemoryLiveList.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorModifyForModules.h"
@@ -72,9 +73,9 @@ class StateWordsTest : public QObject {
     module.show();
 
     // Each window's cycle reads the state on its own; all settle on one word.
-    QTRY_COMPARE_WITH_TIMEOUT(memory.LiveCell(liveRow, kLiveStateCol), word, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(MonitorModifyForSlave::Cell(inputs, 1, kModuleStateCol), word, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(module.lblStatusValue->text(), word, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(memory.LiveCell(liveRow, kLiveStateCol), word, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(MonitorModifyForSlave::Cell(inputs, 1, kModuleStateCol), word, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(module.lblStatusValue->text(), word, kPatience);
     // The colour goes with the word.
     const QColor liveColour = memory.MSFlexGridLiveList->item(liveRow - 1, kLiveStateCol)->foreground().color();
     const QColor moduleColour = module.lblStatusValue->palette().color(QPalette::WindowText);

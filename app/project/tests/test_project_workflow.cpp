@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "Patience.h"
 #include "ProjectWorkflowFixture.h"
 #include "dialogs/groups/GroupForm.h"
 #include "project/ProjectWorkflow.h"
@@ -855,8 +856,7 @@ class ProjectWorkflowTest : public QObject {
       return notes.filter(place).filter(lost).filter(QStringLiteral("\"") + read).size();
     };
     QCOMPARE(noteOf(QStringLiteral("master system 1 (BusNo 0), master: PB_Name"), QStringLiteral("Linie Ä ?")), 1);
-    QCOMPARE(noteOf(QStringLiteral("master system 1 (BusNo 0), master: Comment"), QStringLiteral("Ä").repeated(40)),
-             1);
+    QCOMPARE(noteOf(QStringLiteral("master system 1 (BusNo 0), master: Comment"), QStringLiteral("Ä").repeated(40)), 1);
     QCOMPARE(noteOf(QStringLiteral("station 10: Name"), QStringLiteral("Motor ???")), 1);
     // As the engine holds them.
     PbCore& core = PbCore::Instance();
@@ -912,7 +912,7 @@ class ProjectWorkflowTest : public QObject {
     for (WorkflowView* view : f_->Views()) drawn << view->parentWidget();
     for (QObject* widget : drawn) widget->installEventFilter(&paints);
     QVERIFY(f_->main->updatesEnabled());
-    QTRY_COMPARE(paints.painted.size(), drawn.size());
+    QTRY_COMPARE_WITH_TIMEOUT(paints.painted.size(), drawn.size(), kPatience);
   }
 
   void aViewThatCannotBeBuiltFailsTheWholeLoad() {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Patience.h"
 #include "report/BatchedPage.h"
 #include "report/PagedReport.h"
 #include "report/RecordedPage.h"
@@ -312,7 +313,7 @@ class ReportPagesTest : public QObject {
     first.Start();
     stream.Start();
     // Laid out while the run goes on.
-    QTRY_COMPARE(first.ChunksLaidOut(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(first.ChunksLaidOut(), 2, kPatience);
     QVERIFY(!stream.HasEnded() && stream.IsRunning());
     QCOMPARE(first.LaidOutShare(), 0.5);
     QVERIFY(!first.IsComplete());
@@ -322,7 +323,7 @@ class ReportPagesTest : public QObject {
     QCOMPARE(stream.Outcome(), ReportOutcome::kDone);
     QVERIFY(stream.Pieces() != before);
     QCOMPARE(before->state(), ReportPieces::State::kAbandoned);
-    QTRY_VERIFY(!first.IsWorking());
+    QTRY_VERIFY_WITH_TIMEOUT(!first.IsWorking(), kPatience);
     QVERIFY(!first.IsComplete());
     const QString again = stream.Pieces()->All().join(QString());
     QVERIFY(again.contains(QLatin1String("again")));
@@ -338,7 +339,7 @@ class ReportPagesTest : public QObject {
         1);
     QSignalSpy stoppedEnded(&stopped, &ReportStream::Ended);
     stopped.Start();
-    QTRY_VERIFY(stopped.HasBegun());
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.HasBegun(), kPatience);
     stopped.Cancel();
     QVERIFY(stoppedEnded.wait(2000));
     QCOMPARE(stopped.Outcome(), ReportOutcome::kCancelled);

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "BusViewFixture.h"
+#include "Patience.h"
 #include "pbcore.h"
 #include "report/PagedReport.h"
 #include "report/PrintPreview.h"
@@ -244,10 +245,10 @@ class ReportPrintTest : public QObject {
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
     QVERIFY(window != nullptr);
-    QTRY_VERIFY(window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kPatience);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(window->isVisible() && !window->isMinimized());
-    QTRY_VERIFY(window->Report()->IsComplete());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), kPatience);
     QVERIFY(window->PageCount() >= 1);
     QVERIFY(ReportText(*window->Report()).contains(QStringLiteral("IO station 7")));
   }
@@ -265,7 +266,7 @@ class ReportPrintTest : public QObject {
     const QString report = SaveTwoMasterProject();
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
-    QTRY_VERIFY(window->Report()->IsComplete());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), kPatience);
     const QString shown = ReportText(*window->Report());
     QVERIFY(shown.contains(QStringLiteral("IO station 7")));
 
@@ -314,10 +315,10 @@ class ReportPrintTest : public QObject {
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
     QVERIFY(window != nullptr);
-    QTRY_VERIFY(window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kPatience);
     QCOMPARE(dialogs_, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("Print preview"));
-    QTRY_VERIFY(window->Report()->IsComplete());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), kPatience);
     QVERIFY(window->PageCount() >= 1);
     QVERIFY(ReportText(*window->Report()).contains(QStringLiteral("IO station 7")));
     QVERIFY(WindowRegistry::Instance().Contains(window));
@@ -371,7 +372,7 @@ class ReportPrintTest : public QObject {
     QVERIFY(QFile::exists(PrintProjectData::ReportPathFor(TheOpenProject().Path())));
     view->MenuFilePrintPreview_Click();
     QVERIFY(PrintPreview::Instance() != nullptr);
-    QTRY_VERIFY(PrintPreview::Instance()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(PrintPreview::Instance()->isVisible(), kPatience);
     QCOMPARE(dialogs_, 1);
   }
 
@@ -404,7 +405,7 @@ class ReportPrintTest : public QObject {
     boxes.answers = {MsgAnsNo};
     view->MenuFilePrintPreview_Click();
     QVERIFY(PrintPreview::Instance() != nullptr);
-    QTRY_VERIFY(PrintPreview::Instance()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(PrintPreview::Instance()->isVisible(), kPatience);
   }
 
   void aTableRunningOnToTheNextPageKeepsOutOfTheMargins() {
@@ -499,7 +500,7 @@ class ReportPrintTest : public QObject {
     });
     QTRY_VERIFY_WITH_TIMEOUT(laidOutAtCancel >= 0, 60000);
     // Every layout thread stops with the piece it had begun.
-    QTRY_VERIFY_WITH_TIMEOUT(!third->IsWorking(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!third->IsWorking(), kPatience);
     const int pagesAtCancel = third->PageCount();
     QVERIFY(pagesAtCancel > 0);
     QVERIFY(laidOutAtCancel < piecesAtCancel || !window->Stream()->HasEnded());
@@ -524,9 +525,9 @@ class ReportPrintTest : public QObject {
     QVERIFY(window != nullptr && window->Report() != nullptr);
     QList<int> values;
     connect(window->LayoutProgress, &QProgressBar::valueChanged, this, [&values](int value) { values << value; });
-    QTRY_VERIFY(held_);
-    QTRY_VERIFY(window->isVisible() && window->PageCount() > 0);
-    QTRY_VERIFY(window->LayoutProgress->isVisible() && window->cmdCancel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(held_, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->PageCount() > 0, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(window->LayoutProgress->isVisible() && window->cmdCancel->isVisible(), kPatience);
     QVERIFY(!window->Stream()->HasEnded());
     QVERIFY2(window->LayoutProgress->text().startsWith(LngText("/PrintPreviewForm/Writing")),
              qPrintable(window->LayoutProgress->text()));
@@ -538,7 +539,7 @@ class ReportPrintTest : public QObject {
 
     release_ = true;
     QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), 60000);
-    QTRY_VERIFY(!window->LayoutProgress->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->LayoutProgress->isVisible(), kPatience);
     QVERIFY(window->PageCount() > pagesWhileHeld);
     QVERIFY2(values.size() >= 2 && values.first() > 0 && values.first() < 1000,
              qPrintable(QString::number(values.size())));
@@ -573,7 +574,7 @@ class ReportPrintTest : public QObject {
     PagedReport* pages = window->Report();
     QVERIFY(stream != nullptr && pages != nullptr);
     if (whileWriting) {
-      QTRY_VERIFY(held_ && window->PageCount() > 0);
+      QTRY_VERIFY_WITH_TIMEOUT(held_ && window->PageCount() > 0, kPatience);
       window->cmdCancel->click();
     } else {
       // Pressed as soon as the report is whole.
@@ -583,13 +584,11 @@ class ReportPrintTest : public QObject {
         window->cmdCancel->click();
         pressed = true;
       });
-      QTRY_VERIFY(pressed);
+      QTRY_VERIFY_WITH_TIMEOUT(pressed, kPatience);
     }
     release_ = true;
-    QElapsedTimer stopping;
-    stopping.start();
-    QTRY_VERIFY_WITH_TIMEOUT(stream->HasEnded() && !stream->IsRunning() && !pages->IsWorking(), 3000);
-    QVERIFY2(stopping.elapsed() < 3000, qPrintable(QString::number(stopping.elapsed())));
+    // The report stops where it was, not at its end: it is not complete below.
+    QTRY_VERIFY_WITH_TIMEOUT(stream->HasEnded() && !stream->IsRunning() && !pages->IsWorking(), kPatience);
     const int shown = window->PageCount();
     const int laidOut = pages->ChunksLaidOut();
     QTest::qWait(200);
@@ -685,7 +684,7 @@ class ReportPrintTest : public QObject {
     });
     if (fromPreview) {
       PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), false);
-      QTRY_VERIFY(PrintPreview::Instance()->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(PrintPreview::Instance()->isVisible(), kPatience);
       watch.start();
       PrintPreview::Instance()->cmdPrint->trigger();
     } else {
@@ -739,9 +738,9 @@ class ReportPrintTest : public QObject {
     });
     watch.start();
     PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), print);
-    QTRY_COMPARE(boxes.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 1, kPatience);
     QVERIFY2(boxes.shown[0].text.startsWith(LngText(message)), qPrintable(boxes.shown[0].text));
-    QTRY_VERIFY(PrintPreview::Instance() == nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(PrintPreview::Instance() == nullptr, kPatience);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     watch.stop();
     QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());

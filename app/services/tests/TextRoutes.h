@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "Patience.h"
 #include "services/TextInputFilter.h"
 
 namespace text_routes {
@@ -94,8 +95,8 @@ inline void ContextMenuPaste(QWidget* box) {
   QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(target, &open);
   QMenu* menu = nullptr;
-  QTRY_VERIFY((menu = box->findChild<QMenu*>()) != nullptr);
-  QTRY_VERIFY(menu->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT((menu = box->findChild<QMenu*>()) != nullptr, kPatience);
+  QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kPatience);
   QAction* paste = nullptr;
   for (QAction* action : menu->actions()) {
     if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) paste = action;

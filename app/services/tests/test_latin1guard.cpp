@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "Patience.h"
 #include "TestFolder.h"
 #include "TextRoutes.h"
 #include "services/Latin1TextGuard.h"
@@ -106,7 +107,7 @@ class Latin1GuardTest : public QObject {
     PutAtEnd(widget.get());
 
     Enter(widget.get(), Route(route), QStringLiteral("日|本|😀"));
-    QTRY_VERIFY(!boxes_->shown.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes_->shown.isEmpty(), kPatience);
     QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor"));
     // A typed key is told per key; a paste, drop or composition once.
     QCOMPARE(boxes_->shown.size(), Route(route) == Route::Typed ? 3 : 1);
@@ -120,7 +121,7 @@ class Latin1GuardTest : public QObject {
     boxes_->shown.clear();
     PutAtEnd(widget.get());
     Enter(widget.get(), Route(route), QStringLiteral(" |ä|ß"));
-    QTRY_COMPARE(TextOf(widget.get()), QStringLiteral("Motor äß"));
+    QTRY_COMPARE_WITH_TIMEOUT(TextOf(widget.get()), QStringLiteral("Motor äß"), kPatience);
     QVERIFY(boxes_->shown.isEmpty());
   }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Patience.h"
 #include "TestFolder.h"
 #include "TextRoutes.h"
 #include "pbcore.h"
@@ -91,12 +92,12 @@ class TextBoundTest : public QObject {
 
     // Three characters fill the room.
     Add(widget.get(), Route(route), QStringLiteral(" |M|1"));
-    QTRY_COMPARE(TextOf(widget.get()), QStringLiteral("Motor M1"));
+    QTRY_COMPARE_WITH_TIMEOUT(TextOf(widget.get()), QStringLiteral("Motor M1"), kPatience);
     QVERIFY(boxes_->shown.isEmpty());
 
     // One more is too many.
     Add(widget.get(), Route(route), QStringLiteral("2"));
-    QTRY_COMPARE(boxes_->shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kPatience);
     QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor M1"));
     QCOMPARE(boxes_->shown.front().text, refusal);
     QCOMPARE(boxes_->shown.front().style, int(MsgInformation | MsgOkOnly));
@@ -109,7 +110,7 @@ class TextBoundTest : public QObject {
     else
       qobject_cast<QPlainTextEdit*>(widget.get())->setPlainText(QStringLiteral("Motor"));
     Add(widget.get(), Route(route), QStringLiteral(" |M|1|2"));
-    QTRY_COMPARE(boxes_->shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kPatience);
     QCOMPARE(boxes_->shown.front().text, refusal);
     // Typed, the keys that fit arrive before the one that does not.
     QCOMPARE(TextOf(widget.get()), Route(route) == Route::Typed ? QStringLiteral("Motor M1") : QStringLiteral("Motor"));

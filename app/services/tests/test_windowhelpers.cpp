@@ -20,6 +20,7 @@
 
 #include <array>
 
+#include "Patience.h"
 #include "TestFolder.h"
 #include "TextRoutes.h"
 #include "services/InPlaceEditor.h"
@@ -136,7 +137,7 @@ class WindowHelpersTest : public QObject {
 
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
-    QTRY_VERIFY(QRect(QPoint(0, 0), area.maximumViewportSize()).contains(frame->geometry()));
+    QTRY_VERIFY_WITH_TIMEOUT(QRect(QPoint(0, 0), area.maximumViewportSize()).contains(frame->geometry()), kPatience);
     QCOMPARE(frame->pos(), QPoint(10, 10));
   }
 
@@ -437,7 +438,7 @@ class WindowHelpersTest : public QObject {
     QApplication::setActiveWindow(&window);
     other->setFocus();
     ChangeTab(&window, 39, tab);
-    QTRY_VERIFY(tab->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(tab->hasFocus(), kPatience);
     other->setFocus();
     tab->setEnabled(false);
     ChangeTab(&window, 37, tab);
@@ -477,13 +478,15 @@ class WindowHelpersTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     tabs->setCurrentIndex(from);
     boxes[size_t(from)]->setFocus();
-    QTRY_VERIFY(boxes[size_t(from)]->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(boxes[size_t(from)]->hasFocus(), kPatience);
 
     QTabBar* bar = tabs->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(to).center());
     QCOMPARE(tabs->currentIndex(), to);
-    QTRY_VERIFY2(bar->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                                         : QStringLiteral("none")));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        bar->hasFocus(),
+        qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")),
+        kPatience);
     // And it stays there: nothing queued takes it away again.
     QTest::qWait(20);
     QVERIFY(bar->hasFocus());

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "Patience.h"
 #include "services/WindowTeardown.h"
 
 namespace {
@@ -67,7 +68,7 @@ class WindowTeardownTest : public QObject {
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     window->first->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), window->first);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->first, kPatience);
     // Its handlers run while it is whole; deleting it moves the focus away
     // from its focused box, and nothing of it runs any more.
     window->second->setFocus();
@@ -95,7 +96,7 @@ class WindowTeardownTest : public QObject {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     box->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), box, kPatience);
     const int before = calls;
     DetachWindowPart(part, &window);
     delete part;
@@ -103,7 +104,7 @@ class WindowTeardownTest : public QObject {
     QCOMPARE(partSignals, 0);
     // The rest of the window still reaches it.
     other->setFocus();
-    QTRY_VERIFY(calls > before);
+    QTRY_VERIFY_WITH_TIMEOUT(calls > before, kPatience);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "Patience.h"
 #include "busview/StationRecords.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "project/ProjectBusView.h"
@@ -119,7 +120,7 @@ class MasterBusViewTest : public QObject {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
     // The main window stands on the screen with its frame, as a user sees it.
-    QTRY_VERIFY(fx_->main->frameGeometry() != fx_->main->geometry());
+    QTRY_VERIFY_WITH_TIMEOUT(fx_->main->frameGeometry() != fx_->main->geometry(), kPatience);
     view->NodeGlyph_GotFocus(static_cast<int16_t>(MasterPicture(*view)));
     QList<QRect> frames;
     WhenOpen open([&](PropertyDPMaster& d) {
@@ -141,8 +142,8 @@ class MasterBusViewTest : public QObject {
     WhenOpen open([](PropertyDPMaster& d) { d.cmdCancel->click(); });
     view->NodeGlyph_Click(index);
     view->NodeGlyph_DblClick(index);
-    QTRY_COMPARE(open.opened, 1);
-    QTRY_VERIFY(!view->PartsForTests().Timer_DblClick->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(open.opened, 1, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->PartsForTests().Timer_DblClick->isActive(), kPatience);
     // The master's row of the station list; another row opens nothing.
     QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(view->PartsForTests().MasterBusAddr);
     emit view->PartsForTests().MasterListView->itemDoubleClicked(row, 0);
