@@ -137,6 +137,15 @@ void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::
 
 }  // namespace
 
+void TakeFromInstalledFiles(ModelEngine& engine, size_t slot) {
+  MasterRecord& master = engine.project.Masters[slot];
+  if (!master.IsUsed()) return;
+  CatalogStepResult unsaid;
+  const std::string where = MasterSystemText(slot);
+  TakeFromMasterFile(engine, master, where, nullptr, unsaid);
+  TakeFromStationFiles(engine, master, where, unsaid);
+}
+
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
   std::array<bool, 16> slots{};
   const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
