@@ -22,6 +22,10 @@ struct ModelEngine;
 struct CatalogStepResult {
   std::vector<std::string> notes;  // what changed (old and new), then each rule broken
   bool changed = false;            // whether a note says a value changed
+  // Whether the step changed without a note what a save writes (a model
+  // name, a file name's spelling, bus times): with neither this nor
+  // `changed` the project writes what it wrote before the step.
+  bool rewritten = false;
   // After an installation: the notes of the rules broken before and not now.
   std::vector<std::string> mended;
 };
