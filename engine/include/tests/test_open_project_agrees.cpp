@@ -446,6 +446,33 @@ TEST_F(OpenProjectAgrees, AnUndoKeepsWhatACatalogChangeTookSince) {
   fs::remove_all(root);
 }
 
+// A module whose configuration bytes the project file lacks, loaded while
+// its station's file is missing, takes the file's bytes from the catalog
+// step once the file is installed; the master dialog's undo around that
+// keeps them, as the reload of its save has them.
+TEST_F(OpenProjectAgrees, AnUndoKeepsTheModuleBytesACatalogChangeGave) {
+  Start();
+  AddMaster(1, 1, "0");
+  AddSlave(1, 3);
+  std::string project = Save("project.xml");
+  const size_t cfg =
+      project.find("<CfgData Value=\"0x11 0x21\"/>", project.find("<Module>", project.find("<Address Value=\"3\"/>")));
+  ASSERT_NE(cfg, std::string::npos);
+  project.erase(cfg, project.find('>', cfg) + 1 - cfg);
+  std::vector<std::string> withoutStationFile = kDemoCatalog;
+  std::erase(withoutStationFile, "ZEP0B10.GSD");
+  Start(withoutStationFile);
+  Load("project.xml", project);
+  ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+  Install(CatalogPath("ZEP0B10.GSD"));
+  const Reading installed = Read();
+  EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+  EXPECT_EQ(Read(), installed) << Shown(Read()) << "installed:\n" << Shown(installed);
+  catalog_ = kDemoCatalog;
+  ExpectReloadAgrees();
+  EXPECT_NE(Save("reloaded.xml").find("<CfgData Value=\"0x11 0x21\"/>"), std::string::npos);
+}
+
 // A profile SET reaches the other master systems only where they share a
 // bus with it: between the single-master and DP/FMS profiles master system 2
 // is left as it is (its record planted with a token time no calculation
