@@ -111,8 +111,59 @@ void BM_InstallUnnamedFileLargestProjectOpen(benchmark::State& state) {
   if (PBCORE_Project_Changed() != 0) state.SkipWithError("the catalog change changed the project");
 }
 
+// The first change held to the rules after the project opened as saved
+// (road 0) or after, in addition, the installation anew of the master's file
+// every master system names (road 1): the master's file named in place
+// (change 0) or a rate SET (change 1), each timed alone.
+void BM_FirstRuleCheckedChange(benchmark::State& state) {
+  const Plant& plant = ThePlant();
+  const bool afterInstall = state.range(0) == 1;
+  const bool rate = state.range(1) == 1;
+  state.SetLabel(std::string(rate ? "rate SET" : "SetMasterGSDFile") + " after " +
+                 (afterInstall ? "an Install every master system names" : "a load"));
+  Open(state, plant);
+  const auto get = [](int32_t id) {
+    std::string buffer(PBCORE_TEXT_BOUND + 1, '\0');
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_BOUND};
+    return PBCORE_GetSetMasterProperty(1, id, PBCORE_PROPERTY_GET, &text) == 1 ? std::string(buffer.c_str())
+                                                                               : std::string();
+  };
+  const auto setRate = [](const std::string& code) {
+    std::string value = code;
+    PbcoreText text{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
+    return PBCORE_GetSetMasterProperty(1, PBMASTER_BAUD, PBCORE_PROPERTY_SET, &text);
+  };
+  // A rate other than the project's that every station supports.
+  const std::string held = get(PBMASTER_BAUD);
+  std::string other;
+  for (int code = 0; code <= 11 && other.empty(); ++code)
+    if (std::to_string(code) != held && setRate(std::to_string(code)) == 1) other = std::to_string(code);
+  if (other.empty()) state.SkipWithError("no other rate");
+  if (Call(PBCORE_SetCurrentGSD_GetTreeViewPath, "ferrixm.gsd") != 1) state.SkipWithError("master file not current");
+  for (auto _ : state) {
+    state.PauseTiming();
+    Open(state, plant);
+    if (afterInstall && Call(PBCORE_Install, plant.gsd + "/ferrixm.gsd") < 1) state.SkipWithError("not installed");
+    state.ResumeTiming();
+    if (rate) {
+      if (setRate(other) != 1) state.SkipWithError("rate refused");
+    } else {
+      std::string buffer(PBCORE_TEXT_BOUND + 1, '\0');
+      PbcoreText text{buffer.data(), 0, PBCORE_TEXT_BOUND};
+      if (PBCORE_SetMasterGSDFile(1, 0, &text) != 1) state.SkipWithError("master file refused");
+    }
+  }
+}
+
 BENCHMARK(BM_OpenLargestProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatalogRefilledLargestProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallUnnamedFileLargestProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstRuleCheckedChange)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1});
 
 }  // namespace

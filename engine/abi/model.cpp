@@ -17,6 +17,7 @@
 #include "model/Slaves.h"
 #include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
+#include "model/projectfile/CatalogInLine.h"
 #include "model/projectfile/ChangeReference.h"
 #include "state/Engine.h"
 
@@ -401,6 +402,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
   // What the project broke when the copy was taken comes back with it.
   keeper.CountAsBrokenBefore(engine.project.SavedMastersBreaks);
   pb::UndoMasterPropModifications(engine);
+  // The copy puts back what the dialog changed, not what a catalog change
+  // took since: each master system takes from the files installed now what
+  // the catalog step took, as a load of its save would.
+  for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) pb::TakeFromInstalledFiles(engine, slot);
   return keeper.Finish(0);
 })
 

@@ -139,10 +139,6 @@ void UndoMasterPropModifications(ModelEngine& engine) {
     if (!master.IsUsed()) continue;
     TakeEntryUse(engine, master.GSDFileName);
     for (const SlaveRecord& slave : master.Slaves) TakeEntryUse(engine, slave.GSDFileName);
-    // What the master's file owns is the file's as it is installed now, as a
-    // load takes it: the copy may hold what a file since replaced gave.
-    if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName))
-      TakeMasterGsdValues(master, ReadGsdDetails(engine, *entry), kMasterGsdValuesButOffsets);
   }
   FollowSlaveAddresses(engine, before);
 }

@@ -37,8 +37,8 @@ int32_t GetMaster(ModelEngine& engine, int32_t pbNo, MasterInfo& info);
 
 // Undo copy of all 16 masters for the master dialog. 0; -20.
 int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo);
-// Puts the copy back; what the masters' GSD files own is taken from the files
-// installed now.
+// Puts the copy back as it was taken; the caller then brings each master
+// system in line with the GSD files installed now (TakeFromInstalledFiles).
 void UndoMasterPropModifications(ModelEngine& engine);
 
 // Empties the slot and gives back the GSD use counts. 1; -20. Removing the

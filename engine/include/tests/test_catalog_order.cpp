@@ -842,27 +842,72 @@ namespace {
 // The change test after a catalog change that changed nothing a note names:
 // the project as it is then is unchanged, and the first change after it is a
 // change, undone by setting the value back, whether or not the change test
-// was asked in between.
+// was asked in between; the save of the change reloads as the change left
+// it. Each call that decides by its arguments whether it changes the project
+// is one such first change: the master's comment, a station's name, the
+// memory place of a station's module.
 TEST_F(CatalogOrder, AChangeAfterACatalogChangeIsSeen) {
   const std::string made = MadeProject();
-  for (const bool askedBetween : {false, true}) {
-    SCOPED_TRACE(askedBetween ? "the change test asked after the installation" : "not asked");
-    Start();
-    Outcome o;
-    Load(made, o);
-    InstallAll(o);
-    if (askedBetween) EXPECT_EQ(PBCORE_Project_Changed(), 0);
-    Buffer edited("edited");
-    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &edited.text), 1);
-    EXPECT_EQ(PBCORE_Project_Changed(), 1);
-    Buffer back("");
-    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &back.text), 1);
-    EXPECT_EQ(PBCORE_Project_Changed(), 0);
-    // A catalog change while the project is changed leaves it changed.
-    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &edited.text), 1);
-    ASSERT_EQ(PBCORE_DeInstallAll(), 1);
-    InstallAll(o);
-    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  int32_t madePlace = -1;
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 6), 0);
+  ASSERT_EQ(PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_GET, &madePlace), 1);
+  ASSERT_NE(madePlace, 200);
+  const auto masterComment = [](const std::string& value) {
+    Buffer text(value);
+    return PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &text.text) == 1;
+  };
+  const auto stationName = [](const std::string& value) {
+    Buffer text(value.empty() ? "ZEP0B13.GSD" : value);
+    return PBCORE_SetActiveSlave(1, 6) >= 0 &&
+           PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &text.text) == 1;
+  };
+  const auto modulePlace = [madePlace](const std::string& value) {
+    int32_t place = value.empty() ? madePlace : 200;
+    return PBCORE_SetActiveSlave(1, 6) >= 0 && PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_SET, &place) == 1;
+  };
+  struct Change {
+    const char* what;
+    std::function<bool(const std::string&)> set;  // "" sets the value the project was saved with
+  };
+  for (const Change& change : {Change{"the master's comment", masterComment}, Change{"a station's name", stationName},
+                               Change{"a module's memory place", modulePlace}}) {
+    for (const bool askedBetween : {false, true}) {
+      SCOPED_TRACE(std::string(change.what) + (askedBetween ? ", the change test asked after the installation" : ""));
+      Start();
+      Outcome o;
+      Load(made, o);
+      InstallAll(o);
+      if (askedBetween) {
+        EXPECT_EQ(PBCORE_Project_Changed(), 0);
+      }
+      ASSERT_TRUE(change.set("edited")) << itest::LastErrorText();
+      EXPECT_EQ(PBCORE_Project_Changed(), 1);
+      Buffer save((folder / "edited.xml").string() + "@" + catalog_.string() + "@3.1.0");
+      ASSERT_GE(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+      const std::string edited = ReadFile(save.Str());
+      ASSERT_NE(edited, made);
+      ASSERT_TRUE(change.set("")) << itest::LastErrorText();
+      EXPECT_EQ(PBCORE_Project_Changed(), 1) << "the project was saved with the change";
+      // The save of the change reloads as the change left it.
+      Start();
+      Outcome reloaded;
+      InstallAll(reloaded);
+      Load(edited, reloaded);
+      EXPECT_EQ(PBCORE_Project_Changed(), 0);
+      ASSERT_TRUE(change.set("edited")) << itest::LastErrorText();
+      EXPECT_EQ(PBCORE_Project_Changed(), 0) << "the reload holds the change";
+      // Back to the project as made, then a catalog change while it is changed leaves it changed.
+      Start();
+      Load(made, o);
+      InstallAll(o);
+      ASSERT_TRUE(change.set("edited")) << itest::LastErrorText();
+      ASSERT_TRUE(change.set("")) << itest::LastErrorText();
+      EXPECT_EQ(PBCORE_Project_Changed(), 0);
+      ASSERT_TRUE(change.set("edited")) << itest::LastErrorText();
+      ASSERT_EQ(PBCORE_DeInstallAll(), 1);
+      InstallAll(o);
+      EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    }
   }
 }
 

@@ -365,6 +365,48 @@ TEST_F(MasterGsdValues, TheMastersFileInstalledAfterTheLoadGivesItsValues) {
   EXPECT_EQ(Save("again.xml"), saved);
 }
 
+// The offsets are the project's once it holds them: one a project file
+// lacks waits for the master's file while it is missing, but a SET meanwhile
+// gives the project its own, which the file's installation leaves as set
+// (the other offset, not set, is the file's). The master's file here sets
+// offsets of its own, which the project file's elements left out.
+TEST_F(MasterGsdValues, AnOffsetSetWhileTheMastersFileIsMissingStaysTheProjects) {
+  const auto revise = [](const std::string& file, std::string text) {
+    if (file != std::string(kMasterFile)) return text;
+    text = Replaced(text, "Adressing_Offset_Inp  = 0", "Adressing_Offset_Inp  = 8");
+    return Replaced(text, "Adressing_Offset_Outp = 0", "Adressing_Offset_Outp = 16");
+  };
+  Start(revise);
+  MakeProject();
+  const std::string file =
+      WithoutElement(WithoutElement(Save("made.xml"), "Adressing_Offset_Inp"), "Adressing_Offset_Outp");
+  StopEngine();
+  StartEngine("trellan-master-gsd-", {});
+  catalog_ = folder / "GSD";
+  fs::create_directories(catalog_);
+  for (const char* name : kCatalog)
+    WriteFile(catalog_ / name, revise(name, ReadFile(fs::path(itest::BinDir()) / "GSD" / name)));
+  for (const char* name : kCatalog)
+    if (name != std::string(kMasterFile)) Install((catalog_ / name).string());
+  LoadBytes(folder / "project.xml", file);
+  ASSERT_FALSE(Marks(1).empty());
+  EXPECT_EQ(Set(1, PBMASTER_DPR_OFFSET_INPUT, "64"), 1) << itest::LastErrorText();
+  Install((catalog_ / kMasterFile).string());
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_INPUT), "64");
+  EXPECT_EQ(Get(1, PBMASTER_DPR_OFFSET_OUTPUT), "16");
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  // The project walk lists the files in the catalog's order, the master's last here.
+  Answers open = Read();
+  std::rotate(open.walk.begin(), open.walk.end() - 1, open.walk.end());
+  const std::string saved = Save("set.xml");
+  EXPECT_NE(saved.find("<Adressing_Offset_Inp Value=\"64\"/>"), std::string::npos);
+  EXPECT_NE(saved.find("<Adressing_Offset_Outp Value=\"16\"/>"), std::string::npos);
+  Start(revise);
+  EXPECT_EQ(LoadBytes(folder / "set.xml", saved), std::vector<std::string>{});
+  ExpectSame(Read(), open);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+}
+
 // The master system of a project whose master module's file is not named is
 // given the catalog's current master file in place: its title, master name,
 // comment, repeaters, rate, profile and station stay; it takes the file's

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,6 +121,7 @@ class OpenProjectAgrees : public itest::SimulatedClient {
     const Reading reloaded = Read();
     EXPECT_EQ(reloaded, open) << Shown(reloaded) << "open:\n" << Shown(open) << "reload notes:\n" << Joined(notes);
     EXPECT_EQ(PBCORE_Project_Changed(), 0) << Joined(notes);
+    EXPECT_EQ(Save("saved.xml"), saved) << "the reload saves otherwise; its notes:\n" << Joined(notes);
   }
 
   std::vector<std::string> catalog_;
@@ -356,6 +358,119 @@ TEST_F(OpenProjectAgrees, AnUndoTakesWhatTheMastersFileOwnsFromTheFileInstalledN
   }
   ownCatalog_.clear();
   fs::remove_all(root);
+}
+
+// The master dialog's undo after a catalog change that a loaded project's
+// stations follow puts back what the dialog changed (the bus title) and
+// keeps what the catalog step took since, as a load of the save takes it: a
+// revised file's model name, a file installed under another letter case, a
+// master module's file installed under a station's file name. The project
+// then answers and saves as after the catalog change alone, and its reload
+// agrees.
+TEST_F(OpenProjectAgrees, AnUndoKeepsWhatACatalogChangeTookSince) {
+  const fs::path root = fs::temp_directory_path() / ("trellan-undo-steps-" + std::to_string(::getpid()));
+  const fs::path demo = root / "demo";
+  fs::create_directories(demo);
+  for (const std::string& file : kDemoCatalog)
+    itest::WriteFile(demo / file, itest::ReadFile(fs::path(itest::BinDir()) / "GSD" / file));
+  struct Road {
+    const char* what;
+    std::string name;  // the file installed
+    std::string text;  // what it holds
+    const char* replaces;
+  };
+  const std::string encoder = itest::ReadFile(demo / "ZEP0B13.GSD");
+  const std::vector<Road> roads = {
+      {"a revised model name", "ZEP0B13.GSD", Replaced(encoder, "\"ZENC 25 multi-turn\"", "\"ZENC 25 rev B\""),
+       "ZEP0B13.GSD"},
+      {"another letter case", "zep0b10.gsd", itest::ReadFile(demo / "ZEP0B10.GSD"), "ZEP0B10.GSD"},
+      {"a master's file under a station's name", "ZEP0B11.GSD", itest::ReadFile(demo / kMasterFile), "ZEP0B11.GSD"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const fs::path changed = root / road.replaces;
+    fs::create_directories(changed);
+    for (const std::string& file : kDemoCatalog)
+      if (file != road.replaces) fs::copy_file(demo / file, changed / file, fs::copy_options::overwrite_existing);
+    itest::WriteFile(changed / road.name, road.text);
+    const auto install = [&] {
+      Buffer path((changed / road.name).string());
+      ASSERT_GE(PBCORE_Install(&path.text), 1) << itest::LastErrorText();
+    };
+    // The project loaded with the demo catalog.
+    const auto open = [&] {
+      ownCatalog_ = demo;
+      Start();
+      AddMaster(1, 1, "0");
+      AddSlave(1, 3);
+      AddSlave(1, 4, "ZEP0B13.GSD");
+      AddSlave(1, 5, "ZEP0B11.GSD");
+      Load("project.xml", Save("project.xml"));
+      ASSERT_EQ(PBCORE_Project_Changed(), 0);
+    };
+    // The catalog change alone.
+    open();
+    install();
+    const int32_t changedByTheCatalog = PBCORE_Project_Changed();
+    const Reading installed = Read();
+    const std::string installedSave = Save("installed.xml");
+    // The same with the master dialog open around it, and its change (none,
+    // or the bus title's) undone. Only a project unchanged at the catalog
+    // change has it for its reference, as the change test's reference then.
+    for (const bool titleChanged : {false, true}) {
+      SCOPED_TRACE(titleChanged ? "the bus title changed in the dialog" : "nothing changed in the dialog");
+      open();
+      ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+      if (titleChanged) {
+        ASSERT_EQ(MasterSet(1, PBTITEL, "Changed in the dialog"), 1) << itest::LastErrorText();
+      }
+      install();
+      EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+      EXPECT_EQ(MasterGet(1, PBTITEL), "Line 1");
+      if (!titleChanged) {
+        EXPECT_EQ(PBCORE_Project_Changed(), changedByTheCatalog);
+      }
+      EXPECT_EQ(Read(), installed) << Shown(Read()) << "installed:\n" << Shown(installed);
+      EXPECT_EQ(Save("installed.xml"), installedSave) << "the undo put back what the catalog step took";
+    }
+    if (road.replaces == std::string("ZEP0B13.GSD")) {
+      EXPECT_EQ(changedByTheCatalog, 0);
+      EXPECT_NE(installedSave.find("ZENC 25 rev B"), std::string::npos);
+    }
+    ownCatalog_ = changed;
+    catalog_ = kDemoCatalog;
+    std::replace(catalog_.begin(), catalog_.end(), std::string(road.replaces), road.name);
+    ExpectReloadAgrees();
+  }
+  ownCatalog_.clear();
+  fs::remove_all(root);
+}
+
+// A module whose configuration bytes the project file lacks, loaded while
+// its station's file is missing, takes the file's bytes from the catalog
+// step once the file is installed; the master dialog's undo around that
+// keeps them, as the reload of its save has them.
+TEST_F(OpenProjectAgrees, AnUndoKeepsTheModuleBytesACatalogChangeGave) {
+  Start();
+  AddMaster(1, 1, "0");
+  AddSlave(1, 3);
+  std::string project = Save("project.xml");
+  const size_t cfg =
+      project.find("<CfgData Value=\"0x11 0x21\"/>", project.find("<Module>", project.find("<Address Value=\"3\"/>")));
+  ASSERT_NE(cfg, std::string::npos);
+  project.erase(cfg, project.find('>', cfg) + 1 - cfg);
+  std::vector<std::string> withoutStationFile = kDemoCatalog;
+  std::erase(withoutStationFile, "ZEP0B10.GSD");
+  Start(withoutStationFile);
+  Load("project.xml", project);
+  ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+  Install(CatalogPath("ZEP0B10.GSD"));
+  const Reading installed = Read();
+  EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+  EXPECT_EQ(Read(), installed) << Shown(Read()) << "installed:\n" << Shown(installed);
+  catalog_ = kDemoCatalog;
+  ExpectReloadAgrees();
+  EXPECT_NE(Save("reloaded.xml").find("<CfgData Value=\"0x11 0x21\"/>"), std::string::npos);
 }
 
 // A profile SET reaches the other master systems only where they share a

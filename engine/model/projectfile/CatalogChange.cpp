@@ -56,11 +56,17 @@ std::vector<size_t> AllSlots() {
 // station's timing) is what a load with the catalog as it is now takes, and
 // leaves the project unchanged. The bus times held while a timing is missing
 // stand on where they stood before.
-void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bool heldStillStand) {
+// A step that changed nothing the project writes (`wroteTheSame`, the
+// library at `libraryBefore` before the change) leaves the references as
+// they stood, the CRC kept from before serving for them: the next change
+// writes nothing out for them.
+void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bool heldStillStand,
+                           bool wroteTheSame = false, uint64_t libraryBefore = 0) {
   ProjectFileState& file = engine.project.file;
   if (file.saved && unchanged && changed && file.savedCrcKnown) file.saved->projectCrc = file.SavedProjectCrc;
   const bool follow = file.saved && heldStillStand && AnyTimingMissing(file);
   if (!follow) file.crcWithTimingMissing.reset();
+  if (wroteTheSame && CatalogChangeWroteTheSame(engine, libraryBefore, follow)) return;
   CatalogChangeTaken(engine, unchanged && !changed, follow);
 }
 
@@ -101,9 +107,13 @@ void DropUnreadNotes(LoadInfoList& list, const std::vector<std::string>& mended)
 }
 
 // The step for the master systems that name the file just installed (its
-// name in the library), as a load with the file there takes it.
+// name in the library), as a load with the file there takes it. Where the
+// file took the place of an installed entry (the library's count of changes
+// before it in `replacedEntryAt`) and the step changed nothing the project
+// writes, the change test's references stand as they stood.
 void FollowInstall(ModelEngine& engine, const std::string& installed, const ReferenceBefore& reference,
-                   std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore) {
+                   std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore,
+                   std::optional<uint64_t> replacedEntryAt) {
   const std::array<bool, kMasterSlotCount> slots = MasterSystemsNaming(engine, installed);
   const InstalledFile what{installed, std::move(brokenBefore)};
   auto& masters = engine.project.Masters;
@@ -128,7 +138,8 @@ void FollowInstall(ModelEngine& engine, const std::string& installed, const Refe
   }
   DropUnreadNotes(file.loadInfo, step.mended);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
-  FollowedCatalogChange(engine, reference.unchanged, step.changed, reference.timingHeldStands);
+  FollowedCatalogChange(engine, reference.unchanged, step.changed, reference.timingHeldStands,
+                        replacedEntryAt && !step.changed && !step.rewritten, replacedEntryAt.value_or(0));
 }
 
 // What each master system would be marked for once its installed files are
@@ -169,10 +180,16 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
   std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore;
   for (size_t i = 0; i < named.size(); ++i)
     if (named[i]) brokenBefore[i] = KeptMasterSystemRuleBreaks(engine, i);
+  const uint64_t libraryBefore = engine.gsd.libraryChanges;
+  // A file that was missing changes what a save writes of the records that
+  // waited for it beyond what the step says; one installed anew over its
+  // entry changes only what the step says.
+  const bool wasInstalled = FindEntryByName(engine, name) != nullptr;
   GsdAnswer answer = InstallGsd(engine, path);
   if (answer.result < 1 || !answer.text) return answer;
   AdoptInstalledGsd(engine, *answer.text);
-  FollowInstall(engine, *answer.text, reference, std::move(brokenBefore));
+  FollowInstall(engine, *answer.text, reference, std::move(brokenBefore),
+                wasInstalled ? std::optional<uint64_t>(libraryBefore) : std::nullopt);
   return answer;
 }
 

@@ -12,7 +12,9 @@
 // The project's document is not written out for the change test: the CRC
 // kept from its last ask serves while no call changed the project, and the
 // reference the change leaves is written out only when a later call is
-// about to change the project (ChangeReference.h).
+// about to change the project (ChangeReference.h). A file installed anew
+// over its entry whose step changes nothing the project writes leaves the
+// CRC kept before it the project's: nothing is written out after it.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
@@ -66,11 +67,15 @@ void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::st
   GsdLibraryEntry* entry = master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
   if (entry == nullptr) return;
   ReadGsdDetails(engine, *entry);
-  if (master.Model_Name.empty()) master.Model_Name = entry->MODEL_NAME;
+  if (master.Model_Name.empty() && !entry->MODEL_NAME.empty()) {
+    master.Model_Name = entry->MODEL_NAME;
+    result.rewritten = true;
+  }
   // What the project file lacked is the file's, the offsets too, as a load
-  // with the file there reads it.
+  // with the file there reads it (and a save writes it).
   const uint32_t missing = master.GsdValuesMissing;
   master.GsdValuesMissing = 0;
+  if (missing != 0) result.rewritten = true;
   const std::vector<MasterGsdValueChange> changes =
       TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets | missing);
   if (!changes.empty()) {
@@ -95,6 +100,7 @@ void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::st
 // project file lacks an element: its defaults, and each module's bytes.
 void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
                            const std::string& where, CatalogStepResult& result) {
+  if (slave.GsdDefaultsMissing != 0) result.rewritten = true;
   if (slave.GsdDefaultsMissing & kSlaveDefaultDiagUpdateDelay) slave.Diag_Update_Delay = entry.DIAG_UPDATE_DELAY;
   if (slave.GsdDefaultsMissing & kSlaveDefaultCheckCfgMode) slave.Check_Cfg_Mode_DPV1 = entry.CHECK_CFG_MODE;
   slave.GsdDefaultsMissing = 0;
@@ -119,6 +125,7 @@ void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::
     GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
     if (entry == nullptr) continue;
     ReadGsdDetails(engine, *entry);
+    if (slave.GSDFileName != entry->FileName || slave.Model_Name != entry->MODEL_NAME) result.rewritten = true;
     slave.GSDFileName = entry->FileName;
     slave.Model_Name = entry->MODEL_NAME;
     slave.C1_Max_Data_Len = entry->C1_MAX_DATA_LEN;
@@ -136,6 +143,15 @@ void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::
 }
 
 }  // namespace
+
+void TakeFromInstalledFiles(ModelEngine& engine, size_t slot) {
+  MasterRecord& master = engine.project.Masters[slot];
+  if (!master.IsUsed()) return;
+  CatalogStepResult unsaid;
+  const std::string where = MasterSystemText(slot);
+  TakeFromMasterFile(engine, master, where, nullptr, unsaid);
+  TakeFromStationFiles(engine, master, where, unsaid);
+}
 
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
   std::array<bool, 16> slots{};
@@ -161,6 +177,13 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   std::vector<size_t> touched;
   for (size_t i = 0; i < slots.size(); ++i)
     if (slots[i] && masters[i].IsUsed()) touched.push_back(i);
+  // What a save writes of each master's head, and what the bus times follow.
+  const auto head = [](const MasterRecord& m) {
+    return std::tuple(m.Block, m.StoredWatchdog, m.BusHSA, m.OtherMastersTime);
+  };
+  std::array<std::optional<decltype(head(masters[0]))>, 16> headsBefore;
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (masters[i].IsUsed()) headsBefore[i] = head(masters[i]);
   for (const size_t i : touched) {
     const std::string where = MasterSystemText(i);
     TakeFromMasterFile(engine, masters[i], where, installed, result);
@@ -170,6 +193,8 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   // every master system that shares a bus with one touched.
   FollowStationChange(engine);
   BringBusTimesInLine(engine, touched);
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (masters[i].IsUsed() && headsBefore[i] != head(masters[i])) result.rewritten = true;
   for (size_t i = 0; i < masters.size(); ++i) {
     if (!masters[i].IsUsed() || !heldTimes[i]) continue;
     if (const std::string changes = BusTimeChanges(*heldTimes[i], masters[i]); !changes.empty()) {

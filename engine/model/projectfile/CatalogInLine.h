@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ struct ModelEngine;
 struct CatalogStepResult {
   std::vector<std::string> notes;  // what changed (old and new), then each rule broken
   bool changed = false;            // whether a note says a value changed
+  // Whether the step changed without a note what a save writes (a model
+  // name, a file name's spelling, bus times): with neither this nor
+  // `changed` the project writes what it wrote before the step.
+  bool rewritten = false;
   // After an installation: the notes of the rules broken before and not now.
   std::vector<std::string> mended;
 };
@@ -46,6 +51,14 @@ struct InstalledFile {
 CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array<bool, 16>& slots,
                                            const std::array<std::optional<HeldBusTimes>, 16>& heldTimes,
                                            const InstalledFile* installed = nullptr);
+
+// What master system `slot`, put back by an undo, takes from the GSD files
+// installed now, as the step takes it (the values of the master's file and
+// of each station's): the undo's copy may hold what the catalog has changed
+// since it was taken, which the step took then and the undo keeps. Nothing
+// is noted (the catalog change said it); the bus times and rules are the
+// undo's to bring in line.
+void TakeFromInstalledFiles(ModelEngine& engine, size_t slot);
 
 // The master systems whose master or stations name `fileName`.
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName);

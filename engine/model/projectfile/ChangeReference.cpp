@@ -1,5 +1,8 @@
 #include "model/projectfile/ChangeReference.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "model/CursorGuard.h"
 #include "model/ModelEngine.h"
 #include "model/projectfile/ProjectFileInternal.h"
@@ -82,6 +85,28 @@ void CatalogChangedNothingWritten(ModelEngine& engine, uint64_t libraryChangesBe
   ProjectFileState::DocumentCrcKept& kept = engine.project.file.documentCrc;
   if (kept.known && kept.revision == engine.project.file.revision && kept.libraryChanges == libraryChangesBefore)
     kept.libraryChanges = engine.gsd.libraryChanges;
+}
+
+bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefore, bool timingHeld) {
+  ProjectFileState& file = engine.project.file;
+  ProjectFileState::DocumentCrcKept& kept = file.documentCrc;
+  if (!file.saved || !file.revisionTracked || !kept.known || kept.revision != file.revision ||
+      kept.libraryChanges != libraryChangesBefore)
+    return false;
+  if (engine.rules.checkKept) {
+    // The step's own account of what it changed is held to the document.
+    CursorGuard cursor(engine);
+    if (ProjectDocumentCrc(engine, *file.saved) != kept.crc) {
+      std::fprintf(stderr, "a catalog change said it changed nothing the project writes, and it did\n");
+      std::abort();
+    }
+  }
+  kept.libraryChanges = engine.gsd.libraryChanges;
+  if (timingHeld) {
+    file.crcWithTimingMissing = kept.crc;
+    file.timingReferenceIsNow = false;
+  }
+  return true;
 }
 
 void CatalogChangeTaken(ModelEngine& engine, bool unchanged, bool timingHeld) {

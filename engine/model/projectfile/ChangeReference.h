@@ -50,6 +50,15 @@ bool TimingReferenceStands(ModelEngine& engine);
 // changes `libraryChangesBefore`) stays the project's.
 void CatalogChangedNothingWritten(ModelEngine& engine, uint64_t libraryChangesBefore);
 
+// After a catalog change the project followed without changing anything it
+// writes: the CRC kept from before it (the library then at
+// `libraryChangesBefore`) is the project's still, and the references stand
+// as they stood; with `timingHeld`, the bus times held while a timing is
+// missing stand for the project as it is. So the next change writes nothing
+// out for them. False, with nothing done, where no CRC was kept for the
+// project as it was: the change is then CatalogChangeTaken's.
+bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefore, bool timingHeld);
+
 // After a catalog change that changed what the project writes, as a load
 // with the catalog as it is now would read it: the count moves on, and
 // (`unchanged`) the project as it is now is the change test's reference,
