@@ -58,6 +58,10 @@ int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std:
     engine.error.SetText("no GSD file is current");
     return -1;
   }
+  if (const std::string why = OtherKindRefusal(*entry, true, "no master is added from it"); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
   if (const std::string why =
           MissingAreaSizesRefusal(*entry, "no master is added from it, as its memory areas would have no size");
       !why.empty()) {
@@ -141,7 +145,7 @@ void UndoMasterPropModifications(ModelEngine& engine) {
     for (const SlaveRecord& slave : master.Slaves) TakeEntryUse(engine, slave.GSDFileName);
     // What the master's file owns is the file's as it is installed now, as a
     // load takes it: the copy may hold what a file since replaced gave.
-    if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName))
+    if (GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName))
       TakeMasterGsdValues(master, ReadGsdDetails(engine, *entry), kMasterGsdValuesButOffsets);
   }
   FollowSlaveAddresses(engine, before);

@@ -202,6 +202,10 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
   const std::string afterRoot = golden_ + nul + "tail";
   const std::string endOfHead = Edited("<PROFIBUS BusNo=\"0\">", nul + "<PROFIBUS BusNo=\"0\">");
   const std::string wide = Utf16(golden_);
+  // A NUL byte in front of the first "<" or just after it spells the "<" as
+  // a UTF-16 file would: the file is read as one all the same.
+  std::string secondByte = golden_;
+  secondByte[1] = '\0';
   struct Case {
     const char* name;
     std::string bytes;
@@ -215,6 +219,9 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
       {"after the root element", afterRoot, golden_.size(), true},
       {"as the file's last byte", golden_ + nul, golden_.size(), true},
       {"at the end of the file's head", endOfHead, endOfHead.find(nul), false},
+      {"in front of the file", nul + golden_, 0, false},
+      {"as the file's second byte", secondByte, 1, false},
+      {"inserted after the first \"<\"", "<" + nul + golden_.substr(1), 1, false},
       {"in a UTF-16 file, after its root", wide + std::string(2, '\0') + Utf16("x").substr(2), wide.size(), false},
       {"none, in a UTF-16 file, whose characters hold NUL bytes", wide, std::nullopt, true},
       {"none, as saved", golden_, std::nullopt, true},
