@@ -253,6 +253,39 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
   }
 }
 
+// A setting an element lacks is read as the value it stands for, with that
+// value's note, as an empty one is noted: a master's hot-standby switch, rate,
+// groups and profile, a station's groups, a tag's type and positions.
+TEST_F(LoadByMasterSystemsTest, AMissingSettingIsReadWithItsValuesNote) {
+  struct Case {
+    const char* element;  // deleted (its first)
+    const char* note;     // the end of the note it gets
+  };
+  const std::vector<Case> cases = {
+      {"<HotStandby Value=\"0\"/>", "master: HotStandby is missing; it is read as 0, no hot-standby master"},
+      {"<mRecord_Data_rate Value=\"6\"/>", "master: mRecord_Data_rate is missing; it is read as 6 ("},
+      {"<mRecord_Group_Sync Value=\"10000001\"/>",
+       "master: mRecord_Group_Sync is missing; it is read as no group (00000000)"},
+      {"<mRecord_Group_Freeze Value=\"00000100\"/>",
+       "master: mRecord_Group_Freeze is missing; it is read as no group (00000000)"},
+      {"<Profile Value=\"0\"/>", "master: Profile is missing; it is read as 0 ("},
+      {"<Group_Ident Value=\"00000101\"/>", ": Group_Ident is missing; it is read as no group (00000000)"},
+      {"<typeName Value=\"BYTE\"/>", "input tag 1: typeName is missing; it is read as EMPTY, no type"},
+      {"<EndPos Value=\"7\"/>", "input tag 1: EndPos is missing; it is read as 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const LoadOutcome loaded = LoadBytes(Edited(std::string(c.element) + "\r\n", ""), LoadRoute::kWholeDocument);
+    ASSERT_EQ(loaded.result, 1) << loaded.error;
+    EXPECT_TRUE(std::any_of(loaded.loadInfo.begin(), loaded.loadInfo.end(), [&](const std::string& line) {
+      return line.find(c.note) != std::string::npos;
+    })) << (loaded.loadInfo.empty() ? std::string("no notes") : loaded.loadInfo.front());
+  }
+  // The file as saved has every element: no such note.
+  const LoadOutcome whole = LoadBytes(golden_, LoadRoute::kWholeDocument);
+  for (const std::string& line : whole.loadInfo) EXPECT_EQ(line.find(" is missing; "), std::string::npos) << line;
+}
+
 // The caller's callback sees a load's progress rise to its end, whichever way
 // the load parses the file: a step for reading, for checking and for each
 // master system built. A load that fails ends it all the same.
