@@ -116,7 +116,11 @@ void CatalogInstall::TellSharedIdent(const QString& name) {
 
 void CatalogInstall::TellInstallWarning(const QString& name) {
   if (state_.installWarning.isEmpty()) return;
-  const QString warning = LngText("/InstallReport/Contradiction") + kCR + state_.installWarning;
+  // A master module's file without its area sizes does not contradict
+  // itself: it lacks them, and no master can be added from it.
+  const QString heading =
+      LngText(state_.installWarningOfMaster ? "/InstallReport/MasterWithoutAreas" : "/InstallReport/Contradiction");
+  const QString warning = heading + kCR + state_.installWarning;
   if (state_.report != nullptr) {
     state_.report->Warning(name, warning);
   } else {

@@ -25,7 +25,8 @@ class CatalogInstall {
   // installed GSD file has the ident number of the file just installed.
   void TellSharedIdent(const QString& name);
   // Tells (in the report of the install, else in a box) the engine's warning
-  // on the file just installed: a file that contradicts itself.
+  // on the file just installed: a slave's file that contradicts itself, or a
+  // master module's file that lacks its area sizes.
   void TellInstallWarning(const QString& name);
   // Each open bus view shows the files installed since the last call on
   // its stations (their picture and texts).

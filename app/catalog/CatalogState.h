@@ -30,9 +30,12 @@ struct CatalogState {
   QTreeWidgetItem* GSDPopUpNode = nullptr;
   // While an install of several files runs: where their outcomes go.
   GsdInstallReport* report = nullptr;
-  // The engine's warning on the file installed last (a file that contradicts
-  // itself, installed all the same); empty when it had none.
+  // The engine's warning on the file installed last (a slave's file that
+  // contradicts itself, or a master module's file that lacks its area sizes,
+  // installed all the same); empty when it had none.
   QString installWarning;
+  // Whether that file describes a master module (the warning says what it lacks).
+  bool installWarningOfMaster = false;
   QString InstallGSDDir;
   QString GSDInstallDir;
   int16_t GSDSplitMoving = 0;

@@ -298,6 +298,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   }
 
   state_.installWarning.clear();
+  state_.installWarningOfMaster = false;
   const int32_t rc = core.PBCORE_Install(gsdFilePath);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (rc < 0) {
@@ -333,6 +334,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
 
   const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
   if (type == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  state_.installWarningOfMaster = type > 0;
   if (type < 0) {
     MsgBox(LngText("/Error/ErrIdentNumberNotFound"), MsgInformation,
            QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath ") + LngText("/Error/ErrFunction"));

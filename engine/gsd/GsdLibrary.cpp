@@ -177,7 +177,8 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
     for (size_t i = 0; i < kMasterAreaSizeKeywords.size(); ++i)
       if ((stated & (1u << i)) == 0) unstated += std::string(unstated.empty() ? "" : ", ") + kMasterAreaSizeKeywords[i];
     if (!unstated.empty())
-      warning = name + ": the master's GSD file states no " + unstated + ": a project's values of them stand";
+      warning = name + ": the master's GSD file states no " + unstated +
+                ": no master can be added from it, and a project's values of them stand";
   }
   gsd.lastParsedPath = realPath;
   // One entry per file name: a file installed again (a revision, or the same

@@ -12,6 +12,7 @@
 
 #include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
+#include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
 
 namespace pb {
@@ -237,7 +238,7 @@ namespace {
 
 bool StationFilesInstalled(const ModelEngine& engine, const MasterRecord& master) {
   return std::all_of(master.Slaves.begin(), master.Slaves.end(),
-                     [&](const SlaveRecord& slave) { return engine.gsd.FindGsdLibraryEntry(slave.GSDFileName) >= 0; });
+                     [&](const SlaveRecord& slave) { return StationEntryIndex(engine.gsd, slave.GSDFileName) >= 0; });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "model/BusTimes.h"
+#include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
 
 namespace pb {
@@ -13,9 +14,10 @@ constexpr std::array<uint32_t, 12> kDefaultMaxTsdr = {60, 60, 60, 60, 100, 0, 15
 
 SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slave, uint32_t baudCode) {
   SlaveTiming timing;
-  const int32_t index = engine.gsd.FindGsdLibraryEntry(slave.GSDFileName);
+  const int32_t index = StationEntryIndex(engine.gsd, slave.GSDFileName);
   if (index < 0) {
-    // The file was removed from the library while the project uses it.
+    // The file was removed from the library while the project uses it (or
+    // one of a master installed under its name).
     timing.maxTsdr = baudCode < kDefaultMaxTsdr.size() ? kDefaultMaxTsdr[baudCode] : 0;
     return timing;
   }

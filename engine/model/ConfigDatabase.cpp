@@ -5,6 +5,7 @@
 #include "model/DatabaseFile.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "pbcore.h"
 
 namespace pb {
@@ -40,11 +41,12 @@ int32_t Refuse(ModelEngine& engine, std::string text) {
 // The records name GSD data of the master and of every slave; a project whose
 // files are not all installed cannot be downloaded.
 int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master) {
-  if (FindEntry(engine, master.GSDFileName) == nullptr)
-    return Refuse(engine, "master: " + GsdNotInstalledText(master.GSDFileName));
+  if (FindMasterEntry(engine, master.GSDFileName) == nullptr)
+    return Refuse(engine, MasterFileMissingText(engine, master.GSDFileName));
   for (const SlaveRecord& slave : master.Slaves)
-    if (FindEntry(engine, slave.GSDFileName) == nullptr)
-      return Refuse(engine, "station " + std::to_string(slave.Address) + ": " + GsdNotInstalledText(slave.GSDFileName));
+    if (FindStationEntry(engine, slave.GSDFileName) == nullptr)
+      return Refuse(engine, "station " + std::to_string(slave.Address) + ": " +
+                                StationFileMissingText(engine, slave.GSDFileName));
   return 1;
 }
 

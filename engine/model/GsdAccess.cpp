@@ -14,6 +14,32 @@ GsdLibraryEntry* FindEntryByName(ModelEngine& engine, std::string_view fileName)
   return engine.gsd.EntryAt(engine.gsd.FindGsdLibraryEntry(fileName));
 }
 
+bool DescribesMaster(const GsdLibraryEntry& entry) {
+  return entry.STATION_TYPE != 0;
+}
+
+int32_t StationEntryIndex(const GsdState& gsd, std::string_view fileName) {
+  const int32_t index = gsd.FindGsdLibraryEntry(fileName);
+  return index >= 0 && !DescribesMaster(gsd.GsdLibrary[static_cast<size_t>(index)]) ? index : -1;
+}
+
+GsdLibraryEntry* FindMasterEntry(ModelEngine& engine, std::string_view fileName) {
+  GsdLibraryEntry* entry = FindEntryByName(engine, fileName);
+  return entry != nullptr && DescribesMaster(*entry) ? entry : nullptr;
+}
+
+GsdLibraryEntry* FindStationEntry(ModelEngine& engine, std::string_view fileName) {
+  GsdLibraryEntry* entry = FindEntryByName(engine, fileName);
+  return entry != nullptr && !DescribesMaster(*entry) ? entry : nullptr;
+}
+
+std::string OtherKindRefusal(const GsdLibraryEntry& entry, bool master, std::string_view consequence) {
+  if (DescribesMaster(entry) == master) return {};
+  return "the current GSD file " + entry.FileName +
+         (master ? " describes a slave, not a master module: " : " describes a master module, not a slave: ") +
+         std::string(consequence);
+}
+
 GsdLibraryEntry* CurrentEntry(ModelEngine& engine) {
   return engine.gsd.CurrentGsd();
 }
@@ -34,11 +60,20 @@ std::string GsdNotInstalledText(std::string_view fileName) {
          " is not installed: install it, or replace the station by one whose GSD file is installed";
 }
 
+std::string StationFileMissingText(ModelEngine& engine, std::string_view fileName) {
+  if (const GsdLibraryEntry* entry = fileName.empty() ? nullptr : FindEntryByName(engine, fileName);
+      entry != nullptr && DescribesMaster(*entry))
+    return "GSD file " + std::string(fileName) +
+           " describes a master module, not a slave: install the station's file under that name, or replace the "
+           "station by one whose GSD file is installed";
+  return GsdNotInstalledText(fileName);
+}
+
 GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& slave) {
-  GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+  GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
   if (entry == nullptr) {
     engine.error.SetText(StationText(static_cast<int32_t>(slave.Address)) + ": " +
-                         GsdNotInstalledText(slave.GSDFileName));
+                         StationFileMissingText(engine, slave.GSDFileName));
     return nullptr;
   }
   return &ReadGsdDetails(engine, *entry);

@@ -9,10 +9,30 @@ namespace pb {
 
 struct ModelEngine;
 struct GsdLibraryEntry;
+struct GsdState;
 struct SlaveRecord;
 
 // The installed entry with that file name (letter case ignored), or nullptr.
 GsdLibraryEntry* FindEntryByName(ModelEngine& engine, std::string_view fileName);
+
+// A record is made only from a GSD file of its kind: a master from a master
+// module's file, a station from a slave's. A project that names a file of
+// the other kind (an edited file, or a file installed over the name since)
+// has no file for that record: it keeps what the project holds and is
+// marked, as where no file of the name is installed. These are the lookups
+// of a master's and of a station's own file: nullptr where no file of that
+// name (letter case ignored) is installed or where it is of the other kind.
+GsdLibraryEntry* FindMasterEntry(ModelEngine& engine, std::string_view fileName);
+GsdLibraryEntry* FindStationEntry(ModelEngine& engine, std::string_view fileName);
+// The index of a station's own file in the library, -1 as FindStationEntry answers nullptr.
+int32_t StationEntryIndex(const GsdState& gsd, std::string_view fileName);
+// Whether the entry describes a master module (else a slave).
+bool DescribesMaster(const GsdLibraryEntry& entry);
+
+// "" when the current file `entry` is of the kind the call makes (`master`:
+// a master module's file); else its refusal, which names what the file
+// describes, ending with `consequence`.
+std::string OtherKindRefusal(const GsdLibraryEntry& entry, bool master, std::string_view consequence);
 
 // The current GSD entry, or nullptr.
 GsdLibraryEntry* CurrentEntry(ModelEngine& engine);
@@ -31,9 +51,12 @@ bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t
 // installed or the station is replaced. A station that names no file (an
 // edited project file) has only the replacement.
 std::string GsdNotInstalledText(std::string_view fileName);
+// The same for the station's file as the library holds it now: where the
+// file of that name describes a master module, the text says so.
+std::string StationFileMissingText(ModelEngine& engine, std::string_view fileName);
 
 // The entry of the slave's own GSD file, its details read; nullptr when it is
-// not installed, with GsdNotInstalledText as the error text (the caller
+// not installed (or describes a master), with StationFileMissingText as the error text (the caller
 // answers PBCORE_ERR_GSD_NOT_INSTALLED).
 GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& slave);
 

@@ -13,7 +13,7 @@ std::vector<RuleBreak> CarriedStationBreaks(ModelEngine& engine, size_t judgedIn
                                             size_t toSlot, uint32_t toAddress, bool sameMaster) {
   std::vector<RuleBreak> breaks;
   if (judgedIn >= engine.project.Masters.size()) return breaks;
-  GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+  GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
   if (entry == nullptr) return breaks;
   ReadGsdDetails(engine, *entry);
   AppendSlaveRuleBreaks(engine, judgedIn, engine.project.Masters[judgedIn], slave, *entry, breaks);

@@ -144,8 +144,9 @@ int32_t SetMasterGsdFile(ModelEngine& engine, int32_t pbNo, std::vector<std::str
     engine.error.SetText("no GSD file is current");
     return -1;
   }
-  if (entry->STATION_TYPE == 0) {
-    engine.error.SetText("the current GSD file " + entry->FileName + " is a slave's, not a master module's");
+  if (const std::string why = OtherKindRefusal(*entry, true, "it is not named as a master module's file");
+      !why.empty()) {
+    engine.error.SetText(why);
     return -1;
   }
   if (const std::string why =

@@ -87,15 +87,16 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
 }
 
 uint32_t ProposedBaudCode(ModelEngine& engine, const MasterRecord& master, GsdLibraryEntry& added) {
-  const auto supported = [&engine](const std::string& file, uint32_t code) {
-    GsdLibraryEntry* entry = FindEntryByName(engine, file);
+  const auto supported = [&engine](GsdLibraryEntry* entry, uint32_t code) {
     return entry == nullptr || EntrySupportsBaudCode(engine, *entry, code);
   };
   const auto everyStation = [&](uint32_t rank) {
     const uint32_t code = CodeOfRateRank(rank);
-    if (!EntrySupportsBaudCode(engine, added, code) || !supported(master.GSDFileName, code)) return false;
-    return std::all_of(master.Slaves.begin(), master.Slaves.end(),
-                       [&](const SlaveRecord& slave) { return supported(slave.GSDFileName, code); });
+    if (!EntrySupportsBaudCode(engine, added, code) || !supported(FindMasterEntry(engine, master.GSDFileName), code))
+      return false;
+    return std::all_of(master.Slaves.begin(), master.Slaves.end(), [&](const SlaveRecord& slave) {
+      return supported(FindStationEntry(engine, slave.GSDFileName), code);
+    });
   };
   // A line is built for its rate: a lower one keeps it working, a higher one may not.
   const uint32_t present = std::min(RateRankOfCode(master.Block.BaudRate), kMaxRateRank);
@@ -116,7 +117,7 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
   for (const SlaveRecord& slave : master.Slaves) {
     // A member whose file is not installed is held to its modes once it is
     // (it stands marked till then): it stops no change of the groups.
-    const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    const GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
     if (!entry) continue;
     // Only what the new masks break: a membership broken already stops no other group.
     if (const std::string why =
@@ -355,7 +356,7 @@ int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
   if (Refuse(engine, DprOffsetRefusal(input, value, GetMasterDprLength(engine, input)))) return -1;
   const auto offset = static_cast<uint32_t>(value);
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+  GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName);
   // The offset is the project's now: the master's file no longer gives it.
   master.GsdValuesMissing &= ~(1u << (input ? kGsdOffsetInput : kGsdOffsetOutput));
   if (input) {

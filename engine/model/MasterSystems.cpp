@@ -58,6 +58,10 @@ int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std:
     engine.error.SetText("no GSD file is current");
     return -1;
   }
+  if (const std::string why = OtherKindRefusal(*entry, true, "no master is added from it"); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
   if (const std::string why =
           MissingAreaSizesRefusal(*entry, "no master is added from it, as its memory areas would have no size");
       !why.empty()) {

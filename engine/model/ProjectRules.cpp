@@ -110,10 +110,10 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
                "no GSDFileName element");
   // The master module's file, looked up once.
   GsdLibraryEntry* const masterEntry =
-      master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
+      master.GSDFileName.empty() ? nullptr : FindMasterEntry(engine, master.GSDFileName);
   if (!master.GSDFileName.empty() && masterEntry == nullptr)
     breaks.Add(kMasterStation, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
-               MasterFileNotInstalledText(master.GSDFileName));
+               MasterFileMissingText(engine, master.GSDFileName));
   if (masterEntry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *masterEntry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
                "master: the master's GSD file " + masterEntry->FileName + " does not support the baud rate " +
@@ -500,12 +500,13 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
 // A station whose GSD file is not installed: that is its one break against
 // the file, whose rules wait until it is installed; what needs no file (its
 // switches, its tags within their modules) is held as ever.
-void AppendMissingGsdBreaks(const SlaveRecord& slave, Breaks& breaks) {
+// (A file of the other kind under its name is as good as none.)
+void AppendMissingGsdBreaks(ModelEngine& engine, const SlaveRecord& slave, Breaks& breaks) {
   const int32_t station = static_cast<int32_t>(slave.Address);
   // A station whose file the project does not name (an edited file) has no
   // file to install: replacing it is its mend.
   breaks.Add(station, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
-             StationText(station) + ": " + GsdNotInstalledText(slave.GSDFileName),
+             StationText(station) + ": " + StationFileMissingText(engine, slave.GSDFileName),
              slave.GSDFileName.empty() ? "no GSDFileName element" : "");
   AppendSlaveFieldBreaks(slave, breaks);
   for (size_t i = 0; i < slave.Modules.size(); ++i) AppendTagBreaks(station, i + 1, slave.Modules[i], breaks);
@@ -959,7 +960,7 @@ class SystemLook {
         entry = kept->entry;
     if (entry == nullptr) entry = EntryNamed(slave.GSDFileName);
     if (entry == nullptr) {
-      AppendMissingGsdBreaks(slave, breaks);
+      AppendMissingGsdBreaks(engine_, slave, breaks);
       return;
     }
     ReadGsdDetails(engine_, *entry);
@@ -1016,7 +1017,7 @@ class SystemLook {
   GsdLibraryEntry* EntryNamed(const std::string& name) {
     for (const auto& [known, entry] : entries_)
       if (known == name) return entry;
-    GsdLibraryEntry* entry = FindEntryByName(engine_, name);
+    GsdLibraryEntry* entry = FindStationEntry(engine_, name);
     entries_.emplace_back(name, entry);
     return entry;
   }
@@ -1118,6 +1119,13 @@ void RebuildDprMaps(MasterRecord& master) {
 
 std::string MasterFileNotInstalledText(std::string_view fileName) {
   return "master: GSD file " + std::string(fileName) + " is not installed: install it, or " + kNameMasterFileInPlace;
+}
+
+std::string MasterFileMissingText(ModelEngine& engine, std::string_view fileName) {
+  if (FindEntryByName(engine, fileName) != nullptr)
+    return "master: GSD file " + std::string(fileName) +
+           " describes a slave, not a master module: " + kNameMasterFileInPlace;
+  return MasterFileNotInstalledText(fileName);
 }
 
 }  // namespace pb

@@ -94,6 +94,9 @@ struct RuleBreak {
 // The reason of the mark of a master whose GSD file `fileName` is named but
 // not installed.
 std::string MasterFileNotInstalledText(std::string_view fileName);
+// The same for the master's file as the library holds it now: where the file
+// of that name describes a slave, the text says so.
+std::string MasterFileMissingText(ModelEngine& engine, std::string_view fileName);
 
 // "master system 3 (BusNo 2)": a master system as a load note names it, by
 // its number and the file's bus number.

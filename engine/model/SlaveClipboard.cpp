@@ -74,7 +74,7 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   SlaveRecord& clip = project.ClipboardSlave;
   // A station whose GSD file is not installed is pasted as it is, marked as
   // it was: it goes where the user puts it, and is held to its file once installed.
-  GsdLibraryEntry* entry = FindEntryByName(engine, clip.GSDFileName);
+  GsdLibraryEntry* entry = FindStationEntry(engine, clip.GSDFileName);
   const MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
   if (entry && !EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(ProposedBaudCode(engine, master, *entry));

@@ -184,9 +184,11 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   // parameter call that follows must find the slave's module, not a GSD
   // file's definition listed before.
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  if (!SlaveEntryOrRefusal(engine, *slave)) return PBCORE_ERR_GSD_NOT_INSTALLED;
+  const GsdLibraryEntry* own = SlaveEntryOrRefusal(engine, *slave);
+  if (!own) return PBCORE_ERR_GSD_NOT_INSTALLED;
+  // The station's own file, whatever letter case the project spells its name in.
   GsdLibraryEntry* entry = CurrentEntry(engine);
-  if (!entry || entry->FileName != slave->GSDFileName) {
+  if (entry != own) {
     engine.error.SetText("GSD - definition don't fit with slave GSD definition");
     return -1;
   }

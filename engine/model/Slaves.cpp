@@ -92,6 +92,10 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
     engine.error.SetText("no GSD file is current");
     return -1;
   }
+  if (const std::string why = OtherKindRefusal(*entry, false, "no station is added from it"); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
   ReadGsdDetails(engine, *entry);
   ProjectState& project = engine.project;
   // A refused slave moves no cursor: the master system becomes current with
@@ -234,7 +238,7 @@ std::string StationName(const SlaveRecord& slave) {
 int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   // The slave's own file, found by name: the current GSD file stays what it was.
-  const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+  const GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
   uint8_t mask = 0;
   // Membership is a flag: a field of 2 must not spill into the next group.
   for (int g = 0; g < 8; ++g)
@@ -247,7 +251,7 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
       !why.empty()) {
     // Whether the station has the group's mode only its file can say.
     if (!entry) {
-      engine.error.SetText(StationName(slave) + ": " + why + ": " + GsdNotInstalledText(slave.GSDFileName));
+      engine.error.SetText(StationName(slave) + ": " + why + ": " + StationFileMissingText(engine, slave.GSDFileName));
       return PBCORE_ERR_GSD_NOT_INSTALLED;
     }
     engine.error.SetText(StationName(slave) + ": " + why + " (" + entry->FileName + ")");

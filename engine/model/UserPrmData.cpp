@@ -35,7 +35,7 @@ ModuleRecord* TargetModule(SlaveRecord& slave, int32_t moduleNo) {
 // The definitions of a slave's parameters come from its own GSD file, found by
 // name: whichever file the current GSD names (a catalog selection, say) has no say.
 const GsdLibraryEntry* DefinitionEntry(ModelEngine& engine, const SlaveRecord* slave) {
-  return slave ? FindEntryByName(engine, slave->GSDFileName) : nullptr;
+  return slave ? FindStationEntry(engine, slave->GSDFileName) : nullptr;
 }
 
 // The slave whose module the parameter walk read, while it is still there.

@@ -163,11 +163,11 @@ std::string BaudCodeRefusal(int64_t code) {
 
 int32_t CheckBaudSupport(ModelEngine& engine, const MasterRecord& master, uint32_t code,
                          const SlaveRecord** refusedSlave) {
-  if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+  if (GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName);
       entry && !EntrySupportsBaudCode(engine, *entry, code))
     return -18;
   for (const SlaveRecord& slave : master.Slaves) {
-    GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
     if (entry && !EntrySupportsBaudCode(engine, *entry, code)) {
       if (refusedSlave) *refusedSlave = &slave;
       return -19;

@@ -64,7 +64,7 @@ bool SlaveEntry(OnlineEngine& engine, LiveListEntry& entry) {
 bool MasterEntry(OnlineEngine& engine, LiveListEntry& entry) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   if (entry.StationAddress == master.Block.StationAddress) {
-    const GsdLibraryEntry* gsd = FindEntryByName(engine, master.GSDFileName);
+    const GsdLibraryEntry* gsd = FindMasterEntry(engine, master.GSDFileName);
     entry.IdentNumber = gsd != nullptr ? gsd->IDENT_NUMBER : -1;
     return true;
   }

@@ -369,7 +369,7 @@ SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, 
   SlaveDiagInput in;
   in.stationAddress = slave.Address;
   in.name = slave.Name;
-  GsdLibraryEntry* gsd = FindEntryByName(engine, slave.GSDFileName);
+  GsdLibraryEntry* gsd = FindStationEntry(engine, slave.GSDFileName);
   if (gsd != nullptr && mode != SLAVE_DIAG_STATE_ONLY) ReadGsdDetails(engine, *gsd);
   in.gsd = gsd;
   in.dpv1 = slave.DPV1_Activated == 1 && gsd != nullptr && gsd->DPV1_SLAVE == 1;

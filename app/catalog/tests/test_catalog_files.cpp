@@ -264,6 +264,28 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(parts[2], QStringLiteral("2 installed, 0 replaced, 0 kept, 0 not installed."));
   }
 
+  // A master module's file without its area sizes does not contradict
+  // itself: the install says that it lacks them (named) and that no master
+  // can be added from it, and installs it, so that the projects made with it open.
+  void aMasterFileWithoutAreaSizesInstallsSayingWhatItLacks() {
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    QString text = QString::fromLatin1(DemoGsdText("ZEPF0A1C.GSD"));
+    text.remove(QRegularExpression(QStringLiteral("(?m)^Adressing_Size_(Inp|Outp)\\s*=.*$")));
+    fx_->folder.Write(QStringLiteral("src/ZEPF1A1C.GSD"), text.toLatin1());
+    fx_->files->answers = {{source + "/ZEPF1A1C.GSD"}};
+    fx_->boxes->answers = {MsgAnsOk, MsgAnsNo};  // no device picture
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QVERIFY(fx_->boxes->shown.size() >= 1);
+    QCOMPARE(fx_->boxes->shown[0].style, int(MsgExclamation));
+    QCOMPARE(fx_->boxes->shown[0].text,
+             QStringLiteral("ZEPF1A1C.GSD\r\r") + LngText("/InstallReport/MasterWithoutAreas") +
+                 QStringLiteral("\rZEPF1A1C.GSD: the master's GSD file states no Adressing_Size_Inp, "
+                                "Adressing_Size_Outp: no master can be added from it, and a project's values of "
+                                "them stand"));
+    QVERIFY(!fx_->boxes->shown[0].text.contains(QStringLiteral("contradicts")));
+    QVERIFY(Installed(QStringLiteral("ZEPF1A1C.GSD")));
+  }
+
   // Installing several files says what became of each: installed, kept (the
   // replace question answered No), replaced, not installed; a file whose
   // ident number an installed file has too is named with it. Two entries of

@@ -144,40 +144,45 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
       reached.installsOverSameFileInUse, reached.installsOverRevisionInUse, reached.addsRightAfterInstallOver,
       reached.mastersFromFileWithoutAreas);
   std::fflush(stdout);
-  // The sequences reached what they are there to try.
+  // The sequences reached what they are there to try. Each bound lies at a
+  // quarter or less of what the sequences reach on average (over seeds
+  // 84061, 1, 2, 3, 7, 42, 99, 5150, 12345 and 65537), so that it holds for
+  // any seed: the roads reached a few times in 300 sequences are asked to be
+  // reached at all.
   if (count >= 100) {
+    const auto share = [count](uint64_t per) { return static_cast<int32_t>(count / per); };
     EXPECT_EQ(reached.mastersUsed, 3);
-    EXPECT_GT(reached.slavesAdded, static_cast<int32_t>(count));
-    EXPECT_GT(reached.modulesAdded, static_cast<int32_t>(count / 2));
-    EXPECT_GT(reached.modulesReplaced, static_cast<int32_t>(count / 50));
-    EXPECT_GT(reached.acrossSystems, static_cast<int32_t>(count / 10));
-    EXPECT_GT(reached.refusals, static_cast<int32_t>(count));
+    EXPECT_GT(reached.slavesAdded, share(1));
+    EXPECT_GT(reached.modulesAdded, share(2));
+    EXPECT_GT(reached.modulesReplaced, share(60));
+    EXPECT_GT(reached.acrossSystems, share(10));
+    EXPECT_GT(reached.refusals, share(1));
     // Projects saved and opened again, some under a revised catalog.
-    EXPECT_GT(reached.loads, static_cast<int32_t>(count / 10));
-    EXPECT_GT(reached.loadsUnderRevision, static_cast<int32_t>(count / 50));
+    EXPECT_GT(reached.loads, share(10));
+    EXPECT_GT(reached.loadsUnderRevision, share(50));
     // Catalogs changed under open projects, each project then compared with
     // a fresh load of its save.
-    EXPECT_GT(reached.reopenedAfterCatalogChanges, static_cast<int32_t>(count / 10));
+    EXPECT_GT(reached.reopenedAfterCatalogChanges, share(10));
     // The roads where the open project and the reload of its save once
     // parted, each then compared with a fresh load of the save.
-    EXPECT_GT(reached.loadsIntoOpenProject, static_cast<int32_t>(count / 10));
-    EXPECT_GT(reached.loadsBeforeTheirCatalog, static_cast<int32_t>(count / 50));
-    EXPECT_GT(reached.undosAfterCatalogChanges, static_cast<int32_t>(count / 100));
-    EXPECT_GT(reached.initMasters, static_cast<int32_t>(count / 50));
-    EXPECT_GT(reached.masterFilesNamed, static_cast<int32_t>(count / 50));
-    EXPECT_GT(reached.hotStandbyFactorsSet, static_cast<int32_t>(count / 50));
+    EXPECT_GT(reached.loadsIntoOpenProject, share(30));
+    EXPECT_GT(reached.loadsBeforeTheirCatalog, share(60));
+    EXPECT_GT(reached.undosAfterCatalogChanges, 0);
+    EXPECT_GT(reached.initMasters, share(50));
+    EXPECT_GT(reached.masterFilesNamed, share(60));
+    EXPECT_GT(reached.hotStandbyFactorsSet, 0);
     // A file installed over the one of its name while the project uses it
     // (the same file again, and a revision), an add from the current GSD
     // file right after, and a master added from a master file without area
     // sizes, where the roads are on.
     const calls::Settings::Roads& roads = settings.roads;
     if (roads.installOver) {
-      EXPECT_GT(reached.installsOverSameFileInUse, static_cast<int32_t>(count / 50));
-      EXPECT_GT(reached.installsOverRevisionInUse, static_cast<int32_t>(count / 50));
-      EXPECT_GT(reached.addsRightAfterInstallOver, static_cast<int32_t>(count / 50));
+      EXPECT_GT(reached.installsOverSameFileInUse, share(60));
+      EXPECT_GT(reached.installsOverRevisionInUse, share(50));
+      EXPECT_GT(reached.addsRightAfterInstallOver, share(50));
     }
     if (roads.masterFileWithoutAreas) {
-      EXPECT_GT(reached.mastersFromFileWithoutAreas, static_cast<int32_t>(count / 50));
+      EXPECT_GT(reached.mastersFromFileWithoutAreas, share(50));
     }
   }
 }

@@ -489,7 +489,9 @@ TEST_F(MasterGsdValues, SetMasterGsdFileRefusesWhatTheFileCannotHold) {
   EXPECT_EQ(itest::LastErrorText(), "master system 3 holds no master");
   Select("ZEP0B13.GSD", 0);
   EXPECT_EQ(PBCORE_SetMasterGSDFile(1, 0, &text.text), -1);
-  EXPECT_EQ(itest::LastErrorText(), "the current GSD file ZEP0B13.GSD is a slave's, not a master module's");
+  EXPECT_EQ(itest::LastErrorText(),
+            "the current GSD file ZEP0B13.GSD describes a slave, not a master module: it is not named as a master "
+            "module's file");
   Select("ZEPW0A1S.GSD", 1);
   for (const int32_t test : {1, 0}) {
     EXPECT_EQ(PBCORE_SetMasterGSDFile(1, test, &text.text), PBCORE_ERR_DPR_ADDRESS_TAKEN) << test;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +115,33 @@ class MissingGsdFile : public itest::SimulatedClient {
     }
   }
 
+  // A catalog of the demo files as `files` names them: each its name in the
+  // catalog and the demo file whose bytes it holds (a file of the other
+  // kind under a name, a name in another letter case), installed whole.
+  void InstallCatalogAs(const std::vector<std::pair<std::string, std::string>>& files) {
+    catalog_ = folder / "GSD";
+    fs::create_directories(catalog_);
+    for (const auto& [name, demo] : files) {
+      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / demo, catalog_ / name, fs::copy_options::overwrite_existing);
+      Install((catalog_ / name).string());
+    }
+  }
+
+  // The whole demo catalog, but for the files `changed` names as InstallCatalogAs does.
+  static std::vector<std::pair<std::string, std::string>> DemoCatalogBut(
+      const std::vector<std::pair<std::string, std::string>>& changed) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
+      const auto sameName = [&](const auto& c) {
+        return std::equal(c.first.begin(), c.first.end(), file, file + std::strlen(file),
+                          [](char a, char b) { return std::toupper(a) == std::toupper(b); });
+      };
+      const auto other = std::find_if(changed.begin(), changed.end(), sameName);
+      files.emplace_back(other == changed.end() ? std::pair<std::string, std::string>{file, file} : *other);
+    }
+    return files;
+  }
+
   void AddSlave(int32_t address, const std::string& file) {
     Select(file, 0);
     Buffer name(file);
@@ -126,16 +155,25 @@ class MissingGsdFile : public itest::SimulatedClient {
     // file cannot be built; the project file is written all the same.
     const int32_t result = PBCORE_SaveXML(&save.text);
     EXPECT_TRUE(result == 0 || (result == PBCORE_SAVED_WITH_WARNING && !Marks(1).empty())) << itest::LastErrorText();
-    if (result == PBCORE_SAVED_WITH_WARNING)
-      EXPECT_NE(itest::LastErrorText().find("is not installed"), std::string::npos) << itest::LastErrorText();
+    if (result == PBCORE_SAVED_WITH_WARNING) {
+      EXPECT_TRUE(itest::LastErrorText().find("is not installed") != std::string::npos ||
+                  itest::LastErrorText().find(" describes a ") != std::string::npos)
+          << itest::LastErrorText();
+    }
     return ReadFile(save.Str());  // the path written
   }
 
   // The saved project opened in an engine whose catalog lacks `without`: its
   // load notes.
   std::vector<std::string> Reopen(const std::vector<std::string>& without) {
+    return ReopenUnder([&] { InstallCatalog(without); });
+  }
+  std::vector<std::string> ReopenAs(const std::vector<std::pair<std::string, std::string>>& files) {
+    return ReopenUnder([&] { InstallCatalogAs(files); });
+  }
+  std::vector<std::string> ReopenUnder(const std::function<void()>& catalog) {
     StartEngine("trellan-missing-gsd-", {});
-    InstallCatalog(without);
+    catalog();
     WriteFile(folder / "project.xml", saved_);
     Buffer path((folder / "project.xml").string());
     EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << path.Str() << " / " << itest::LastErrorText();
@@ -337,6 +375,130 @@ TEST_F(MissingGsdFile, AMasterWithoutItsFileOpensMarked) {
   EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
   Install((catalog_ / "ZEPF0A1C.GSD").string());
   EXPECT_TRUE(Marks(1).empty());
+}
+
+// A record is made only from a file of its kind. A project whose station
+// names a master module's file (an edited file, or the file installed over
+// the name since) opens as one whose file is missing: the station keeps what
+// the project holds, is marked with a note that says what the file
+// describes, saves as it was read and is not downloaded; the slave's own file
+// installed under the name mends it. The same for a master that names a
+// slave's file, and down the catalog road.
+TEST_F(MissingGsdFile, AStationOrMasterNamingAFileOfTheOtherKindOpensMarked) {
+  const std::string describesMaster = "GSD file ZEP0B13.GSD describes a master module, not a slave";
+  const std::string describesSlave = "GSD file ZEPF0A1C.GSD describes a slave, not a master module";
+  struct Case {
+    const char* name;
+    std::pair<std::string, std::string> file;  // its name in the catalog, the demo file it holds
+    int32_t station;                           // marked; -1 the master
+    std::string reason;
+  };
+  for (const Case& c : {Case{"a station", {"ZEP0B13.GSD", "ZEPF0A1C.GSD"}, 6, describesMaster},
+                        Case{"the master", {"ZEPF0A1C.GSD", "ZEP0B10.GSD"}, -1, describesSlave}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> notes = ReopenAs(DemoCatalogBut({c.file}));
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const std::string& n) {
+      return n.find(c.reason) != std::string::npos;
+    })) << (notes.empty() ? std::string("no notes") : notes.front());
+    std::vector<Mark> marks = Marks(1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].station, c.station);
+    EXPECT_NE(marks[0].reason.find(c.reason), std::string::npos) << marks[0].reason;
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    // The station keeps what the project holds, and saves as it was read.
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+    EXPECT_EQ(GetSlave(SLAVE_NAME), "Encoder");
+    const std::string again = Save("again.xml");
+    EXPECT_EQ(SlaveElement(again, 6), SlaveElement(saved_, 6));
+    EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+    EXPECT_NE(itest::LastErrorText().find(c.reason), std::string::npos) << itest::LastErrorText();
+    // The file of its kind installed under the name mends it.
+    fs::copy_file(fs::path(itest::BinDir()) / "GSD" / c.file.first, catalog_ / c.file.first,
+                  fs::copy_options::overwrite_existing);
+    Install((catalog_ / c.file.first).string());
+    EXPECT_TRUE(Marks(1).empty()) << Marks(1).front().reason;
+    ExpectDownloaded();
+
+    // The catalog road: the file of the other kind installed over the name
+    // with the project open marks it again, with a note.
+    fs::copy_file(fs::path(itest::BinDir()) / "GSD" / c.file.second, catalog_ / c.file.first,
+                  fs::copy_options::overwrite_existing);
+    Install((catalog_ / c.file.first).string());
+    marks = Marks(1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].station, c.station);
+    EXPECT_NE(marks[0].reason.find(c.reason), std::string::npos) << marks[0].reason;
+    Buffer line;
+    bool noted = false;
+    for (int i = 0; i < 100 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0; ++i)
+      noted = noted || line.Str().find(c.reason) != std::string::npos;
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+    StopEngine();
+  }
+}
+
+// A master is added only from a master module's file, a station only from a
+// slave's: the other is refused with what the file describes, and nothing
+// changes.
+TEST_F(MissingGsdFile, AddMasterAndAddSlaveTakeOnlyAFileOfTheirKind) {
+  StartEngine("trellan-missing-gsd-", {});
+  InstallCatalog({});
+  Select("ZEP0B10.GSD", 0);
+  Buffer master("Master");
+  EXPECT_EQ(PBCORE_AddMaster(1, 1, &master.text), PBCORE_ERR_GENERAL);
+  EXPECT_EQ(itest::LastErrorText(),
+            "the current GSD file ZEP0B10.GSD describes a slave, not a master module: no master is added from it");
+  Buffer got;
+  int32_t station = 0;
+  EXPECT_EQ(PBCORE_GetMaster(1, &station, &got.text), PBCORE_ERR_GENERAL);  // the slot is still empty
+
+  Select("ZEPF0A1C.GSD", 1);
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1);
+  Buffer slave("Station");
+  EXPECT_EQ(PBCORE_AddSlave(1, 3, &slave.text), PBCORE_ERR_GENERAL);
+  EXPECT_EQ(itest::LastErrorText(),
+            "the current GSD file ZEPF0A1C.GSD describes a master module, not a slave: no station is added from it");
+  int32_t address = 0;
+  EXPECT_LT(PBCORE_GetFirstSlave(1, &address, &got.text), 1);
+  // A master module's file is refused as a master system's master file the
+  // same way, named as it would be.
+  Select("ZEP0B10.GSD", 0);
+  Buffer changes;
+  EXPECT_EQ(PBCORE_SetMasterGSDFile(1, 0, &changes.text), PBCORE_ERR_GENERAL);
+  EXPECT_NE(itest::LastErrorText().find("ZEP0B10.GSD describes a slave, not a master module"), std::string::npos);
+}
+
+// A file name the catalog spells in another letter case: the project keeps
+// its spelling (the catalog finds names whatever their case), on the load
+// and on an Install over the name, so that a save writes the project's bytes
+// and the change test answers 0.
+TEST_F(MissingGsdFile, TheProjectKeepsItsSpellingOfAFileTheCatalogSpellsOtherwise) {
+  ReopenAs(DemoCatalogBut({{"zep0b10.gsd", "ZEP0B10.GSD"}}));
+  EXPECT_TRUE(Marks(1).empty());
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  EXPECT_EQ(GetSlave(SLAVE_GSDFILENAME), "ZEP0B10.GSD");
+  EXPECT_EQ(SlaveElement(Save("again.xml"), 3), SlaveElement(saved_, 3));
+  // The station's own file is found under the catalog's spelling: its module
+  // is taken out and added again.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  Select("zep0b10.gsd", 0);
+  ASSERT_EQ(PBCORE_RemSlaveModule(1), 1) << itest::LastErrorText();
+  EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), 1) << itest::LastErrorText();
+  StopEngine();
+
+  // A revision under the other spelling, installed over the name with the
+  // project open.
+  Reopen({});
+  fs::copy_file(catalog_ / "ZEP0B13.GSD", catalog_ / "zep0b13.gsd");
+  Install((catalog_ / "zep0b13.gsd").string());
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  EXPECT_EQ(GetSlave(SLAVE_GSDFILENAME), "ZEP0B13.GSD");
+  const std::string again = Save("again.xml");
+  EXPECT_EQ(SlaveElement(again, 6), SlaveElement(saved_, 6));
+  EXPECT_EQ(SlaveElement(again, 3), SlaveElement(saved_, 3));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
 #include "model/MasterRecord.h"
 #include "model/ProjectRules.h"
@@ -72,6 +73,19 @@ void ReadMissingBusValues(const std::array<MasterRecord*, 16>& slots, const std:
                                " holds for the bus they share under the bus profile " +
                                ProfileText(kProfileMultiMasterDp));
     }
+  }
+  // A profile or a rate no master system of the bus gives is what a master
+  // system just added has, and said so, as every value a missing element
+  // stands for is.
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!used(i) || !loaded[i]) continue;
+    const MasterRecord& master = *slots[i];
+    if ((missing[i] & 1u) != 0 && (taken[i] & 1u) == 0)
+      loadInfo.lines.push_back(MasterSystemText(i) + ", master: Profile is missing; it is read as " +
+                               std::to_string(master.Profile) + " (" + ProfileText(master.Profile) + ")");
+    if ((missing[i] & 2u) != 0 && (taken[i] & 2u) == 0)
+      loadInfo.lines.push_back(MasterSystemText(i) + ", master: mRecord_Data_rate is missing; it is read as " +
+                               std::to_string(master.Block.BaudRate) + " (" + RateText(master.Block.BaudRate) + ")");
   }
   // An HSA no master system of the bus gives is what the master system's
   // profile gives it (DP/FMS its table's), else the least its stations allow,

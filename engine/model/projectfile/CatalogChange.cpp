@@ -149,10 +149,10 @@ std::array<std::vector<std::string>, kMasterSlotCount> MarksOfFilesGoingMissing(
   for (size_t i = 0; i < marks.size(); ++i) {
     const MasterRecord& m = engine.project.Masters[i];
     if (!m.IsUsed()) continue;
-    if (!m.GSDFileName.empty() && FindEntryByName(engine, m.GSDFileName) != nullptr)
+    if (!m.GSDFileName.empty() && FindMasterEntry(engine, m.GSDFileName) != nullptr)
       marks[i].push_back(MasterFileNotInstalledText(m.GSDFileName));
     for (const SlaveRecord& s : m.Slaves)
-      if (!s.GSDFileName.empty() && FindEntryByName(engine, s.GSDFileName) != nullptr)
+      if (!s.GSDFileName.empty() && FindStationEntry(engine, s.GSDFileName) != nullptr)
         marks[i].push_back(StationText(static_cast<int32_t>(s.Address)) + ": " + GsdNotInstalledText(s.GSDFileName));
   }
   return marks;

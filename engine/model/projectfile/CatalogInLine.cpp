@@ -64,7 +64,7 @@ std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master)
 // states. The offsets are the installation's: the project's stand.
 void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::string& where,
                         const InstalledFile* installed, CatalogStepResult& result) {
-  GsdLibraryEntry* entry = master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
+  GsdLibraryEntry* entry = master.GSDFileName.empty() ? nullptr : FindMasterEntry(engine, master.GSDFileName);
   if (entry == nullptr) return;
   ReadGsdDetails(engine, *entry);
   if (master.Model_Name.empty() && !entry->MODEL_NAME.empty()) {
@@ -122,11 +122,12 @@ void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, S
 void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::string& where,
                           CatalogStepResult& result) {
   for (SlaveRecord& slave : master.Slaves) {
-    GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
     if (entry == nullptr) continue;
     ReadGsdDetails(engine, *entry);
-    if (slave.GSDFileName != entry->FileName || slave.Model_Name != entry->MODEL_NAME) result.rewritten = true;
-    slave.GSDFileName = entry->FileName;
+    // The name stays as the project spells it: the library finds it whatever
+    // its letter case, and a save writes the project's bytes.
+    if (slave.Model_Name != entry->MODEL_NAME) result.rewritten = true;
     slave.Model_Name = entry->MODEL_NAME;
     slave.C1_Max_Data_Len = entry->C1_MAX_DATA_LEN;
     slave.AlarmTypeMode = entry->ALARM_TYPE_MODE_SUPP;

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "gsd/GsdLibraryEntry.h"
 #include "gsd/GsdState.h"
 
 namespace pb::projectfile {
@@ -21,8 +22,16 @@ class GsdEntryCache {
     if (added) it->second = gsd_.FindGsdLibraryEntry(fileName);
     return gsd_.EntryAt(it->second);
   }
+  // The entry of a master's or of a station's own file: nullptr where the
+  // file of that name is of the other kind too (GsdAccess.h, FindMasterEntry).
+  GsdLibraryEntry* FindMaster(const std::string& fileName) { return OfKind(Find(fileName), true); }
+  GsdLibraryEntry* FindStation(const std::string& fileName) { return OfKind(Find(fileName), false); }
 
  private:
+  static GsdLibraryEntry* OfKind(GsdLibraryEntry* entry, bool master) {
+    return entry != nullptr && (entry->STATION_TYPE != 0) == master ? entry : nullptr;
+  }
+
   GsdState& gsd_;
   std::unordered_map<std::string, int32_t> indexes_;
 };

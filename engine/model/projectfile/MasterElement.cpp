@@ -69,7 +69,7 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   // A station without its GSD file's name (no element, or an empty one) is
   // kept as one whose file is missing: the project's rules mark it until it
   // is replaced by a station whose file is installed.
-  GsdLibraryEntry* entry = slave.GSDFileName.empty() ? nullptr : gsd.Find(slave.GSDFileName);
+  GsdLibraryEntry* entry = slave.GSDFileName.empty() ? nullptr : gsd.FindStation(slave.GSDFileName);
   if (entry != nullptr) ReadGsdDetails(engine, *entry);
   GiveMissingCfgData(slave, entry, withoutCfgData, readAsDefault);
   if (entry == nullptr) {
@@ -81,7 +81,11 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
       if (!element.child("Check_Cfg_Mode_DPV1")) slave.GsdDefaultsMissing |= kSlaveDefaultCheckCfgMode;
     }
     for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
+    // A file of the other kind installed under the name counts the use, as
+    // every call that takes or gives one counts it by name.
+    GsdLibraryEntry* named = slave.GSDFileName.empty() ? nullptr : gsd.Find(slave.GSDFileName);
     master.Slaves.push_back(std::move(slave));
+    if (named != nullptr) ++named->ProjectUseCount;
     return 1;
   }
   ModuleRecord global = slave.GlobalModule;
@@ -313,9 +317,13 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         // An empty name names no file, as a missing element does: the master
         // system opens marked (a save of an earlier version wrote it so).
         if (master.GSDFileName.empty()) continue;
-        // A file that is not installed is marked (ProjectRules.cpp) until it is.
-        GsdLibraryEntry* found = gsd.Find(master.GSDFileName);
-        if (found == nullptr) continue;
+        // A file that is not installed, or one of a slave, is marked
+        // (ProjectRules.cpp) until a master module's file is (the use counts by name).
+        GsdLibraryEntry* found = gsd.FindMaster(master.GSDFileName);
+        if (found == nullptr) {
+          if (GsdLibraryEntry* named = gsd.Find(master.GSDFileName)) ++named->ProjectUseCount;
+          continue;
+        }
         if (master.Model_Name.empty()) master.Model_Name = found->MODEL_NAME;
         ++found->ProjectUseCount;
         entry = found;
@@ -403,6 +411,12 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       throw;
     }
   }
+  // A setting the element lacks (files of earlier versions have no hot
+  // standby) is read as a master system just added has it, and said so, as
+  // an empty one is.
+  if (!element.child("HotStandby")) notes.Add("HotStandby is missing; it is read as 0, no hot-standby master");
+  for (const char* groups : {"mRecord_Group_Sync", "mRecord_Group_Freeze"})
+    if (!element.child(groups)) notes.Add(std::string(groups) + " is missing; it is read as no group (00000000)");
   // What the master's GSD file owns is the file's, whichever calls came
   // before the load (its details may not have been read yet): a value the
   // element lacks (files of older versions have no area sizes) or holds

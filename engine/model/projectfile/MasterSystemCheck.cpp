@@ -76,7 +76,7 @@ class MasterSystemCheck {
     if (master_.Name.empty()) {
       std::string model = master_.Model_Name;
       if (model.empty())
-        if (const GsdLibraryEntry* entry = gsd_.Find(master_.GSDFileName)) model = entry->MODEL_NAME;
+        if (const GsdLibraryEntry* entry = gsd_.FindMaster(master_.GSDFileName)) model = entry->MODEL_NAME;
       // The master's file, once installed, gives the model's name.
       master_.NameMissing = model.empty() && !master_.GSDFileName.empty();
       if (model.empty()) model = "Master";
@@ -108,7 +108,7 @@ class MasterSystemCheck {
     // slots too (its GSD file revised since): the project's rules mark it,
     // as the open project marks it, until it is moved to a slot or removed.
     // (A station whose file is installed takes its model name from it.)
-    if (gsd_.Find(slave.GSDFileName) == nullptr) Cut(slave.Model_Name, "Model_Name", owner);
+    if (gsd_.FindStation(slave.GSDFileName) == nullptr) Cut(slave.Model_Name, "Model_Name", owner);
     // Free module elements at the end of the list (as earlier versions left
     // them) are no modules: no count shows them, and the project holds none.
     DropFreeSlotsAtTheEnd(slave);

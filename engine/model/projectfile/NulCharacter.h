@@ -15,7 +15,9 @@ namespace pb::projectfile {
 // parser reads the file in (guessed as it guesses it: UTF-32 or UTF-16 by a
 // byte order mark or by how the first "<" is spelled, a single-byte encoding
 // otherwise); nothing when it holds none. A NUL byte inside a character of a
-// wide encoding is none.
+// wide encoding is none. A file whose "<" alone is spelled as a wide one
+// would, its next character not, is a single-byte file with a NUL byte at its
+// start: the NUL is named where it stands, as anywhere else.
 std::optional<size_t> FirstNulCharacter(std::string_view file);
 
 }  // namespace pb::projectfile

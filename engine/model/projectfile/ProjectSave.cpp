@@ -17,6 +17,7 @@
 #include "model/ConfigDatabase.h"
 #include "model/CursorGuard.h"
 #include "model/DatabaseFile.h"
+#include "model/GsdAccess.h"
 #include "model/KeptRules.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
@@ -194,18 +195,21 @@ std::string DatabaseNotWritten(ModelEngine& engine, size_t slot, const std::vect
   const MasterRecord& master = engine.project.Masters[slot];
   std::string why;
   std::string until;
-  const auto installed = [&engine](const std::string& file) { return engine.gsd.FindGsdLibraryEntry(file) >= 0; };
   if (master.GSDFileName.empty()) {
     why = "the master has no GSD file";
     until = "its stations are moved to a master system whose master has one";
-  } else if (!installed(master.GSDFileName)) {
-    why = "the master's GSD file " + master.GSDFileName + " is not installed";
+  } else if (FindMasterEntry(engine, master.GSDFileName) == nullptr) {
+    why = "the master's GSD file " + master.GSDFileName +
+          (FindEntryByName(engine, master.GSDFileName) != nullptr ? " describes a slave, not a master module"
+                                                                  : " is not installed");
     until = "the file is installed";
   } else {
     for (const size_t position : master.SlavesInAddressOrder()) {
       const SlaveRecord& slave = master.Slaves[position];
-      if (installed(slave.GSDFileName)) continue;
-      why = StationText(static_cast<int32_t>(slave.Address)) + ": GSD file " + slave.GSDFileName + " is not installed";
+      if (FindStationEntry(engine, slave.GSDFileName) != nullptr) continue;
+      why = StationText(static_cast<int32_t>(slave.Address)) + ": GSD file " + slave.GSDFileName +
+            (FindEntryByName(engine, slave.GSDFileName) != nullptr ? " describes a master module, not a slave"
+                                                                   : " is not installed");
       until = "the file is installed or the station is replaced";
       break;
     }

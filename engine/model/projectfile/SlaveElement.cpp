@@ -118,7 +118,7 @@ bool ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& mo
 }  // namespace
 
 int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_node element, bool readModules,
-                         GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault,
+                         GsdEntryCache& /*gsd*/, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault,
                          std::vector<size_t>* withoutCfgData) {
   const auto noteCfgData = [&](bool held, size_t number) {
     if (!held && withoutCfgData != nullptr) withoutCfgData->push_back(number);
@@ -176,12 +176,12 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
       slave.Comment = TextValue(child, notes);
     } else if (name == "GSDFileName") {
       slave.GSDFileName = TextValue(child);
-      // A file that is not installed keeps the name as the project spells it:
-      // the station is marked until it is installed (ProjectRules.cpp). An
-      // empty name names no file, as a missing element does: the station is
-      // marked until it is replaced.
-      if (slave.GSDFileName.empty()) continue;
-      if (const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName)) slave.GSDFileName = entry->FileName;
+      // The name stays as the project spells it, whatever the letter case
+      // the library spells it in (it finds names whatever their case), so
+      // that a save writes the project's bytes. A file that is not installed
+      // is marked until it is (ProjectRules.cpp). An empty name names no
+      // file, as a missing element does: the station is marked until it is
+      // replaced.
     } else if (name == "GlobalModule") {
       if (readModules)
         noteCfgData(ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters",
@@ -216,6 +216,13 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
         }
       }
     }
+  }
+  // A membership or a switch the element lacks is read as a station just
+  // added has it, and said so, as an empty one is.
+  if (readAsDefault != nullptr) {
+    if (!element.child("Group_Ident")) notes.Add("Group_Ident is missing; it is read as no group (00000000)");
+    if (!element.child("WDogBit")) notes.Add("WDogBit is missing; it is read as 1, the watchdog on");
+    if (!element.child("Active")) notes.Add("Active is missing; it is read as 1, the station active");
   }
   return 1;
 }

@@ -53,7 +53,8 @@ class ModelTest : public ::testing::Test {
 
   // Master system pbNo of the file "master.gsd" (installed on first use).
   void AddMaster(int32_t pbNo, int32_t station, const std::string& name = "Master") {
-    if (engine().gsd.FindGsdLibraryEntry("master.gsd") < 0) AddEntry("master.gsd");
+    // A master is made only from a master module's file.
+    if (engine().gsd.FindGsdLibraryEntry("master.gsd") < 0) AddEntry("master.gsd").STATION_TYPE = 1;
     MakeCurrent("master.gsd");
     Buffer n(name);
     ASSERT_EQ(PBCORE_AddMaster(pbNo, station, n.t()), 1);

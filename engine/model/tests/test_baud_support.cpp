@@ -163,19 +163,25 @@ TEST_F(BaudFilesTest, TheProposedRateSuitsEveryStation) {
 // highest, also before anything has read the file (a master loaded from a
 // project file).
 TEST_F(BaudFilesTest, TheMastersOwnFileRefusesTheRatesItLeavesOut) {
+  // A master module's file of the rates the slave file ENC.GSD has.
+  const auto masterFile = [](const std::string& rates) {
+    std::string text = SlaveGsd(rates);
+    text.replace(text.find("Station_Type=0"), 14,
+                 "Station_Type=1\r\nMin_Poll_Timeout=10\r\nAdressing_Size_Inp=512\r\nAdressing_Size_Outp=512");
+    return text;
+  };
+  Buffer encPath(dir.Write("ENCM.GSD", masterFile(kEveryRateBut45)));
+  ASSERT_EQ(PBCORE_Install(encPath.t()), 1);
   Buffer name("Bus master");
-  MakeCurrent("ENC.GSD");
-  ASSERT_EQ(PBCORE_AddMaster(3, 3, name.t()), 1);
+  MakeCurrent("ENCM.GSD");
+  ASSERT_EQ(PBCORE_AddMaster(3, 3, name.t()), 1) << engine().error.Snapshot().lastErrorText;
   EXPECT_EQ(SetMasterProp(3, PBMASTER_BAUD, "11"), -18);
   EXPECT_EQ(SetMasterProp(3, PBMASTER_BAUD, "10"), -18);
   EXPECT_EQ(Master(3).Block.BaudRate, 6);
   EXPECT_EQ(SetMasterProp(3, PBMASTER_BAUD, "9"), 1);
 
   // A master file is read when it is first used (a slave file as it is installed).
-  std::string late = SlaveGsd(kEveryRateBut45);
-  late.replace(late.find("Station_Type=0"), 14,
-               "Station_Type=1\r\nMin_Poll_Timeout=10\r\nAdressing_Size_Inp=512\r\nAdressing_Size_Outp=512");
-  Buffer latePath(dir.Write("LATE.GSD", late));
+  Buffer latePath(dir.Write("LATE.GSD", masterFile(kEveryRateBut45)));
   ASSERT_EQ(PBCORE_Install(latePath.t()), 1);
   ASSERT_FALSE(Entry("LATE.GSD").PendingPath.empty());
   Master(1).GSDFileName = "LATE.GSD";

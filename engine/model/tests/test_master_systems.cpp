@@ -25,6 +25,7 @@ TEST_F(MasterSystemsTest, AfterLoadEverySlotIsUnused) {
 
 TEST_F(MasterSystemsTest, AddMasterTakesItsDataFromTheCurrentGsdEntry) {
   GsdLibraryEntry& e = AddEntry("ferrix.gsd");
+  e.STATION_TYPE = 1;
   e.IDENT_NUMBER = 0x1234;
   e.ADRESSING_MODE = 1;
   e.ADRESSING_FORMAT = 0x101;
@@ -60,7 +61,11 @@ TEST_F(MasterSystemsTest, AddMasterTakesItsDataFromTheCurrentGsdEntry) {
 TEST_F(MasterSystemsTest, AddMasterRefusals) {
   Buffer name("M");
   EXPECT_EQ(PBCORE_AddMaster(1, 1, name.t()), -1);  // no current GSD entry
-  AddEntry("master.gsd");
+  AddEntry("slave.gsd");
+  EXPECT_EQ(PBCORE_AddMaster(1, 1, name.t()), -1);  // a slave's file
+  EXPECT_FALSE(Master(1).IsUsed());
+  EXPECT_EQ(Entry("slave.gsd").ProjectUseCount, 0u);
+  AddEntry("master.gsd").STATION_TYPE = 1;
   EXPECT_EQ(PBCORE_AddMaster(0, 1, name.t()), -20);
   EXPECT_EQ(PBCORE_AddMaster(17, 1, name.t()), -20);
   EXPECT_EQ(PBCORE_AddMaster(1, 127, name.t()), -1);

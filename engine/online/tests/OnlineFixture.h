@@ -24,6 +24,7 @@ inline std::string ReadFile(const std::string& path) {
 inline pb::GsdLibraryEntry MasterGsd() {
   pb::GsdLibraryEntry e;
   e.FileName = "master.gsd";
+  e.STATION_TYPE = 1;  // a master module's file
   e.IDENT_NUMBER = 0x18F0;
   return e;
 }

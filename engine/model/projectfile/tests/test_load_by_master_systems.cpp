@@ -202,6 +202,10 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
   const std::string afterRoot = golden_ + nul + "tail";
   const std::string endOfHead = Edited("<PROFIBUS BusNo=\"0\">", nul + "<PROFIBUS BusNo=\"0\">");
   const std::string wide = Utf16(golden_);
+  // A NUL byte in front of the first "<" or just after it spells the "<" as
+  // a UTF-16 file would: the file is read as one all the same.
+  std::string secondByte = golden_;
+  secondByte[1] = '\0';
   struct Case {
     const char* name;
     std::string bytes;
@@ -215,6 +219,9 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
       {"after the root element", afterRoot, golden_.size(), true},
       {"as the file's last byte", golden_ + nul, golden_.size(), true},
       {"at the end of the file's head", endOfHead, endOfHead.find(nul), false},
+      {"in front of the file", nul + golden_, 0, false},
+      {"as the file's second byte", secondByte, 1, false},
+      {"inserted after the first \"<\"", "<" + nul + golden_.substr(1), 1, false},
       {"in a UTF-16 file, after its root", wide + std::string(2, '\0') + Utf16("x").substr(2), wide.size(), false},
       {"none, in a UTF-16 file, whose characters hold NUL bytes", wide, std::nullopt, true},
       {"none, as saved", golden_, std::nullopt, true},
@@ -244,6 +251,39 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
       EXPECT_EQ(engine().error.Snapshot().lastErrorText, asPlanned.error);
     }
   }
+}
+
+// A setting an element lacks is read as the value it stands for, with that
+// value's note, as an empty one is noted: a master's hot-standby switch, rate,
+// groups and profile, a station's groups, a tag's type and positions.
+TEST_F(LoadByMasterSystemsTest, AMissingSettingIsReadWithItsValuesNote) {
+  struct Case {
+    const char* element;  // deleted (its first)
+    const char* note;     // the end of the note it gets
+  };
+  const std::vector<Case> cases = {
+      {"<HotStandby Value=\"0\"/>", "master: HotStandby is missing; it is read as 0, no hot-standby master"},
+      {"<mRecord_Data_rate Value=\"6\"/>", "master: mRecord_Data_rate is missing; it is read as 6 ("},
+      {"<mRecord_Group_Sync Value=\"10000001\"/>",
+       "master: mRecord_Group_Sync is missing; it is read as no group (00000000)"},
+      {"<mRecord_Group_Freeze Value=\"00000100\"/>",
+       "master: mRecord_Group_Freeze is missing; it is read as no group (00000000)"},
+      {"<Profile Value=\"0\"/>", "master: Profile is missing; it is read as 0 ("},
+      {"<Group_Ident Value=\"00000101\"/>", ": Group_Ident is missing; it is read as no group (00000000)"},
+      {"<typeName Value=\"BYTE\"/>", "input tag 1: typeName is missing; it is read as EMPTY, no type"},
+      {"<EndPos Value=\"7\"/>", "input tag 1: EndPos is missing; it is read as 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const LoadOutcome loaded = LoadBytes(Edited(std::string(c.element) + "\r\n", ""), LoadRoute::kWholeDocument);
+    ASSERT_EQ(loaded.result, 1) << loaded.error;
+    EXPECT_TRUE(std::any_of(loaded.loadInfo.begin(), loaded.loadInfo.end(), [&](const std::string& line) {
+      return line.find(c.note) != std::string::npos;
+    })) << (loaded.loadInfo.empty() ? std::string("no notes") : loaded.loadInfo.front());
+  }
+  // The file as saved has every element: no such note.
+  const LoadOutcome whole = LoadBytes(golden_, LoadRoute::kWholeDocument);
+  for (const std::string& line : whole.loadInfo) EXPECT_EQ(line.find(" is missing; "), std::string::npos) << line;
 }
 
 // The caller's callback sees a load's progress rise to its end, whichever way

@@ -272,7 +272,7 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   ASSERT_EQ(m.Slaves.size(), 1u);
   const SlaveRecord& s = m.Slaves[0];
   EXPECT_EQ(s.Name, "Z\xe4hler");
-  EXPECT_EQ(s.GSDFileName, "meter96.gsd");  // the installed file's letter case
+  EXPECT_EQ(s.GSDFileName, "METER96.GSD");  // as the project spells it, whatever the catalog spells
   EXPECT_EQ(s.Model_Name, "Meter 96");      // never read from the file
   EXPECT_EQ(s.Group_Ident, 5);
   EXPECT_EQ(s.NrInputBytes, 99u);  // as read, until the next save
@@ -287,6 +287,9 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   for (int cell : {10, 11, 12, 13}) EXPECT_EQ(m.InputMap.cells[static_cast<size_t>(cell)], DprOccupancyMap::kTaken);
   EXPECT_EQ(m.InputMap.cells[14], DprOccupancyMap::kFree);
 
+  // What an older version did not write (a hot-standby switch, a freeze
+  // group, the station's watchdog and activation, a tag's format) is read
+  // as it stands for, each with its note.
   // The file's master has no Name: it is read as the module's model name.
   // Its areas' sizes are missing (a file of an older version): they are its GSD file's.
   // Its bus times are missing: each is read as the value it stands for, and
@@ -297,9 +300,19 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
                                       "Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
                                       "master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 2: "
                                       "Tag: Level VariantType 25 -> DataType: EMPTY",
+                                      "master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 2: "
+                                      "Format is missing; it is read as 0",
+                                      "master system 3 (BusNo 2), station 7: WDogBit is missing; it is read as 1, "
+                                      "the watchdog on",
+                                      "master system 3 (BusNo 2), station 7: Active is missing; it is read as 1, "
+                                      "the station active",
                                       "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
                                       "is read as 0 (single master): version 1.1.3, which saved "
                                       "this file, stored MultiMasterDP for single-master buses",
+                                      "master system 3 (BusNo 2), master: HotStandby is missing; it is read as 0, "
+                                      "no hot-standby master",
+                                      "master system 3 (BusNo 2), master: mRecord_Group_Freeze is missing; it is "
+                                      "read as no group (00000000)",
                                       "master system 3 (BusNo 2), master: the values of the master's GSD "
                                       "file ferrixm.gsd are taken from it, and a save writes them so: "
                                       "Adressing_Size_Inp missing -> 1024, Adressing_Size_Outp missing -> 1024",
@@ -385,12 +398,12 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of seven lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of twelve lines fetched
   // The next load's remarks are its own, from their first line, whether the
   // last load's were read to their end or not.
   ASSERT_EQ(Load(path), 1);
   const std::vector<std::string> lines = LoadInfoLines();
-  ASSERT_EQ(lines.size(), 7u);
+  ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines.front(), first.Str());
   EXPECT_TRUE(LoadInfoLines().empty());
   // A load that fails has no remarks: none of the last load's come after it.

@@ -79,6 +79,7 @@ class MonitorSim : public ::testing::Test {
     pb::Engine& e = pb::GetEngine();
     e.online.clock = std::make_shared<simtest::FastClock>();
     e.gsd.GsdLibrary.push_back(Gsd("master.gsd", 0x18F0));
+    e.gsd.GsdLibrary.back().STATION_TYPE = 1;  // a master module's file
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B10.GSD", 0x0B10));
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B12.GSD", 0x0B12, 1));
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B13.GSD", 0x0B13));
