@@ -17,6 +17,7 @@ SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slav
   if (index < 0) {
     // The file was removed from the library while the project uses it.
     timing.maxTsdr = baudCode < kDefaultMaxTsdr.size() ? kDefaultMaxTsdr[baudCode] : 0;
+    timing.fileInstalled = false;
     return timing;
   }
   const GsdLibraryEntry& entry = engine.gsd.GsdLibrary[static_cast<size_t>(index)];

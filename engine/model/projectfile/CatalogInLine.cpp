@@ -168,8 +168,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   }
   // The stations' timing comes from their files: the bus times follow, on
   // every master system that shares a bus with one touched.
-  FollowStationChange(engine);
-  BringBusTimesInLine(engine, touched);
+  BusTimesFollowCatalog(engine, touched);
   for (size_t i = 0; i < masters.size(); ++i) {
     if (!masters[i].IsUsed() || !heldTimes[i]) continue;
     if (const std::string changes = BusTimeChanges(*heldTimes[i], masters[i]); !changes.empty()) {
