@@ -801,16 +801,32 @@ TEST_F(CatalogOrder, WhatOurOwnStationFilesGiveWaitsForThemOnEveryRoad) {
   const std::string driveElement = own.substr(drive, own.find("</Slave>", drive) - drive);
   EXPECT_NE(driveElement.find("<Diag_Update_Delay Value=\"3\"/>"), std::string::npos) << driveElement;
   EXPECT_NE(driveElement.find("<Check_Cfg_Mode_DPV1 Value=\"1\"/>"), std::string::npos) << driveElement;
-  for (const char* element : {"Diag_Update_Delay", "Check_Cfg_Mode_DPV1"}) {
-    const std::string bytes = Edited(own, 8, element, std::nullopt);
-    ExpectEveryRoadAlike(std::string(element) + " of the drive left out", bytes,
+  // Each left out while the other holds what it holds (the diagnosis delay
+  // one the file does not state; the configuration check follows the file's
+  // DP-V1 settings): the one waits for its file, the other is saved and kept.
+  struct Waiting {
+    const char* leftOut;
+    const char* filled;  // what the file gives it
+    const char* other;
+    const char* kept;
+  };
+  for (const Waiting& w : {Waiting{"Diag_Update_Delay", "<Diag_Update_Delay Value=\"3\"/>", "Check_Cfg_Mode_DPV1",
+                                   "<Check_Cfg_Mode_DPV1 Value=\"1\"/>"},
+                           Waiting{"Check_Cfg_Mode_DPV1", "<Check_Cfg_Mode_DPV1 Value=\"1\"/>", "Diag_Update_Delay",
+                                   "<Diag_Update_Delay Value=\"5\"/>"}}) {
+    const std::string kept = w.kept;
+    const size_t quote = kept.find('"') + 1;
+    const std::string bytes =
+        Edited(Edited(own, 8, w.other, kept.substr(quote, kept.rfind('"') - quote)), 8, w.leftOut, std::nullopt);
+    ExpectEveryRoadAlike(std::string(w.leftOut) + " of the drive left out", bytes,
                          {Road::LoadThenInstall, Road::CatalogRefilled, Road::LoadIntoAnotherProject,
                           Road::SavedWhileItsFilesWereMissing});
-    const Outcome o = Run(bytes, Road::LoadThenInstall);
-    EXPECT_NE(o.saved.find(element == std::string("Diag_Update_Delay") ? "<Diag_Update_Delay Value=\"3\"/>"
-                                                                       : "<Check_Cfg_Mode_DPV1 Value=\"1\"/>"),
-              std::string::npos)
-        << element;
+    const Outcome o = Run(bytes, Road::SavedWhileItsFilesWereMissing);
+    const size_t at = o.saved.find("<Address Value=\"8\"/>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string element = o.saved.substr(at, o.saved.find("</Slave>", at) - at);
+    EXPECT_NE(element.find(w.filled), std::string::npos) << element;
+    EXPECT_NE(element.find(w.kept), std::string::npos) << element;
   }
   ExpectEveryStationFileWaits("each station's file missing", own);
   Start();
