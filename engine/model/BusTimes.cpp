@@ -115,11 +115,15 @@ std::string StationsLeftOut(const ModelEngine& engine, size_t slot) {
 // count is missing (GsdWaits.h): `held` is what the master held before the
 // count, `out` and the block what the count gave.
 void WaitForStationFiles(ModelEngine& engine, const CountedBusTimes& held, WaitStep step, int64_t bitRate,
-                         BusTimes& out) {
+                         bool storedWatchdog, BusTimes& out) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   MasterParameterBlock& b = master.Block;
-  const CountedBusTimes counted{out.TTR, b.MinSlaveInterval, out.Watchdog};
+  CountedBusTimes counted{out.TTR, b.MinSlaveInterval, out.Watchdog};
+  // A count asked with the stored watchdog where the profile computes it
+  // (a client's ReCalculateTTr) counts no watchdog: it changes nothing.
+  if (storedWatchdog && master.Profile != kProfileUserDefined && master.BusTimesStandIn)
+    counted.watchdog = master.BusTimesStandIn->watchdog;
   if (step == WaitStep::TakeStandIn) master.BusTimesStandIn = counted;
   if (master.BusTimesStandIn == counted) {
     // Nothing counted has changed: the times held are the files'.
@@ -221,7 +225,7 @@ int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTi
     if (project.commLogLineWriter) project.commLogLineWriter(engine, "");
   }
   if (missing || (master.Profile == kProfileMultiMasterDp && master.OthersTimingMissing))
-    WaitForStationFiles(engine, held, step, bitRate, out);
+    WaitForStationFiles(engine, held, step, bitRate, useStoredWatchdog, out);
   else
     master.BusTimesStandIn.reset();
   return 1;
