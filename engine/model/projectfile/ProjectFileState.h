@@ -3,14 +3,10 @@
 // report (legacy tag types it translated), and where a load reports its progress.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include "model/MasterParameterBlock.h"
 
 #include "pbcore.h"
 
@@ -33,10 +29,6 @@ struct SavedProjectFile {
   // would tell apart.
   uint32_t projectCrc = 0;
 };
-
-// Bus times as a master system held them: its parameter block and watchdog
-// (what a note of their change weighs the new ones against).
-using HeldBusTimes = std::pair<MasterParameterBlock, uint32_t>;
 
 struct ProjectFileState {
   // Program version that wrote (or last saved) the project; empty until the first

@@ -29,7 +29,7 @@
 #include "model/ProjectRules.h"
 #include "model/SlavePositions.h"
 #include "model/TagNameIndex.h"
-#include "model/projectfile/CatalogInLine.h"
+#include "model/catalogstep/CatalogInLine.h"
 #include "model/projectfile/ChangeReference.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"

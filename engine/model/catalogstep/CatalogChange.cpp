@@ -1,4 +1,4 @@
-#include "model/projectfile/CatalogChange.h"
+#include "model/catalogstep/CatalogChange.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 #include "model/KeptRules.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
-#include "model/projectfile/CatalogInLine.h"
+#include "model/catalogstep/CatalogInLine.h"
 #include "model/projectfile/ChangeReference.h"
 
 namespace pb {

@@ -1,4 +1,4 @@
-#include "model/projectfile/CatalogInLine.h"
+#include "model/catalogstep/CatalogInLine.h"
 
 #include <algorithm>
 #include <cctype>
