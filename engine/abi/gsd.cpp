@@ -10,7 +10,7 @@
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdNameCheck.h"
 #include "model/SlaveModules.h"
-#include "model/projectfile/CatalogChange.h"
+#include "model/catalogstep/CatalogChange.h"
 #include "state/Engine.h"
 
 namespace {

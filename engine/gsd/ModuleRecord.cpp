@@ -42,6 +42,7 @@ void ModuleRecord::CopyContentBesideTagsFrom(const ModuleRecord& other) {
   InputDPRAddress = other.InputDPRAddress;
   OutputDPRAddress = other.OutputDPRAddress;
   CfgDataMissing = other.CfgDataMissing;
+  DPRAddressTextsRead = other.DPRAddressTextsRead;
 }
 
 void ModuleRecord::MoveContentFrom(ModuleRecord& other) {
@@ -58,6 +59,7 @@ void ModuleRecord::MoveContentFrom(ModuleRecord& other) {
   InputDPRAddress = other.InputDPRAddress;
   OutputDPRAddress = other.OutputDPRAddress;
   CfgDataMissing = other.CfgDataMissing;
+  DPRAddressTextsRead = std::move(other.DPRAddressTextsRead);
 }
 
 void ModuleRecord::Reset() {
@@ -74,6 +76,7 @@ void ModuleRecord::Reset() {
   InputDPRAddress = 0;
   OutputDPRAddress = 0;
   CfgDataMissing = false;
+  DPRAddressTextsRead = {};
 }
 
 bool ModuleRecord::IsEmpty() const {

@@ -2,6 +2,7 @@
 // slave's own parameter module and the module part of a live-list entry.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class ModuleRecord {
   // name, given once the file is; until then a save leaves the element out,
   // as the file did, and writes the module's memory places as they were read.
   bool CfgDataMissing = false;
+  // The memory places (input, output) as the project file wrote them, which
+  // a save writes again while the bytes that give their ends wait.
+  std::array<std::string, 2> DPRAddressTextsRead;
 
   ModuleRecord() = default;
   virtual ~ModuleRecord() = default;

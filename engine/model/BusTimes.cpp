@@ -14,6 +14,7 @@
 #include "model/BusParameterTables.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 
 namespace pb {
 
@@ -62,12 +63,15 @@ int64_t WatchdogCountBound(uint32_t code) {
 // Token-holding time of one master with the timing of `b` (its block, or a
 // copy of it) without its hot-standby and interval rules: the frame of the
 // token, every slave's poll and the retries. Raises b's minimum slave
-// interval to the largest of the slaves' GSD files.
-uint32_t PollCycleTime(const ModelEngine& engine, const MasterRecord& master, MasterParameterBlock& b) {
+// interval to the largest of the slaves' GSD files. `missing`, where given, is
+// set where a slave's file is not installed.
+uint32_t PollCycleTime(const ModelEngine& engine, const MasterRecord& master, MasterParameterBlock& b,
+                       bool* missing = nullptr) {
   uint32_t ttr = b.Tsl + 2u * b.TID1 + 99u;
   b.MinSlaveInterval = 0;
   for (const SlaveRecord& slave : master.Slaves) {
     const SlaveTiming timing = LookupSlaveTiming(engine, slave, b.BaudRate);
+    if (!timing.fileInstalled && missing != nullptr) *missing = true;
     const uint32_t m = b.BaudRate == 5 ? 150u : timing.maxTsdr;
     if (timing.minSlaveInterval > b.MinSlaveInterval)
       b.MinSlaveInterval = static_cast<uint16_t>(timing.minSlaveInterval);
@@ -77,17 +81,95 @@ uint32_t PollCycleTime(const ModelEngine& engine, const MasterRecord& master, Ma
   return ttr;
 }
 
-int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out) {
+// What a count does while a station's file is missing: a count's own (the
+// calls that count), or the stand-in taken anew (a catalog change, a load:
+// the library changed, not what the count counts).
+enum class WaitStep { Count, TakeStandIn };
+
+// The watchdog in ms that a held watchdog (bit times) stands for, as the
+// calculation from a stored watchdog gives it.
+int32_t HeldWatchdogMs(const MasterRecord& master, uint32_t watchdog, int64_t bitRate) {
+  int64_t w = static_cast<int64_t>(static_cast<int32_t>(watchdog) * (100.0 / static_cast<double>(bitRate))) + 1;
+  if (master.HotStandby == 1) w = master.HsbyFactors[master.Block.BaudRate] * w;
+  return ClampToInt32(10 * w);
+}
+
+// The stations whose timing a count of `slot` leaves out: "station 4
+// (ZEP0B1F.GSD)", under MultiMasterDP those of the bus's other master
+// systems named with theirs.
+std::string StationsLeftOut(const ModelEngine& engine, size_t slot) {
+  const auto& masters = engine.project.Masters;
+  std::string list;
+  for (size_t i = 0; i < masters.size(); ++i) {
+    if (!masters[i].IsUsed() || (i != slot && masters[slot].Profile != kProfileMultiMasterDp)) continue;
+    for (const SlaveRecord& s : masters[i].Slaves) {
+      if (engine.gsd.FindGsdLibraryEntry(s.GSDFileName) >= 0) continue;
+      if (!list.empty()) list += ", ";
+      if (i != slot) list += MasterSystemText(i) + " ";
+      list += StationText(static_cast<int32_t>(s.Address)) + " (" + s.GSDFileName + ")";
+    }
+  }
+  return list;
+}
+
+// The bus times of the current master while the timing of a station they
+// count is missing (GsdWaits.h): `held` is what the master held before the
+// count, `out` and the block what the count gave.
+void WaitForStationFiles(ModelEngine& engine, const CountedBusTimes& held, WaitStep step, int64_t bitRate,
+                         bool storedWatchdog, BusTimes& out) {
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  MasterParameterBlock& b = master.Block;
+  CountedBusTimes counted{out.TTR, b.MinSlaveInterval, out.Watchdog};
+  // A count asked with the stored watchdog where the profile computes it
+  // (a client's ReCalculateTTr) counts no watchdog: it changes nothing.
+  if (storedWatchdog && master.Profile != kProfileUserDefined && master.BusTimesStandIn)
+    counted.watchdog = master.BusTimesStandIn->watchdog;
+  if (step == WaitStep::TakeStandIn) master.BusTimesStandIn = counted;
+  if (master.BusTimesStandIn == counted) {
+    // Nothing counted has changed: the times held are the files'.
+    b.TTR = held.ttr;
+    b.MinSlaveInterval = held.minSlaveInterval;
+    out.TTR = held.ttr;
+    out.TotalTtr = b.Delta_TTR + held.ttr;
+    out.Watchdog = held.watchdog;
+    out.WatchdogMs = HeldWatchdogMs(master, held.watchdog, bitRate);
+    return;
+  }
+  // A change was counted: its times are the master's now, what the bus
+  // parameters answer and a save writes, counted without the missing files.
+  master.BusTimesStandIn = counted;
+  b.TID1 = static_cast<uint16_t>(out.Tid1);
+  b.TID2 = static_cast<uint16_t>(out.Tid2);
+  b.TTR = out.TTR;
+  master.StoredWatchdog = out.Watchdog;
+  std::string changes;
+  if (held.ttr != out.TTR) changes = "mRecord_TTR " + std::to_string(held.ttr) + " -> " + std::to_string(out.TTR);
+  if (held.watchdog != out.Watchdog)
+    changes += (changes.empty() ? "" : ", ") + std::string("mRecord_Watchdog ") + std::to_string(held.watchdog) +
+               " -> " + std::to_string(out.Watchdog);
+  if (changes.empty()) return;
+  const auto slot = static_cast<size_t>(project.CurrentMaster);
+  project.file.loadInfo.lines.push_back(
+      MasterSystemText(slot) +
+      ", master: the bus times are counted without the timing of the stations whose GSD "
+      "file is not installed (" +
+      StationsLeftOut(engine, slot) + "), and a save writes them so: " + changes);
+}
+
+int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out, WaitStep step) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   const uint32_t code = master.Block.BaudRate;
   if (!IsValidBaudCode(code)) return -1;  // every step below divides by the bit rate
   const int64_t bitRate = BitRateOfCode(code);
+  const CountedBusTimes held{master.Block.TTR, master.Block.MinSlaveInterval, master.StoredWatchdog};
 
   ApplyProfileStep(master);
   MasterParameterBlock& b = master.Block;
 
-  uint32_t ttr = PollCycleTime(engine, master, b);
+  bool missing = false;
+  uint32_t ttr = PollCycleTime(engine, master, b, &missing);
   if (master.HotStandby == 1) ttr *= 2;
   const int64_t q = bitRate * b.MinSlaveInterval / 10000;
   if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
@@ -143,6 +225,10 @@ int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTi
     out.Watchdog = master.StoredWatchdog;
     if (project.commLogLineWriter) project.commLogLineWriter(engine, "");
   }
+  if (missing || (master.Profile == kProfileMultiMasterDp && master.OthersTimingMissing))
+    WaitForStationFiles(engine, held, step, bitRate, useStoredWatchdog, out);
+  else
+    master.BusTimesStandIn.reset();
   return 1;
 }
 
@@ -181,7 +267,8 @@ void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& bloc
 }
 
 int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out) {
-  return CatchAll(engine, "CalcBusTimes", [&] { return CalcBusTimesUnguarded(engine, useStoredWatchdog, out); });
+  return CatchAll(engine, "CalcBusTimes",
+                  [&] { return CalcBusTimesUnguarded(engine, useStoredWatchdog, out, WaitStep::Count); });
 }
 
 int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
@@ -210,7 +297,10 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
 
     // Every master's token-holding time counts with the bus's own timing
     // (the single-master row of its rate), whatever its profile.
+    // The slave interval is the bus times' own count (it waits with them
+    // for a missing file): this count leaves it as it is.
     std::vector<uint32_t> holding(masters.size(), 0);
+    std::vector<char> missing(masters.size(), 0);
     for (size_t i = 0; i < masters.size(); ++i) {
       MasterRecord& m = masters[i];
       if (!m.IsUsed()) continue;
@@ -221,14 +311,23 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
       const uint32_t code = b.BaudRate;
       if (code < SingleMasterBusParameters.size()) ApplyTimingRow(b, SingleMasterBusParameters[code]);
       ComputeIdleTimes(b);
-      holding[i] = PollCycleTime(engine, m, b);
+      const uint16_t interval = b.MinSlaveInterval;
+      bool stationMissing = false;
+      holding[i] = PollCycleTime(engine, m, b, &stationMissing);
+      missing[i] = stationMissing ? 1 : 0;
+      b.MinSlaveInterval = interval;
     }
     for (size_t i = 0; i < masters.size(); ++i) {
       if (!masters[i].IsUsed()) continue;
       uint32_t others = 0;
+      bool othersMissing = false;
       for (size_t j = 0; j < masters.size(); ++j)
-        if (j != i && masters[j].IsUsed()) others += holding[j];
+        if (j != i && masters[j].IsUsed()) {
+          others += holding[j];
+          othersMissing = othersMissing || missing[j] != 0;
+        }
       masters[i].OtherMastersTime = others;
+      masters[i].OthersTimingMissing = othersMissing;
     }
     return 0;
   });
@@ -250,7 +349,9 @@ bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master) {
                      [&](const MasterRecord& m) { return !m.IsUsed() || StationFilesInstalled(engine, m); });
 }
 
-void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
+namespace {
+
+void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step) {
   ProjectState& project = engine.project;
   if (slot >= project.Masters.size()) return;
   MasterRecord& master = project.Masters[slot];
@@ -262,7 +363,8 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
   project.CurrentMaster = static_cast<int32_t>(slot);
   project.commLogLineWriter = nullptr;
   BusTimes times;
-  if (CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) == 1) {
+  const bool userDefined = master.Profile == kProfileUserDefined;
+  if (CatchAll(engine, "CalcBusTimes", [&] { return CalcBusTimesUnguarded(engine, userDefined, times, step); }) == 1) {
     master.Block.TID1 = static_cast<uint16_t>(times.Tid1);
     master.Block.TID2 = static_cast<uint16_t>(times.Tid2);
     master.StoredWatchdog = times.Watchdog;
@@ -275,6 +377,17 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
   project.commLogLineWriter = commLog;
   project.mailboxTimeouts.SendTimeout = send;
   project.mailboxTimeouts.ReceiveTimeout = receive;
+}
+
+}  // namespace
+
+void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
+  BringBusTimesInLine(engine, slot, WaitStep::Count);
+}
+
+void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots) {
+  FollowStationChange(engine);
+  for (const size_t slot : SlotsSharingBus(engine, slots)) BringBusTimesInLine(engine, slot, WaitStep::TakeStandIn);
 }
 
 std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_t> slots) {
@@ -302,11 +415,15 @@ bool BusTimesAreInLine(ModelEngine& engine, std::string* which) {
     if (!master.IsUsed()) continue;
     const MasterParameterBlock held = master.Block;
     const uint32_t heldWatchdog = master.StoredWatchdog;
+    const std::optional<CountedBusTimes> standIn = master.BusTimesStandIn;
+    const size_t notes = engine.project.file.loadInfo.lines.size();
     BringBusTimesInLine(engine, slot);
     const MasterParameterBlock fresh = master.Block;
     const uint32_t freshWatchdog = master.StoredWatchdog;
     master.Block = held;
     master.StoredWatchdog = heldWatchdog;
+    master.BusTimesStandIn = standIn;
+    engine.project.file.loadInfo.lines.resize(notes);
     if (held == fresh && heldWatchdog == freshWatchdog) continue;
     if (which != nullptr) {
       const std::array<std::pair<const char*, std::pair<int64_t, int64_t>>, 13> fields = {{

@@ -28,6 +28,7 @@ struct BusTimes {
 struct SlaveTiming {
   uint32_t maxTsdr = 0;           // maximum station delay, bit times
   uint32_t minSlaveInterval = 0;  // units of 100 us
+  bool fileInstalled = true;      // else the values above are a fresh entry's
 };
 
 // The slave's GSD data for the timing. A slave whose file is no longer installed
@@ -43,7 +44,11 @@ void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& bloc
 
 // Bus times of the current master; updates its parameter block and the mailbox
 // time-outs. 1; -1 for a master without a bus rate (code 5 or unknown); -25 on an
-// exception inside.
+// exception inside. While a station's GSD file is missing the bus times wait
+// (GsdWaits.h): where the count gives its stand-in, the times the master
+// holds are answered and stand; where it gives another (a change was
+// counted), its times are stored in the master's place, and a load note says
+// which stations' timing it left out.
 int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out);
 
 // HSA and token-holding times of every used master of a multi-master bus.
@@ -60,9 +65,16 @@ void FollowStationChange(ModelEngine& engine);
 
 // Whether every station whose timing the bus times of `master` count (under
 // MultiMasterDP those of every master system) has its GSD file installed.
-// Without it a station counts with the delay a fresh GSD entry has: the bus
-// times are what the project holds then, not what its files would give.
+// Without it the bus times wait for the file (GsdWaits.h). Walks the
+// stations: for the checks, not for every count.
 bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
+
+// After a change of the catalog (or a load) that reaches the master systems
+// `slots`: the token-holding times of a multi-master bus counted again, then
+// each of SlotsSharingBus whose stations' files are all there brought in line
+// (its wait ends), and each whose timing is still missing takes the count
+// without those files as its stand-in, its bus times standing.
+void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots);
 
 // The bus times master slot `slot` holds, brought to what its stations and
 // profile give now: TTR, TID1 and TID2, the profile's timing and HSA, and the

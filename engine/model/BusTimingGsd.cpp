@@ -19,6 +19,7 @@ SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slav
     // The file was removed from the library while the project uses it (or
     // one of a master installed under its name).
     timing.maxTsdr = baudCode < kDefaultMaxTsdr.size() ? kDefaultMaxTsdr[baudCode] : 0;
+    timing.fileInstalled = false;
     return timing;
   }
   const GsdLibraryEntry& entry = engine.gsd.GsdLibrary[static_cast<size_t>(index)];

@@ -43,6 +43,7 @@ void MasterRecord::CopyHeadFrom(const MasterRecord& other, bool maps) {
   Adressing_Size_Inp = other.Adressing_Size_Inp;
   Adressing_Size_Outp = other.Adressing_Size_Outp;
   OtherMastersTime = other.OtherMastersTime;
+  OthersTimingMissing = other.OthersTimingMissing;
   BusHSA = other.BusHSA;
   StoredWatchdog = other.StoredWatchdog;
   if (maps) {
@@ -57,6 +58,7 @@ void MasterRecord::CopyHeadFrom(const MasterRecord& other, bool maps) {
   HotStandbySwitchoverTime = other.HotStandbySwitchoverTime;
   GsdValuesMissing = other.GsdValuesMissing;
   NameMissing = other.NameMissing;
+  BusTimesStandIn = other.BusTimesStandIn;
 }
 
 void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
@@ -74,6 +76,7 @@ void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
   swap(Adressing_Size_Inp, other.Adressing_Size_Inp);
   swap(Adressing_Size_Outp, other.Adressing_Size_Outp);
   swap(OtherMastersTime, other.OtherMastersTime);
+  swap(OthersTimingMissing, other.OthersTimingMissing);
   swap(BusHSA, other.BusHSA);
   swap(StoredWatchdog, other.StoredWatchdog);
   if (maps) {
@@ -88,6 +91,7 @@ void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
   swap(HotStandbySwitchoverTime, other.HotStandbySwitchoverTime);
   swap(GsdValuesMissing, other.GsdValuesMissing);
   swap(NameMissing, other.NameMissing);
+  swap(BusTimesStandIn, other.BusTimesStandIn);
 }
 
 void MasterRecord::Initialise() {
@@ -113,6 +117,7 @@ void MasterRecord::Initialise() {
   HotStandbySwitchoverTime = -1;
   GsdValuesMissing = 0;
   NameMissing = false;
+  BusTimesStandIn.reset();
 }
 
 uint8_t MasterRecord::GetHighestAddress() const {

@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/DprOccupancyMap.h"
+#include "model/GsdWaits.h"
 #include "model/MasterParameterBlock.h"
 #include "model/SlaveRecord.h"
 
@@ -42,8 +44,10 @@ class MasterRecord {
   uint32_t Adressing_Size_Inp = 0;
   uint32_t Adressing_Size_Outp = 0;
   uint32_t OtherMastersTime = 0;  // token-holding time of the other masters, bit times
-  uint32_t BusHSA = 0;            // highest station address of the whole multi-master bus
-  uint32_t StoredWatchdog = 0;    // the user-defined profile's watchdog
+  // Whether OtherMastersTime counted a station whose GSD file is missing.
+  bool OthersTimingMissing = false;
+  uint32_t BusHSA = 0;          // highest station address of the whole multi-master bus
+  uint32_t StoredWatchdog = 0;  // the user-defined profile's watchdog
   DprOccupancyMap InputMap;
   DprOccupancyMap OutputMap;
   std::vector<SlaveRecord> Slaves;
@@ -60,6 +64,8 @@ class MasterRecord {
   // did: the elements left out, the name empty.
   uint32_t GsdValuesMissing = 0;
   bool NameMissing = false;
+  // Set while the bus times wait for a station's GSD file (GsdWaits.h).
+  std::optional<CountedBusTimes> BusTimesStandIn;
 
   MasterRecord();
   MasterRecord(const MasterRecord& other);

@@ -65,6 +65,9 @@ struct SnapshotState {
   std::vector<ModuleRecord> onlyModules;
   size_t onlyModulesUsed = 0;
   std::vector<Master> masters;
+  // The load notes then: a count of the bus times without a missing file
+  // notes it (BusTimes.h), and a change undone took nothing.
+  size_t loadNotes = 0;
   std::optional<SlaveRecord> clipboardSlave;  // kept by a change of whole master systems alone
   bool clipboardFilled = false;
   GroupSnapshot groups;  // kept by a change of whole master systems alone
@@ -230,6 +233,7 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     s.groups = project.Groups;
     s.groupsKept = true;
   }
+  s.loadNotes = project.file.loadInfo.lines.size();
   s.currentMaster = project.CurrentMaster;
   s.currentSlave = project.CurrentSlave;
   s.slaveWalkMaster = project.SlaveWalkMaster;
@@ -258,6 +262,7 @@ void ModelSnapshot::Restore() {
     project.ClipboardFilled = s.clipboardFilled;
   }
   if (s.groupsKept) project.Groups = std::move(s.groups);
+  if (project.file.loadInfo.lines.size() > s.loadNotes) project.file.loadInfo.lines.resize(s.loadNotes);
   project.CurrentMaster = s.currentMaster;
   project.CurrentSlave = s.currentSlave;
   project.SlaveWalkMaster = s.slaveWalkMaster;

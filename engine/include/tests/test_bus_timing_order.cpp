@@ -1,10 +1,12 @@
 // Under MultiMasterDP every master's token time holds the stations of the
-// bus's other master systems with their GSD files' timing. A station file
-// that one master system alone uses, installed only after the load, or the
-// catalog emptied under the open project, brings the token times of every
-// master system of the bus to what a load with the catalog as it stands
-// then gives: the same GETs, marks, InitMaster checksums, Project_Changed and
-// saved bytes, whichever came first, the project or its files.
+// bus's other master systems with their GSD files' timing. While a station
+// file that one master system alone uses is missing (installed only after
+// the load, or the catalog emptied under the open project), the token times
+// of every master system of the bus wait for it as the project file holds
+// them; its installation brings them to what a load with the catalog as it
+// stands then gives: the same GETs, marks, InitMaster checksums,
+// Project_Changed and saved bytes, whichever came first, the project or its
+// files.
 //
 // The demo files all have the station delays and slave interval a fresh GSD
 // entry has, which a calculation that forgot a file would count all the
@@ -41,6 +43,7 @@ std::vector<std::string> WithSlow() {
 // values, bus parameters, InitMaster checksum and marks; then the change
 // test and what a save writes.
 struct Outcome {
+  std::vector<std::string> busTimeNotes;  // the notes since the last read that name the bus times
   std::vector<std::string> answers;
   int32_t changed = -1;
   int32_t saveAnswer = 0;
@@ -127,6 +130,9 @@ class BusTimingOrder : public itest::SimulatedClient {
 
   Outcome Read() {
     Outcome o;
+    Buffer line;
+    for (int i = 0; i < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0; ++i)
+      if (line.Str().find("bus times") != std::string::npos) o.busTimeNotes.push_back(line.Str());
     for (int32_t pbNo = 1; pbNo <= 2; ++pbNo) {
       Buffer text;
       int32_t station = 0;
@@ -218,14 +224,93 @@ TEST_F(BusTimingOrder, TheBusTimesOfEveryMasterSystemFollowTheCatalogWhicheverCa
       EXPECT_EQ(LineDifference(other.saved, first.saved), "") << "the saved bytes";
     }
   }
-  // The made project comes back unchanged with its files; and the slow
-  // station's timing reaches the token time of the master system that does
-  // not hold it, else the roads above could not tell a calculation that
-  // forgot it.
+  // The made project comes back unchanged with its files, and so without
+  // the slow station's file, which only master system 2 uses: the token
+  // times of both wait for it, master system 1's as much as its own.
   ASSERT_EQ(firsts.size(), 3u);
-  EXPECT_EQ(firsts[0].changed, 0);
-  EXPECT_EQ(LineDifference(firsts[0].saved, made), "");
-  EXPECT_NE(firsts[0].answers[0], firsts[1].answers[0]) << "master system 1's bus parameters";
+  for (const size_t family : {0u, 1u, 2u}) {
+    SCOPED_TRACE(families[family].catalog);
+    EXPECT_EQ(firsts[family].changed, 0);
+    EXPECT_EQ(firsts[family].busTimeNotes, std::vector<std::string>{});
+    EXPECT_EQ(LineDifference(firsts[family].saved, made), "");
+    EXPECT_EQ(firsts[family].answers[0], firsts[0].answers[0]) << "master system 1's bus parameters";
+  }
+}
+
+// A change the bus times must count while the slow station's file is
+// missing (the bus's rate) counts without it, in every master system of the
+// bus, and says so; its installation then brings the file's timing with the
+// load's note. With the file there the same change gives master system 1
+// another token time: the slow station reaches it.
+TEST_F(BusTimingOrder, AChangeCountedWhileAFileIsMissingSaysWhichStationsItLeftOut) {
+  const std::string made = Made();
+  Start();
+  InstallFiles(WithSlow());
+  Load(made);
+  ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "4"), 1) << itest::LastErrorText();
+  const Outcome withFile = Read();
+
+  Start();
+  InstallFiles(kDemo);
+  Load(made);
+  ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "4"), 1) << itest::LastErrorText();
+  const Outcome without = Read();
+  EXPECT_NE(without.answers[0], withFile.answers[0]) << "master system 1's bus parameters";
+  ASSERT_EQ(without.busTimeNotes.size(), 2u) << Joined(without.busTimeNotes);
+  const std::string counted =
+      ", master: the bus times are counted without the timing of the stations whose GSD file is not installed (";
+  EXPECT_EQ(without.busTimeNotes[0].rfind(
+                "master system 1 (BusNo 0)" + counted + "master system 2 (BusNo 1) station 41 (ZEP0B1F.GSD)), ", 0),
+            0u)
+      << without.busTimeNotes[0];
+  EXPECT_EQ(without.busTimeNotes[1].rfind("master system 2 (BusNo 1)" + counted + "station 41 (ZEP0B1F.GSD)), ", 0), 0u)
+      << without.busTimeNotes[1];
+
+  InstallFiles({kSlow});
+  const Outcome brought = Read();
+  EXPECT_EQ(brought.answers, withFile.answers);
+  EXPECT_EQ(LineDifference(brought.saved, withFile.saved), "");
+  ASSERT_EQ(brought.busTimeNotes.size(), 2u) << Joined(brought.busTimeNotes);
+  EXPECT_NE(brought.busTimeNotes[0].find("the bus times are recalculated"), std::string::npos);
+}
+
+// A master system of another profile on a marked MultiMasterDP bus keeps
+// its own timing (its user-defined Tsl) down every road: a renewal of the
+// bus's token times, a station's file missing or brought, takes nothing of
+// it.
+TEST_F(BusTimingOrder, AMasterSystemOfAnotherProfileKeepsItsOwnTimingOnEveryRoad) {
+  std::string made = Made();
+  const size_t second = made.find("<PROFIBUS BusNo=\"1\"");
+  ASSERT_NE(second, std::string::npos);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"<Profile Value=\"2\"/>", "<Profile Value=\"3\"/>"},
+        {"<mRecord_Tsl Value=\"", "<mRecord_Tsl Value=\"2558\"/><!--"}}) {
+    const size_t at = made.find(from, second);
+    ASSERT_NE(at, std::string::npos) << from;
+    made.replace(at, from.size(), to);
+  }
+  // The old Tsl value stays behind in a comment.
+  const size_t comment = made.find("<!--", second);
+  made.replace(made.find("/>", comment), 2, "-->");
+  const std::vector<Road> roads = {{"every file installed first", WithSlow(), false, {}},
+                                   {"the slow station's file missing", kDemo, false, {}},
+                                   {"the slow station's file installed after the load", kDemo, false, {kSlow}},
+                                   {"the catalog emptied", WithSlow(), true, {}},
+                                   {"the catalog emptied and filled again", WithSlow(), true, WithSlow()}};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    Start();
+    InstallFiles(road.before);
+    Load(made);
+    if (road.emptied) {
+      EXPECT_EQ(PBCORE_DeInstallAll(), 1) << itest::LastErrorText();
+    }
+    InstallFiles(road.after);
+    EXPECT_EQ(MasterGet(2, PBMASTER_PROFILE), "3");
+    EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR).rfind("2558@", 0), 0u) << MasterGet(2, PBMASTER_BUSPAR);
+    const Outcome o = Read();
+    EXPECT_NE(o.saved.find("<mRecord_Tsl Value=\"2558\"/>"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -28,7 +28,15 @@ using itest::Buffer;
 using itest::ReadFile;
 using itest::WriteFile;
 
-constexpr const char* kCatalog[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
+// The demo files as shipped, then two station files of our own
+// (engine/include/tests/data): ZEP0B1F.GSD, whose station delay and slave
+// interval differ from a fresh GSD entry's at every rate, and ZEP0B1D.GSD, a
+// DP-V1 drive that states a diagnosis delay and the DP-V1 configuration check.
+// (At 45.45 kbit/s every demo station file's delay differs from a fresh
+// entry's.)
+constexpr const char* kCatalog[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD",
+                                    "ZEP0B13.GSD",  "ZEP0B1F.GSD", "ZEP0B1D.GSD"};
+constexpr size_t kDemoFiles = 5;
 
 enum class Road {
   CatalogFirst,
@@ -222,15 +230,21 @@ class CatalogOrder : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     fs::create_directories(folder / "GSD-before");
-    for (const char* file : kCatalog) {
-      const std::string text = ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
+    for (size_t i = 0; i < std::size(kCatalog); ++i) {
+      const char* file = kCatalog[i];
+      const std::string text =
+          ReadFile(i < kDemoFiles ? fs::path(itest::BinDir()) / "GSD" / file
+                                  : fs::path(itest::SourceDir()) / "engine/include/tests/data" / file);
       WriteFile(folder / "GSD-before" / file, text);
       WriteFile(catalog_ / file, revise_ ? revise_(file, text) : text);
     }
   }
 
-  void InstallAll(Outcome& notes, const fs::path& from = {}) {
+  // Every file of the catalog but the one taken away (missing_), unless
+  // `withMissing`.
+  void InstallAll(Outcome& notes, const fs::path& from = {}, bool withMissing = false) {
     for (const char* file : kCatalog) {
+      if (!withMissing && file == missing_) continue;
       Buffer path(((from.empty() ? catalog_ : from) / file).string());
       const int32_t answer = PBCORE_Install(&path.text);
       EXPECT_TRUE(answer == 1 || answer == PBCORE_INSTALLED_WITH_WARNING) << file << ": " << itest::LastErrorText();
@@ -265,7 +279,9 @@ class CatalogOrder : public itest::SimulatedClient {
     Outcome o;
     const bool revision = road == Road::RevisionAfterLoad || road == Road::RevisionOverTheOld;
     const bool catalogAfter = road == Road::LoadThenInstall || road == Road::SavedWhileItsFilesWereMissing;
-    if (!catalogAfter) InstallAll(o, revision ? folder / "GSD-before" : "");
+    // A file taken away is there at first only where the catalog is emptied
+    // under the project.
+    if (!catalogAfter) InstallAll(o, revision ? folder / "GSD-before" : "", road == Road::CatalogRefilled);
     if (road == Road::LoadIntoAnotherProject) {
       Outcome before;
       Load(other, before);
@@ -284,6 +300,11 @@ class CatalogOrder : public itest::SimulatedClient {
       EXPECT_EQ(PBCORE_DeInstallAll(), 1);
     }
     if (road != Road::CatalogFirst && road != Road::LoadIntoAnotherProject) InstallAll(o);
+    if (!missing_.empty() && bringMissing_) {
+      Buffer path((catalog_ / missing_).string());
+      EXPECT_EQ(PBCORE_Install(&path.text), 1) << missing_ << ": " << itest::LastErrorText();
+      ReadNotes(o);
+    }
     for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
       Buffer name;
       int32_t station = 0;
@@ -322,6 +343,50 @@ class CatalogOrder : public itest::SimulatedClient {
       EXPECT_EQ(other.saveAnswer, first.saveAnswer);
       EXPECT_EQ(Difference(Lines(other.saved), Lines(first.saved)), "");
     }
+  }
+
+  // Each station's GSD file taken away in turn, the project file whole: down
+  // every road the bus times wait for it as the project file holds them, so
+  // the bus parameters, what a save writes and Project_Changed are the load's
+  // with every file, and so is every road where the file comes at the end,
+  // without a note of a change.
+  // (`only` names the files to take away; none: every station's.)
+  void ExpectEveryStationFileWaits(const std::string& what, const std::string& bytes,
+                                   const std::set<std::string>& only = {}) {
+    SCOPED_TRACE(what);
+    const Outcome all = Run(bytes, Road::CatalogFirst);
+    const auto busTimes = [](const Outcome& o) {
+      std::vector<std::string> lines;
+      const std::string busParameters = "property " + std::to_string(PBMASTER_BUSPAR) + " = ";
+      for (const std::string& answer : o.answers)
+        if (answer.find(busParameters) != std::string::npos) lines.push_back(answer);
+      return lines;
+    };
+    ASSERT_FALSE(busTimes(all).empty());
+    std::set<std::string> files;
+    for (size_t at = bytes.find("<Slave>"); at != std::string::npos; at = bytes.find("<Slave>", at + 1)) {
+      const size_t name = bytes.find("<GSDFileName Value=\"", at) + 20;
+      files.insert(bytes.substr(name, bytes.find('"', name) - name));
+    }
+    ASSERT_GT(files.size(), 3u);
+    for (const std::string& file : only.empty() ? files : only) {
+      ASSERT_TRUE(files.contains(file)) << file;
+      for (const bool brought : {false, true}) {
+        missing_ = file;
+        bringMissing_ = brought;
+        for (const Road road : {Road::CatalogFirst, Road::LoadThenInstall, Road::CatalogRefilled,
+                                Road::LoadIntoAnotherProject, Road::SavedWhileItsFilesWereMissing}) {
+          SCOPED_TRACE(file + (brought ? " missing, installed at the end; " : " missing; ") + RoadName(road));
+          const Outcome o = Run(bytes, road);
+          EXPECT_EQ(Difference(busTimes(o), busTimes(all)), "");
+          EXPECT_EQ(o.changed, all.changed) << "Project_Changed";
+          EXPECT_EQ(Difference(Lines(o.saved), Lines(all.saved)), "");
+          EXPECT_EQ(Difference(ChangeLines(o), ChangeLines(all)), "");
+        }
+      }
+    }
+    missing_.clear();
+    bringMissing_ = false;
   }
 
   // Master system 1 made through the calls with the demo catalog: the demo
@@ -387,8 +452,11 @@ class CatalogOrder : public itest::SimulatedClient {
   // Two master systems made through the calls with the demo catalog, with
   // what each kind of element holds: names, groups, a moved memory place,
   // tags on both directions, a DP-V1 drive, a modular station, a master system
-  // of the user-defined profile.
-  std::string RichProject() {
+  // of the user-defined profile. With `ownFiles` also the stations of the
+  // files of our own; with `slowRate` master system 2 keeps the single-master
+  // profile at 45.45 kbit/s, where a fresh GSD entry's station delay is not
+  // the files'.
+  std::string RichProject(bool ownFiles = false, bool slowRate = false) {
     const auto masterSet = [](int32_t pbNo, int32_t id, const std::string& value) {
       Buffer text(value);
       EXPECT_EQ(PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text), 1)
@@ -428,8 +496,18 @@ class CatalogOrder : public itest::SimulatedClient {
     slaveSet(SLAVE_DPV1_DATA, "0@1");
     add(1, 6, "ZEP0B13.GSD");
     EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), 1) << itest::LastErrorText();
-    masterSet(2, PBMASTER_PROFILE, "3");
-    masterSet(2, PBMASTER_BUSPAR, "400@12@160@1@2@20@4@100@0@30000@70000");
+    if (ownFiles) {
+      add(1, 7, "ZEP0B1F.GSD");
+      add(1, 8, "ZEP0B1D.GSD");
+      EXPECT_EQ(PBCORE_AddSlaveModule(1, 2), 1) << itest::LastErrorText();
+      slaveSet(SLAVE_DPV1_ACTIVATE, "1");
+    }
+    if (slowRate) {
+      masterSet(2, PBMASTER_BAUD, "11");
+    } else {
+      masterSet(2, PBMASTER_PROFILE, "3");
+      masterSet(2, PBMASTER_BUSPAR, "400@12@160@1@2@20@4@100@0@30000@70000");
+    }
     add(2, 4, "ZEP0B11.GSD");
     EXPECT_EQ(PBCORE_AddSlaveModule(2, 5), 2) << itest::LastErrorText();
     int32_t place = 20;
@@ -441,6 +519,8 @@ class CatalogOrder : public itest::SimulatedClient {
   }
 
   fs::path catalog_;
+  std::string missing_;        // a file taken away from every installation of the catalog but the first
+  bool bringMissing_ = false;  // installed at the end of the road
   std::function<std::string(const std::string&, std::string)> revise_;
 };
 
@@ -704,6 +784,56 @@ TEST_F(CatalogOrder, EveryElementLeftOutOpensAlikeOnEveryRoad) {
   EXPECT_NE(offsets.saved.find("<Adressing_Offset_Outp Value=\"32\"/>"), std::string::npos);
 }
 
+// The stations of the files of our own: a drive's diagnosis delay and
+// configuration check left out are its file's (3 and 1, which no demo file
+// states), each filled from it on every road; and each station's file taken
+// away in turn leaves the bus times as the project file holds them, at
+// 1.5 Mbit/s as at 45.45 kbit/s (ZEP0B11.GSD's delay 60 where a fresh GSD
+// entry has 400).
+TEST_F(CatalogOrder, WhatOurOwnStationFilesGiveWaitsForThemOnEveryRoad) {
+  revise_ = nullptr;
+  Start();
+  Outcome ignored;
+  InstallAll(ignored);
+  const std::string own = RichProject(true);
+  const size_t drive = own.find("<Address Value=\"8\"/>");
+  ASSERT_NE(drive, std::string::npos);
+  const std::string driveElement = own.substr(drive, own.find("</Slave>", drive) - drive);
+  EXPECT_NE(driveElement.find("<Diag_Update_Delay Value=\"3\"/>"), std::string::npos) << driveElement;
+  EXPECT_NE(driveElement.find("<Check_Cfg_Mode_DPV1 Value=\"1\"/>"), std::string::npos) << driveElement;
+  // Each left out while the other holds what it holds (the diagnosis delay
+  // one the file does not state; the configuration check follows the file's
+  // DP-V1 settings): the one waits for its file, the other is saved and kept.
+  struct Waiting {
+    const char* leftOut;
+    const char* filled;  // what the file gives it
+    const char* other;
+    const char* kept;
+  };
+  for (const Waiting& w : {Waiting{"Diag_Update_Delay", "<Diag_Update_Delay Value=\"3\"/>", "Check_Cfg_Mode_DPV1",
+                                   "<Check_Cfg_Mode_DPV1 Value=\"1\"/>"},
+                           Waiting{"Check_Cfg_Mode_DPV1", "<Check_Cfg_Mode_DPV1 Value=\"1\"/>", "Diag_Update_Delay",
+                                   "<Diag_Update_Delay Value=\"5\"/>"}}) {
+    const std::string kept = w.kept;
+    const size_t quote = kept.find('"') + 1;
+    const std::string bytes =
+        Edited(Edited(own, 8, w.other, kept.substr(quote, kept.rfind('"') - quote)), 8, w.leftOut, std::nullopt);
+    ExpectEveryRoadAlike(std::string(w.leftOut) + " of the drive left out", bytes,
+                         {Road::LoadThenInstall, Road::CatalogRefilled, Road::LoadIntoAnotherProject,
+                          Road::SavedWhileItsFilesWereMissing});
+    const Outcome o = Run(bytes, Road::SavedWhileItsFilesWereMissing);
+    const size_t at = o.saved.find("<Address Value=\"8\"/>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string element = o.saved.substr(at, o.saved.find("</Slave>", at) - at);
+    EXPECT_NE(element.find(w.filled), std::string::npos) << element;
+    EXPECT_NE(element.find(w.kept), std::string::npos) << element;
+  }
+  ExpectEveryStationFileWaits("each station's file missing", own);
+  Start();
+  InstallAll(ignored);
+  ExpectEveryStationFileWaits("ZEP0B11.GSD missing at 45.45 kbit/s", RichProject(true, true), {"ZEP0B11.GSD"});
+}
+
 // The module whose configuration bytes the file lacks takes its file's
 // module's, and keeps the memory places the file holds, whichever came
 // first: no mark, a save without a warning.
@@ -717,7 +847,31 @@ TEST_F(CatalogOrder, AModuleWithoutItsBytesKeepsItsPlacesWhenItsFileComesLater) 
   const size_t cfg = rich.find("<CfgData Value=\"0x11 0x21\"/>", module);
   ASSERT_NE(cfg, std::string::npos);
   rich.erase(cfg, rich.find('>', cfg) + 1 - cfg);
-  for (const Road road : {Road::CatalogFirst, Road::LoadThenInstall}) {
+  // And the encoder's module, whose output place is none.
+  const size_t encoder = rich.find("<Name Value=\"Position 32 bit\"/>");
+  ASSERT_NE(encoder, std::string::npos);
+  const size_t encoderCfg = rich.find("<CfgData ", encoder);
+  rich.erase(encoderCfg, rich.find('>', encoderCfg) + 1 - encoderCfg);
+  // Saved while the files are missing, the places are written as read: their
+  // ends wait for the bytes.
+  Start();
+  Outcome waiting;
+  Load(rich, waiting);
+  Buffer save((folder / "waiting.xml").string() + "@" + catalog_.string() + "@3.1.0");
+  EXPECT_GE(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+  const std::string saved = ReadFile(save.Str());
+  const size_t io = saved.find("<Name Value=\"16 DI / 16 DO\"/>", saved.find("<Address Value=\"3\"/>"));
+  ASSERT_NE(io, std::string::npos);
+  const std::string ioModule = saved.substr(io, saved.find("</Module>", io) - io);
+  EXPECT_EQ(ioModule.find("<CfgData Value=\"0x11 0x21\"/>"), std::string::npos) << ioModule;
+  EXPECT_NE(ioModule.find("<InputDPRAddress Value=\"0..1\"/>"), std::string::npos) << ioModule;
+  EXPECT_NE(ioModule.find("<OutputDPRAddress Value=\"0..1\"/>"), std::string::npos) << ioModule;
+  const size_t position = saved.find("<Name Value=\"Position 32 bit\"/>");
+  ASSERT_NE(position, std::string::npos);
+  const std::string positionModule = saved.substr(position, saved.find("</Module>", position) - position);
+  EXPECT_NE(positionModule.find("<InputDPRAddress Value=\"22..25\"/>"), std::string::npos) << positionModule;
+  EXPECT_NE(positionModule.find("<OutputDPRAddress Value=\"-\"/>"), std::string::npos) << positionModule;
+  for (const Road road : {Road::CatalogFirst, Road::LoadThenInstall, Road::SavedWhileItsFilesWereMissing}) {
     SCOPED_TRACE(RoadName(road));
     const Outcome o = Run(rich, road);
     EXPECT_EQ(o.saveAnswer, 0) << itest::LastErrorText();

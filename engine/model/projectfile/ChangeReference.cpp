@@ -11,14 +11,12 @@ namespace pb {
 
 namespace {
 
-// The references that stand for the project as it is now take `now`, its
+// The reference that stands for the project as it is now takes `now`, its
 // document's CRC.
 void WriteOutReferencesOfNow(ModelEngine& engine, uint32_t now) {
   ProjectFileState& file = engine.project.file;
   if (file.saved && file.referenceIsNow) file.saved->projectCrc = now;
-  if (file.saved && file.timingReferenceIsNow) file.crcWithTimingMissing = now;
   file.referenceIsNow = false;
-  file.timingReferenceIsNow = false;
 }
 
 // The CRC kept where no call changed the project or the library since it
@@ -34,7 +32,7 @@ uint32_t KeptDocumentCrc(ModelEngine& engine) {
 
 void WriteOutReferencesOfNow(ModelEngine& engine) {
   const ProjectFileState& file = engine.project.file;
-  if (!file.referenceIsNow && !file.timingReferenceIsNow) return;
+  if (!file.referenceIsNow) return;
   WriteOutReferencesOfNow(engine, file.saved ? KeptDocumentCrc(engine) : 0);
 }
 
@@ -74,20 +72,13 @@ bool ProjectWroteItsReferenceWhenLastAsked(ModelEngine& engine) {
   return file.referenceIsNow || KeptDocumentCrc(engine) == file.saved->projectCrc;
 }
 
-bool TimingReferenceStands(ModelEngine& engine) {
-  const ProjectFileState& file = engine.project.file;
-  if (!file.saved) return false;
-  if (file.timingReferenceIsNow) return true;
-  return file.crcWithTimingMissing && KeptDocumentCrc(engine) == *file.crcWithTimingMissing;
-}
-
 void CatalogChangedNothingWritten(ModelEngine& engine, uint64_t libraryChangesBefore) {
   ProjectFileState::DocumentCrcKept& kept = engine.project.file.documentCrc;
   if (kept.known && kept.revision == engine.project.file.revision && kept.libraryChanges == libraryChangesBefore)
     kept.libraryChanges = engine.gsd.libraryChanges;
 }
 
-bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefore, bool timingHeld) {
+bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefore) {
   ProjectFileState& file = engine.project.file;
   ProjectFileState::DocumentCrcKept& kept = file.documentCrc;
   if (!file.saved || !file.revisionTracked || !kept.known || kept.revision != file.revision ||
@@ -102,18 +93,13 @@ bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefor
     }
   }
   kept.libraryChanges = engine.gsd.libraryChanges;
-  if (timingHeld) {
-    file.crcWithTimingMissing = kept.crc;
-    file.timingReferenceIsNow = false;
-  }
   return true;
 }
 
-void CatalogChangeTaken(ModelEngine& engine, bool unchanged, bool timingHeld) {
+void CatalogChangeTaken(ModelEngine& engine, bool unchanged) {
   ProjectFileState& file = engine.project.file;
   ++file.revision;
   file.referenceIsNow = unchanged && file.saved.has_value();
-  file.timingReferenceIsNow = timingHeld && file.saved.has_value();
   // Without the barrier nothing writes them out before the next change.
   if (!file.revisionTracked) WriteOutReferencesOfNow(engine);
 }
@@ -121,7 +107,6 @@ void CatalogChangeTaken(ModelEngine& engine, bool unchanged, bool timingHeld) {
 void ProjectReplacedByLoad(ModelEngine& engine) {
   ProjectFileState& file = engine.project.file;
   file.referenceIsNow = false;
-  file.timingReferenceIsNow = false;
   ++file.revision;
 }
 

@@ -41,9 +41,6 @@ bool ProjectWritesItsReference(ModelEngine& engine);
 // The same, where the CRC kept serves while no call changed the project or
 // the library since it was written out (the catalog changes' ask).
 bool ProjectWroteItsReferenceWhenLastAsked(ModelEngine& engine);
-// Whether the bus times held while a station's timing is missing still
-// stand for the project (crcWithTimingMissing); the CRC kept serves as above.
-bool TimingReferenceStands(ModelEngine& engine);
 
 // A catalog change that changed nothing the project writes (no master
 // system names the file): a CRC kept before it (with the library's count of
@@ -53,18 +50,16 @@ void CatalogChangedNothingWritten(ModelEngine& engine, uint64_t libraryChangesBe
 // After a catalog change the project followed without changing anything it
 // writes: the CRC kept from before it (the library then at
 // `libraryChangesBefore`) is the project's still, and the references stand
-// as they stood; with `timingHeld`, the bus times held while a timing is
-// missing stand for the project as it is. So the next change writes nothing
-// out for them. False, with nothing done, where no CRC was kept for the
-// project as it was: the change is then CatalogChangeTaken's.
-bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefore, bool timingHeld);
+// as they stood. So the next change writes nothing out for them. False, with
+// nothing done, where no CRC was kept for the project as it was: the change
+// is then CatalogChangeTaken's.
+bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefore);
 
 // After a catalog change that changed what the project writes, as a load
 // with the catalog as it is now would read it: the count moves on, and
 // (`unchanged`) the project as it is now is the change test's reference,
-// (`timingHeld`) the reference of the bus times held while a timing is
-// missing. Neither is written out before a call changes the project.
-void CatalogChangeTaken(ModelEngine& engine, bool unchanged, bool timingHeld);
+// not written out before a call changes the project.
+void CatalogChangeTaken(ModelEngine& engine, bool unchanged);
 
 // A load that replaces the project's references (and changes the project):
 // the count moves on; nothing stands for the project as it was.

@@ -115,11 +115,15 @@ void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
   }
   element.Break();
   module.AnalyzeCfgData();
-  // Without its bytes a module's places are the starts it was read with.
-  const uint32_t inputs = module.CfgDataMissing ? 1 : module.InputBytes;
-  const uint32_t outputs = module.CfgDataMissing ? 1 : module.OutputBytes;
-  WriteTextValue(element, "InputDPRAddress", RangeText(module.InputDPRAddress, inputs));
-  WriteTextValue(element, "OutputDPRAddress", RangeText(module.OutputDPRAddress, outputs));
+  // Without its bytes a module's places are written as they were read (their
+  // ends wait for the bytes), where they start there still.
+  const auto place = [&module](size_t i, int32_t start, uint32_t count) {
+    if (!module.CfgDataMissing) return RangeText(start, count);
+    const std::string& read = module.DPRAddressTextsRead[i];
+    return !read.empty() && ParseRangeText(read) == start ? read : RangeText(start, 1);
+  };
+  WriteTextValue(element, "InputDPRAddress", place(0, module.InputDPRAddress, module.InputBytes));
+  WriteTextValue(element, "OutputDPRAddress", place(1, module.OutputDPRAddress, module.OutputBytes));
 }
 
 namespace {
@@ -208,8 +212,10 @@ bool ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
       ReadTagInto(module.m_OutputTagList, child, loadInfo, "output", notes);
     } else if (name == "InputDPRAddress") {
       module.InputDPRAddress = RangeStart(child);
+      module.DPRAddressTextsRead[0] = Utf8ToLatin1(RawValue(child));
     } else if (name == "OutputDPRAddress") {
       module.OutputDPRAddress = RangeStart(child);
+      module.DPRAddressTextsRead[1] = Utf8ToLatin1(RawValue(child));
     }
   }
   // A range's end follows from the configuration bytes, which a save writes it

@@ -3,14 +3,10 @@
 // report (legacy tag types it translated), and where a load reports its progress.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include "model/MasterParameterBlock.h"
 
 #include "pbcore.h"
 
@@ -34,9 +30,6 @@ struct SavedProjectFile {
   uint32_t projectCrc = 0;
 };
 
-// Bus times as a master system held them: its parameter block and watchdog.
-using HeldBusTimes = std::pair<MasterParameterBlock, uint32_t>;
-
 struct ProjectFileState {
   // Program version that wrote (or last saved) the project; empty until the first
   // remembered save with a version or a load of a file with one. Older versions
@@ -51,22 +44,13 @@ struct ProjectFileState {
   // every master system since.
   std::optional<SavedProjectFile> saved;
   LoadInfoList loadInfo;
-  // By slot: the bus times a master system held when the timing of one of
-  // its stations went missing (a load before the station's file, the
-  // catalog emptied), since the last load or save. Once the files are there
-  // the catalog step weighs its bus times against these, as a load with the
-  // files installed weighs them against the file's.
-  std::array<std::optional<HeldBusTimes>, 16> busTimesBeforeTimingMissing;
-  // The CRC-32 of the project's document when those were last taken or
-  // followed: they stand for the project only while it is unchanged since.
-  std::optional<uint32_t> crcWithTimingMissing;
   // What keeps the change test's references cheap (ChangeReference.h): the
   // count of the calls that may have changed the project, counted once the
   // first call came through the calls' barrier; the CRC of the saved file's
   // document as the project wrote it at a count, with the library's changes
-  // then; and whether the change test's reference (saved->projectCrc) and
-  // crcWithTimingMissing stand for the project as it is now, not written out
-  // until a call is about to change it.
+  // then; and whether the change test's reference (saved->projectCrc) stands
+  // for the project as it is now, not written out until a call is about to
+  // change it.
   uint64_t revision = 0;
   bool revisionTracked = false;
   struct DocumentCrcKept {
@@ -76,7 +60,6 @@ struct ProjectFileState {
     uint32_t crc = 0;
   } documentCrc;
   bool referenceIsNow = false;
-  bool timingReferenceIsNow = false;
   // The caller's callback for the progress of its loads; none when null.
   PbcoreLoadProgress loadProgress = nullptr;
   void* loadProgressContext = nullptr;

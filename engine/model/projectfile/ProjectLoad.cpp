@@ -29,7 +29,7 @@
 #include "model/ProjectRules.h"
 #include "model/SlavePositions.h"
 #include "model/TagNameIndex.h"
-#include "model/projectfile/CatalogInLine.h"
+#include "model/catalogstep/CatalogInLine.h"
 #include "model/projectfile/ChangeReference.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
@@ -679,17 +679,13 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   ProjectReplacedByLoad(engine);
   masters.PutIntoProject();
   // The bus times as the file holds them, before a multi-master bus is recalculated.
-  // A master system a station of which has no GSD file installed has no
-  // bus times to weigh them against: they are held until its files come, and
-  // the catalog step weighs them then (BusTimingKnown).
+  // A master system a station of which has no GSD file installed keeps them:
+  // they wait for the file (GsdWaits.h).
   std::array<std::optional<HeldBusTimes>, kMasterSlotCount> timesAsRead;
-  file.busTimesBeforeTimingMissing = {};
-  file.crcWithTimingMissing.reset();
   for (size_t i = 0; i < read.size(); ++i) {
     if (!read[i]) continue;
     const MasterRecord& master = engine.project.Masters[i];
-    (BusTimingKnown(engine, master) ? timesAsRead : file.busTimesBeforeTimingMissing)[i].emplace(master.Block,
-                                                                                                 master.StoredWatchdog);
+    timesAsRead[i].emplace(master.Block, master.StoredWatchdog);
   }
   // Every note of the reading says what the load changed on the way (a text
   // cut, a value read as another); the step's notes say what it took from
@@ -715,13 +711,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // however it spelled its characters; where the load changed something (its
   // notes say what), it stays changed until a save writes it.
   file.saved->projectCrc = crc;
-  const bool timingMissing = std::any_of(file.busTimesBeforeTimingMissing.begin(),
-                                         file.busTimesBeforeTimingMissing.end(), [](const auto& t) { return t; });
-  if (!changedByLoad || timingMissing) {
-    const uint32_t asLoaded = SavedDocumentCrc(engine);
-    if (!changedByLoad) file.saved->projectCrc = asLoaded;
-    if (timingMissing) file.crcWithTimingMissing = asLoaded;
-  }
+  if (!changedByLoad) file.saved->projectCrc = SavedDocumentCrc(engine);
   WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;
   return answer;

@@ -358,10 +358,7 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     engine.project.file.SavedProjectCrc = crc.Value();
     engine.project.file.savedCrcKnown = true;
     engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion, crc.Value()};
-    engine.project.file.busTimesBeforeTimingMissing = {};
-    engine.project.file.crcWithTimingMissing.reset();
     engine.project.file.referenceIsNow = false;
-    engine.project.file.timingReferenceIsNow = false;
     // What it wrote is the project's document with these fields.
     KeepSavedDocumentCrc(engine, crc.Value());
   }

@@ -1,21 +1,29 @@
-// One step brings master systems in line with the GSD files installed now:
-// the load takes it for the master systems it read, and every change of the
-// catalog with a project open takes it for those the change concerns. So a
-// project answers, marks, notes and saves the same whether its files were
-// installed before the load or after it, or emptied and installed again.
+// The catalog step, no matter of the project file: one step brings master
+// systems in line with the GSD files installed now. The load takes it for the
+// master systems it read, and every change of the catalog with a project open
+// takes it for those the change concerns (CatalogChange.h). So a project
+// answers, marks, notes and saves the same whether its files were installed
+// before the load or after it, or emptied and installed again. What waits for
+// a missing file until this step brings it in line: GsdWaits.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "model/MasterParameterBlock.h"
 #include "model/ProjectRules.h"
-#include "model/projectfile/ProjectFileState.h"
 
 namespace pb {
+
+// Bus times as a master system held them: its parameter block and watchdog
+// (what a note of their change weighs the new ones against).
+using HeldBusTimes = std::pair<MasterParameterBlock, uint32_t>;
 
 struct ModelEngine;
 

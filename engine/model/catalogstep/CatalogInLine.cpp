@@ -1,4 +1,4 @@
-#include "model/projectfile/CatalogInLine.h"
+#include "model/catalogstep/CatalogInLine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -192,8 +192,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   }
   // The stations' timing comes from their files: the bus times follow, on
   // every master system that shares a bus with one touched.
-  FollowStationChange(engine);
-  BringBusTimesInLine(engine, touched);
+  BusTimesFollowCatalog(engine, touched);
   for (size_t i = 0; i < masters.size(); ++i)
     if (masters[i].IsUsed() && headsBefore[i] != head(masters[i])) result.rewritten = true;
   for (size_t i = 0; i < masters.size(); ++i) {

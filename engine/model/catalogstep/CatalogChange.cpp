@@ -1,4 +1,4 @@
-#include "model/projectfile/CatalogChange.h"
+#include "model/catalogstep/CatalogChange.h"
 
 #include <algorithm>
 #include <array>
@@ -14,32 +14,23 @@
 #include "model/KeptRules.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
-#include "model/projectfile/CatalogInLine.h"
+#include "model/catalogstep/CatalogInLine.h"
 #include "model/projectfile/ChangeReference.h"
 
 namespace pb {
 
 namespace {
 
-// Where the project stood before a catalog change: as loaded or saved, and
-// whether the bus times held while a station's timing is missing still
-// stand for it.
+// Where the project stood before a catalog change: as loaded or saved.
 struct ReferenceBefore {
   bool unchanged = false;
-  bool timingHeldStands = false;
 };
 
 ReferenceBefore TakeReferenceBefore(ModelEngine& engine) {
   ReferenceBefore before;
   if (!engine.project.file.saved) return before;
   before.unchanged = ProjectWroteItsReferenceWhenLastAsked(engine);
-  before.timingHeldStands = TimingReferenceStands(engine);
   return before;
-}
-
-bool AnyTimingMissing(const ProjectFileState& file) {
-  return std::any_of(file.busTimesBeforeTimingMissing.begin(), file.busTimesBeforeTimingMissing.end(),
-                     [](const std::optional<HeldBusTimes>& t) { return t.has_value(); });
 }
 
 std::vector<size_t> AllSlots() {
@@ -52,22 +43,19 @@ std::vector<size_t> AllSlots() {
 // reference where the project was as loaded or saved before (`unchanged`):
 // what the step changed that a note names stays a change until a save
 // writes it, as what a load changes does; what it took without a note (a
-// model name, a value no project file holds, bus times counted without a
-// station's timing) is what a load with the catalog as it is now takes, and
-// leaves the project unchanged. The bus times held while a timing is missing
-// stand on where they stood before.
+// model name, a value no project file holds) is what a load with the
+// catalog as it is now takes, and leaves the project unchanged. Bus times
+// that wait for a station's file stand as they stood (GsdWaits.h).
 // A step that changed nothing the project writes (`wroteTheSame`, the
 // library at `libraryBefore` before the change) leaves the references as
 // they stood, the CRC kept from before serving for them: the next change
 // writes nothing out for them.
-void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bool heldStillStand,
-                           bool wroteTheSame = false, uint64_t libraryBefore = 0) {
+void FollowedCatalogChange(ModelEngine& engine, bool unchanged, bool changed, bool wroteTheSame = false,
+                           uint64_t libraryBefore = 0) {
   ProjectFileState& file = engine.project.file;
   if (file.saved && unchanged && changed && file.savedCrcKnown) file.saved->projectCrc = file.SavedProjectCrc;
-  const bool follow = file.saved && heldStillStand && AnyTimingMissing(file);
-  if (!follow) file.crcWithTimingMissing.reset();
-  if (wroteTheSame && CatalogChangeWroteTheSame(engine, libraryBefore, follow)) return;
-  CatalogChangeTaken(engine, unchanged && !changed, follow);
+  if (wroteTheSame && CatalogChangeWroteTheSame(engine, libraryBefore)) return;
+  CatalogChangeTaken(engine, unchanged && !changed);
 }
 
 // Letter case ignored, as the library looks names up.
@@ -118,19 +106,13 @@ void FollowInstall(ModelEngine& engine, const std::string& installed, const Refe
   const InstalledFile what{installed, std::move(brokenBefore)};
   auto& masters = engine.project.Masters;
   ProjectFileState& file = engine.project.file;
-  // Weighed against what each master system holds; one whose stations'
-  // timing comes back against what it held before that went missing, as a
-  // load with the files there weighs the file's, while the project is as it
-  // was then. One whose timing is still missing is not weighed: its bus
-  // times are not its files' yet.
+  // Weighed against what each master system holds: bus times that waited
+  // for a station's file are what the project file held, as a load with the
+  // files there weighs the file's. One whose timing is still missing goes on
+  // waiting, its times as they are.
   std::array<std::optional<HeldBusTimes>, kMasterSlotCount> held;
-  for (size_t i = 0; i < masters.size(); ++i) {
-    if (!masters[i].IsUsed() || !BusTimingKnown(engine, masters[i])) continue;
-    std::optional<HeldBusTimes>& before = file.busTimesBeforeTimingMissing[i];
-    held[i] =
-        reference.timingHeldStands && before ? *before : HeldBusTimes{masters[i].Block, masters[i].StoredWatchdog};
-    before.reset();
-  }
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (masters[i].IsUsed()) held[i] = HeldBusTimes{masters[i].Block, masters[i].StoredWatchdog};
   CatalogStepResult step;
   {
     CursorGuard cursor(engine);
@@ -138,8 +120,8 @@ void FollowInstall(ModelEngine& engine, const std::string& installed, const Refe
   }
   DropUnreadNotes(file.loadInfo, step.mended);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
-  FollowedCatalogChange(engine, reference.unchanged, step.changed, reference.timingHeldStands,
-                        replacedEntryAt && !step.changed && !step.rewritten, replacedEntryAt.value_or(0));
+  FollowedCatalogChange(engine, reference.unchanged, step.changed, replacedEntryAt && !step.changed && !step.rewritten,
+                        replacedEntryAt.value_or(0));
 }
 
 // What each master system would be marked for once its installed files are
@@ -205,21 +187,17 @@ int32_t RemoveFromCatalog(ModelEngine& engine, std::string_view fileName) {
     return result;
   }
   // Named but not counted as used: the stations keep what they hold,
-  // marked, and the bus times follow the library.
+  // marked, and the bus times wait for the file.
   std::vector<size_t> slots;
   for (size_t i = 0; i < named.size(); ++i)
     if (named[i]) slots.push_back(i);
-  BringBusTimesInLine(engine, slots);
-  CatalogChangeTaken(engine, false, false);
+  BusTimesFollowCatalog(engine, slots);
+  CatalogChangeTaken(engine, false);
   return result;
 }
 
 int32_t EmptyCatalog(ModelEngine& engine) {
   ProjectFileState& file = engine.project.file;
-  auto& masters = engine.project.Masters;
-  std::array<bool, kMasterSlotCount> timingKnown{};
-  for (size_t i = 0; i < masters.size(); ++i)
-    timingKnown[i] = masters[i].IsUsed() && BusTimingKnown(engine, masters[i]);
   const std::array<std::vector<std::string>, kMasterSlotCount> goingMissing = MarksOfFilesGoingMissing(engine);
   const bool project = std::any_of(goingMissing.begin(), goingMissing.end(), [](const auto& m) { return !m.empty(); });
   const ReferenceBefore reference = project ? TakeReferenceBefore(engine) : ReferenceBefore{};
@@ -230,18 +208,14 @@ int32_t EmptyCatalog(ModelEngine& engine) {
     CatalogChangedNothingWritten(engine, libraryBefore);
     return result;
   }
-  // Those held before stand while the project is as it was then.
-  if (!reference.timingHeldStands) file.busTimesBeforeTimingMissing = {};
-  for (size_t i = 0; i < masters.size(); ++i)
-    if (timingKnown[i] && masters[i].IsUsed() && !BusTimingKnown(engine, masters[i]))
-      file.busTimesBeforeTimingMissing[i].emplace(masters[i].Block, masters[i].StoredWatchdog);
-  BringBusTimesInLine(engine, AllSlots());
+  // The bus times wait for the files, as they stand.
+  BusTimesFollowCatalog(engine, AllSlots());
   // Noted as a load without them notes them.
   for (size_t i = 0; i < goingMissing.size(); ++i)
     for (const std::string& line : goingMissing[i]) file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + line);
-  // Counted without its stations' timing now, as a load with the catalog as
-  // it is would count them: unchanged then too.
-  FollowedCatalogChange(engine, reference.unchanged, false, true);
+  // Waiting for its files, as a load with the catalog as it is would read it:
+  // unchanged then too.
+  FollowedCatalogChange(engine, reference.unchanged, false);
   return result;
 }
 

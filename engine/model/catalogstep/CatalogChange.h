@@ -37,8 +37,8 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path);
 int32_t RemoveFromCatalog(ModelEngine& engine, std::string_view fileName);
 
 // Empties the catalog: 1. Each station keeps what it holds, marked while its
-// file is missing; each master system whose stations' timing goes missing
-// keeps the bus times it held, for the step that follows the files' return.
+// file is missing; the bus times of each master system whose stations'
+// timing goes missing wait for the files as they stand (GsdWaits.h).
 int32_t EmptyCatalog(ModelEngine& engine);
 
 }  // namespace pb
