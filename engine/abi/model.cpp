@@ -17,7 +17,7 @@
 #include "model/Slaves.h"
 #include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
-#include "model/projectfile/CatalogInLine.h"
+#include "model/catalogstep/CatalogInLine.h"
 #include "model/projectfile/ChangeReference.h"
 #include "state/Engine.h"
 
