@@ -1451,7 +1451,7 @@ class BusViewMendsTest : public QObject {
 
   // The DP-V1 page of a station whose GSD file is missing shows the DP-V1
   // settings the project holds: its activation on, the diagnostic alarm on,
-  // 4 alarms in total. It offers no change the station cannot take without
+  // 4 alarms in total, the diagnostic update delay 0. It offers no change the station cannot take without
   // its file (a click on the activation changes nothing), and OK leaves the
   // project as it was.
   void theDpv1PageOfAStationWithoutItsFileShowsWhatTheProjectHolds() {
@@ -1484,29 +1484,30 @@ class BusViewMendsTest : public QObject {
     Boxes().shown.clear();
     QStringList shown;
     QStringList enabled;
-    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
-                                         [&shown, &enabled](PropertyDPSlave& d) {
-                                           d.PropertyDPSlaveTab->setCurrentIndex(2);
-                                           SlaveDpv1Page& page = *d.Dpv1;
-                                           shown << QStringLiteral("tab %1").arg(d.PropertyDPSlaveTab->isTabEnabled(2))
-                                                 << QStringLiteral("active %1").arg(page.chkActivateDPV1->isChecked())
-                                                 << QStringLiteral("diagnostic %1").arg(page.Alarm[0]->isChecked())
-                                                 << QStringLiteral("process %1").arg(page.Alarm[1]->isChecked())
-                                                 << page.cmbMaximumActiveAlarm->currentText().trimmed();
-                                           QTest::mouseClick(page.chkActivateDPV1, Qt::LeftButton);
-                                           shown << QStringLiteral("clicked %1").arg(page.chkActivateDPV1->isChecked());
-                                           for (QWidget* w : page.findChildren<QWidget*>())
-                                             if (w->isEnabled() && (qobject_cast<QAbstractButton*>(w) != nullptr ||
-                                                                    qobject_cast<QComboBox*>(w) != nullptr ||
-                                                                    qobject_cast<QLineEdit*>(w) != nullptr))
-                                               enabled << w->objectName();
-                                           d.cmdOK->click();
-                                         }));
+    QVERIFY(AnswerModal<PropertyDPSlave>(
+        [view] { view->MenuProfibusObjectProperty_Click(); },
+        [&shown, &enabled](PropertyDPSlave& d) {
+          d.PropertyDPSlaveTab->setCurrentIndex(2);
+          SlaveDpv1Page& page = *d.Dpv1;
+          shown << QStringLiteral("tab %1").arg(d.PropertyDPSlaveTab->isTabEnabled(2))
+                << QStringLiteral("active %1").arg(page.chkActivateDPV1->isChecked())
+                << QStringLiteral("diagnostic %1").arg(page.Alarm[0]->isChecked())
+                << QStringLiteral("process %1").arg(page.Alarm[1]->isChecked())
+                << page.cmbMaximumActiveAlarm->currentText().trimmed()
+                << QStringLiteral("delay %1").arg(page.txtDiagnosticUpdateDelay->text());
+          QTest::mouseClick(page.chkActivateDPV1, Qt::LeftButton);
+          shown << QStringLiteral("clicked %1").arg(page.chkActivateDPV1->isChecked());
+          for (QWidget* w : page.findChildren<QWidget*>())
+            if (w->isEnabled() && (qobject_cast<QAbstractButton*>(w) != nullptr ||
+                                   qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QLineEdit*>(w) != nullptr))
+              enabled << w->objectName();
+          d.cmdOK->click();
+        }));
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     QCOMPARE(shown, QStringList({QStringLiteral("tab 1"), QStringLiteral("active 1"), QStringLiteral("diagnostic 1"),
                                  QStringLiteral("process 0"),
                                  (QStringLiteral(" 4 ") + Text("/SlaveProperty/AlarmInTotal")).trimmed(),
-                                 QStringLiteral("clicked 1")}));
+                                 QStringLiteral("delay 0"), QStringLiteral("clicked 1")}));
     QVERIFY2(enabled.isEmpty(), qPrintable(enabled.join(QLatin1Char(' '))));
     QCOMPARE(held(), before);
     QCOMPARE(core.PBCORE_Project_Changed(), changedBefore);
