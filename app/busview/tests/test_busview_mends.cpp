@@ -1513,6 +1513,60 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(core.PBCORE_Project_Changed(), changedBefore);
   }
 
+  // A mark's reason names the program's mend, never a call of the engine's
+  // interface: the parameter bytes' length (File defaults), a value (change it,
+  // or File defaults), the configuration bytes (drop the catalog's module on
+  // it) and the input and output bytes (delete or replace modules). A load
+  // note keeps its elements last.
+  void markReasonsNameTheProgramsMend() {
+    const QString defaults = Text("/CmdPrmDefaults");
+    const QString page = Text("/SlaveProperty/Tab1");
+    const QString lengthMend = Text("/Marks/FileDefaultsMend").arg(defaults, page);
+    const QString valueMend = Text("/Marks/ValueMend").arg(page, defaults);
+    const QString cfgMend = Text("/Marks/ConfigurationBytesMend");
+    const QString ioMend = Text("/Marks/IoBytesMend");
+    for (const QString& mend : {lengthMend, valueMend, cfgMend, ioMend}) QVERIFY(!mend.contains(QLatin1String("%")));
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("station 5: holds 2 parameter bytes where the GSD file X.GSD gives the station none; the "
+                        "file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults"),
+         QStringLiteral("station 5: holds 2 parameter bytes where the GSD file X.GSD gives the station none; ") +
+             lengthMend},
+        {QStringLiteral("station 5, module 2 \"8DI\", parameter 1 \"Filter\": 300 is outside 0..255"),
+         QStringLiteral("station 5, module 2 \"8DI\", parameter 1 \"Filter\": 300 is outside 0..255; ") + valueMend},
+        {QStringLiteral("station 5, parameter 2 \"Mode\": 7 is not allowed; allowed: 0, 1"),
+         QStringLiteral("station 5, parameter 2 \"Mode\": 7 is not allowed; allowed: 0, 1; ") + valueMend},
+        {QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives"),
+         QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives; ") +
+             cfgMend},
+        {QStringLiteral(
+             "station 5: its modules carry 300 input bytes, more than the 244 that the GSD file X.GSD allows"),
+         QStringLiteral("station 5: its modules carry 300 input bytes, more than the 244 that the GSD file X.GSD "
+                        "allows; ") +
+             ioMend},
+        {QStringLiteral("station 5, module 1 \"8DI\": carries 200 of the 300 input bytes, more than the 244 that the "
+                        "GSD file X.GSD allows"),
+         QStringLiteral("station 5, module 1 \"8DI\": carries 200 of the 300 input bytes, more than the 244 that the "
+                        "GSD file X.GSD allows; ") +
+             ioMend},
+        {QStringLiteral("station 5: the station address is held twice"),
+         QStringLiteral("station 5: the station address is held twice")},
+    };
+    for (const auto& [engine, shown] : cases) QCOMPARE(MarkReasonText(engine), shown);
+    QCOMPARE(LoadNoteText(QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is "
+                                         "outside 0..255 (Value; ExtUserPrmData 1 of X.GSD)")),
+             QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is outside 0..255; ") +
+                 valueMend + QStringLiteral(" (Value; ExtUserPrmData 1 of X.GSD)"));
+
+    // The engine's own marks of Line1.xml, as the tool tips show them.
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(view != nullptr);
+    const QStringList lines = MarkReasonLines(view->Marks().Marks(), 1000);
+    QVERIFY2(lines.filter(QLatin1String("SetModuleUserPrmData")).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(!lines.filter(lengthMend).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+  }
+
   // Station 5 of Line1.xml holds two parameter bytes its file does not
   // describe: the empty parameter list says that File defaults mends them,
   // and File defaults does.
