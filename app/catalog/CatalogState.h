@@ -4,6 +4,7 @@
 // collaborators; nothing else reaches it (tests through the catalog's seam).
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -33,6 +34,10 @@ struct CatalogState {
   // The engine's warning on the file installed last (a file that contradicts
   // itself, installed all the same); empty when it had none.
   QString installWarning;
+  // The master files (their names in capitals) installed with a warning:
+  // the only warning a master's file gets is that it lacks an area size,
+  // and no master is added from such a file.
+  QSet<QString> filesWithoutMaster;
   QString InstallGSDDir;
   QString GSDInstallDir;
   int16_t GSDSplitMoving = 0;
