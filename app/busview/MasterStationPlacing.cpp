@@ -11,7 +11,9 @@
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -69,8 +71,17 @@ std::optional<MasterStationPlacing::MasterNames> MasterStationPlacing::AddMaster
   const int32_t added = core.PBCORE_AddMaster(view_.pbNo, BusAddress, modelName);
   if (EngineFailedFatally(added)) return std::nullopt;
   if (added < 0) {
-    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrAddMaster")), MsgCritical + MsgOkOnly,
-           LngText("/Error/ErrorGeneral"));
+    const QString reason = EngineFailureReason(core);
+    const QString paragraph(2, QChar(13));
+    QString text = LngText("/Error/ErrAddMaster");
+    if (!reason.isEmpty()) text += paragraph + ReadableBeginning(reason);
+    // A master's file that lacks an area size makes no master: the way on is
+    // a file that states them (the engine names the keywords it lacks).
+    if (reason.contains(QLatin1String("Adressing_Size_")))
+      text +=
+          paragraph + LngText("/Error/ErrAddMasterAreaSizes")
+                          .arg(MenuCaption(QStringLiteral("/InstallNewGSD")), MenuCaption(QStringLiteral("/Tools")));
+    MsgBox(text, MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return std::nullopt;
   }
   if (EngineFailedFatally(SetMasterProperty(view_.pbNo, PBMASTER_NAME, modelName))) return std::nullopt;

@@ -432,13 +432,24 @@ int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   // The address below a hot-standby master belongs to its partner.
   if (view_.HotStandbyActive != 0 && !entries.isEmpty()) take(LeadingNumber(entries.first()) - 1);
 
+  // On a MultiMasterDP bus the other master systems' stations hold their
+  // addresses on the one bus: the address taken is free on the whole bus.
+  bool fatal = false;
+  const auto freeOnBus = [&](int32_t a) {
+    if (taken[static_cast<size_t>(a)]) return false;
+    const int32_t shared = core.PBCORE_ChkNewAddr(view_.pbNo, a);
+    if (EngineFailedFatally(shared)) fatal = true;
+    if (shared == -4) taken[static_cast<size_t>(a)] = true;
+    return shared != -4;
+  };
   int32_t free = -1;
-  for (int32_t a = std::max(address, 0); a < kAddressCount && free < 0; ++a) {
-    if (!taken[static_cast<size_t>(a)]) free = a;
+  for (int32_t a = std::max(address, 0); a < kAddressCount && free < 0 && !fatal; ++a) {
+    if (freeOnBus(a)) free = a;
   }
-  for (int32_t a = std::min(address, kAddressCount - 1); a >= 1 && free < 0; --a) {
-    if (!taken[static_cast<size_t>(a)]) free = a;
+  for (int32_t a = std::min(address, kAddressCount - 1); a >= 1 && free < 0 && !fatal; --a) {
+    if (freeOnBus(a)) free = a;
   }
+  if (fatal) return -1;
   if (free < 0) free = 0;
   if (taken[static_cast<size_t>(free)]) {
     ErrorDef_ErrorMessage(-4, QStringLiteral("PBCORE_PasteSlave"));

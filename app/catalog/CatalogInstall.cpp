@@ -103,9 +103,11 @@ void CatalogInstall::TellSharedIdent(const QString& name) {
   // The file installed stays the engine's current one (the picture step reads it).
   core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
   if (others.isEmpty()) return;
-  // A master file whose model an installed file names already gets no entry
-  // of its own: the note says which entry the catalog shows for them.
-  const QStringList shownBy = HasCatalogNode(name) ? QStringList() : FilesWithCatalogNodes(others);
+  // Master files of one model share one entry: the note says which entry
+  // the catalog shows for them.
+  // Each file has its entry, or the catalog shows fewer: it says which.
+  const QStringList shown = FilesWithCatalogNodes(QStringList{name} + others);
+  const QStringList shownBy = shown.size() > others.size() ? QStringList() : shown;
   const QString note = SharedIdentNote(ident, others, shownBy);
   if (state_.report != nullptr) {
     state_.report->Note(name, note);
@@ -116,11 +118,13 @@ void CatalogInstall::TellSharedIdent(const QString& name) {
 
 void CatalogInstall::TellInstallWarning(const QString& name) {
   if (state_.installWarning.isEmpty()) return;
-  // A master module's file without its area sizes does not contradict
-  // itself: it lacks them, and no master can be added from it.
-  const QString heading =
-      LngText(state_.installWarningOfMaster ? "/InstallReport/MasterWithoutAreas" : "/InstallReport/Contradiction");
-  const QString warning = heading + kCR + state_.installWarning;
+  // The engine's text says what the file lacks; the lead says what follows
+  // from it and the way on.
+  const QString lead = treeBuilder_.MakesMaster(name) ? LngText("/InstallReport/Contradiction")
+                                                      : LngText("/InstallReport/NoMaster")
+                                                            .arg(MenuCaption(QStringLiteral("/InstallNewGSD")),
+                                                                 MenuCaption(QStringLiteral("/Tools")));
+  const QString warning = lead + kCR + state_.installWarning;
   if (state_.report != nullptr) {
     state_.report->Warning(name, warning);
   } else {
@@ -196,8 +200,11 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     SetCatalogFileReadOnly(catalogFile);
     return;
   }
-  Find_Delete_Node(installedName);
+  const QStringList masterModels = Find_Delete_Node(installedName);
   const bool replaced = ReplaceInstalledFile(source, catalogFile, installedName);
+  // The master entry the old file stood for shows another file of its
+  // model where the new file names another model or makes no master.
+  for (const QString& model : masterModels) treeBuilder_.PlaceMastersOfModel(model);
   SetCatalogFileReadOnly(catalogFile);
   if (!replaced) return;
   if (state_.report != nullptr) state_.report->Replaced(name);
@@ -281,7 +288,7 @@ QStringList CatalogInstall::FilesWithCatalogNodes(const QStringList& names) cons
   return found;
 }
 
-void CatalogInstall::Find_Delete_Node(const QString& name) {
+QStringList CatalogInstall::Find_Delete_Node(const QString& name) {
   // Every node the file made goes, its master node too, and with them the
   // vendor and category folders they leave empty: the revised file may name
   // another model, vendor or family, and the tree shows what it names alone.
@@ -302,7 +309,11 @@ void CatalogInstall::Find_Delete_Node(const QString& name) {
     }
     for (int i = 0; i < node->childCount(); ++i) pending << node->child(i);
   }
+  QStringList masterModels;
+  for (const QTreeWidgetItem* node : matches)
+    if (SplitTag(node->data(0, kRoleTag).toString()).value(0) == kTagMaster) masterModels << node->text(0);
   for (QTreeWidgetItem* node : matches) treeBuilder_.DeleteNodeAndEmptyParents(node);
+  return masterModels;
 }
 
 void CatalogInstall::PictureStep() {

@@ -19,7 +19,9 @@ class CatalogInstall {
   // `chosenFile` names the file in failure messages; empty: the catalog file.
   bool AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile = {});
   bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
-  void Find_Delete_Node(const QString& name);
+  // Deletes the nodes made from the file; answers the models of the master
+  // entries among them.
+  QStringList Find_Delete_Node(const QString& name);
   void PictureStep();
   // Tells (in the report of the install, else in a box) when another
   // installed GSD file has the ident number of the file just installed.

@@ -52,6 +52,9 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (rc == 1 && core.TransferLength() >= 0) pictureName = core.TransferText();
   }
+  // The master entry of the file's model may stand for other files too.
+  QString masterModel;
+  if (type == 1 && core.PBCORE_GetGSDProperty(3, QString()) == 1) masterModel = core.TransferText();
 
   const int32_t rc = core.PBCORE_DeInstall(name);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
@@ -74,6 +77,8 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   const QString gsdFile = main.GSDPath + QLatin1Char('/') + name;
   RemoveCatalogFile(gsdFile);
   treeBuilder_.DeleteNodeAndEmptyParents(state_.GSDPopUpNode);
+  state_.filesWithoutMaster.remove(name.toUpper());
+  if (!masterModel.isEmpty()) treeBuilder_.PlaceMastersOfModel(masterModel);
   // The engine brings an open project in line with the catalog left.
   ShowCatalogChangeNotes();
 }

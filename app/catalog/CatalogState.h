@@ -4,6 +4,7 @@
 // collaborators; nothing else reaches it (tests through the catalog's seam).
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -34,8 +35,10 @@ struct CatalogState {
   // contradicts itself, or a master module's file that lacks its area sizes,
   // installed all the same); empty when it had none.
   QString installWarning;
-  // Whether that file describes a master module (the warning says what it lacks).
-  bool installWarningOfMaster = false;
+  // The master files (their names in capitals) installed with a warning:
+  // the only warning a master's file gets is that it lacks an area size,
+  // and no master is added from such a file.
+  QSet<QString> filesWithoutMaster;
   QString InstallGSDDir;
   QString GSDInstallDir;
   int16_t GSDSplitMoving = 0;

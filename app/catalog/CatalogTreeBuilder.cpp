@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "catalog/CatalogBusView.h"
+#include "catalog/CatalogFiles.h"
 #include "catalog/CatalogInstallReport.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
@@ -298,7 +299,6 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   }
 
   state_.installWarning.clear();
-  state_.installWarningOfMaster = false;
   const int32_t rc = core.PBCORE_Install(gsdFilePath);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (rc < 0) {
@@ -334,7 +334,10 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
 
   const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
   if (type == PBCORE_ERR_ENGINE_EXCEPTION) return false;
-  state_.installWarningOfMaster = type > 0;
+  if (type == 1 && rc == PBCORE_INSTALLED_WITH_WARNING)
+    state_.filesWithoutMaster.insert(name.toUpper());
+  else
+    state_.filesWithoutMaster.remove(name.toUpper());
   if (type < 0) {
     MsgBox(LngText("/Error/ErrIdentNumberNotFound"), MsgInformation,
            QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath ") + LngText("/Error/ErrFunction"));
@@ -426,10 +429,39 @@ void CatalogTreeBuilder::PlaceMaster(const QString& name) {
   }
   if (core.PBCORE_GetGSDProperty(3, QString()) < 0) return;
   const QString model = core.TransferText();
-  if (FindChild(group, model) != nullptr) return;
+  const QString vendor = QLatin1Char('@') + Globals().VendorName;
+  if (QTreeWidgetItem* node = FindChild(group, model)) {
+    // The entry stands for a file of the model that can make a master.
+    const QStringList fields = SplitTag(node->data(0, kRoleTag).toString());
+    const QString shown = fields.size() >= 2 ? fields[1] : QString();
+    if (MakesMaster(name) && !MakesMaster(shown)) SetFileTag(node, kTagMaster, name, vendor);
+    return;
+  }
+  QString file = name;
+  if (!MakesMaster(name)) {
+    // Another installed file of the model may make one.
+    for (const QString& other : OtherInstalledFilesWhere(state_.main->GSDPath, name, 3, model, Qt::CaseSensitive)) {
+      if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(other) == 1 && MakesMaster(other)) {
+        file = other;
+        break;
+      }
+    }
+    // The file placed stays the engine's current one.
+    core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
+  }
   group->setData(0, kRoleSorted, true);
   QTreeWidgetItem* node = AddNode(group, model, 9, 9);
-  SetFileTag(node, kTagMaster, name, QLatin1Char('@') + Globals().VendorName);
+  SetFileTag(node, kTagMaster, file, vendor);
+}
+
+void CatalogTreeBuilder::PlaceMastersOfModel(const QString& model) {
+  PbCore& core = PbCore::Instance();
+  for (const QString& other : OtherInstalledFilesWhere(state_.main->GSDPath, QString(), 3, model, Qt::CaseSensitive))
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(other) == 1) PlaceMaster(other);
+}
+
+bool CatalogTreeBuilder::MakesMaster(const QString& name) const {
+  return !name.isEmpty() && !state_.filesWithoutMaster.contains(name.toUpper());
 }
 
 void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) {

@@ -31,7 +31,15 @@ class CatalogTreeBuilder {
   // when it is installed from elsewhere); empty: gsdFilePath.
   bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root, const QString& shownPath = {});
   void PlaceSlave(const QString& name);
+  // The master entry of the current GSD file `name`'s model: one entry for
+  // the files of one model, made from a file that can make a master where
+  // one is installed.
   void PlaceMaster(const QString& name);
+  // The master entry of `model` after its file went: from another installed
+  // file of that model, if there is one.
+  void PlaceMastersOfModel(const QString& model);
+  // Whether a master can be added from the installed master file `name`.
+  bool MakesMaster(const QString& name) const;
   void FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device);
   void SortCatalogNodes();
   void SetSlavePicture(int16_t family, QTreeWidgetItem* device);

@@ -36,13 +36,13 @@ int32_t Rounded(const QString& text) {
   return ToInt32(SlaveMonitorDpv1::FieldValue(text)).value_or(0);
 }
 
-// A paste takes a number only; any other clipboard text pastes the field's
-// own text again.
-QString PasteNumeric(const ValidatingLineEdit* box, const QString& clipboard) {
+// A paste takes a number only; any other clipboard text pastes nothing, so
+// that the box keeps its text wherever the caret stands.
+QString PasteNumeric(const QString& clipboard) {
   if (clipboard.isEmpty() || clipboard == QLatin1String("0")) return clipboard;
   const std::optional<int16_t> n = ToInt16(LeadingNumber(clipboard));
   if (!n) return clipboard;
-  return *n != 0 ? clipboard : box->text();
+  return *n != 0 ? clipboard : QString();
 }
 
 void ShowStatus(QLabel* label, const QString& text, bool failed) {
@@ -108,7 +108,7 @@ void SlaveMonitorDpv1::Bind(ValidatingLineEdit* box, Field field) {
     else
       box->setSelection(1, static_cast<int>(box->text().size()));
   };
-  box->PasteFilter = [box](const QString& clipboard) { return PasteNumeric(box, clipboard); };
+  box->PasteFilter = &PasteNumeric;
   // A paste that is no number keeps the box's text without a word.
   box->PasteJudgedByFilter = true;
   box->Validate = [this, box, field](bool& cancel) { cancel = Refuse(box, field); };

@@ -1,5 +1,6 @@
 #include "services/InPlaceEditor.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
@@ -52,6 +53,59 @@ class ScrollBarPressWatch : public QObject {
     return nullptr;
   }
 };
+
+// The in-place editors that exist: a press on a window asks whether one of
+// that window is open.
+QSet<const InPlaceEditor*>& Editors() {
+  static QSet<const InPlaceEditor*> editors;
+  return editors;
+}
+
+// A button of a window takes no action from a press of a mouse button other
+// than the left one, and so it takes no focus from it either: while an
+// in-place editor of its window is open, such a press neither leaves the
+// editor nor moves the focus. The window would give the button the focus
+// before the button hears of the press, so the press is kept from the
+// window where it arrives.
+class OtherButtonPressWatch : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+    if (!watched->isWindowType()) return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton) return false;
+    const auto* window = static_cast<QWindow*>(watched);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowHandle() != window) continue;
+      const QAbstractButton* button = ButtonAt(top, press->position().toPoint());
+      return button != nullptr && EditorOpenIn(top, button);
+    }
+    return false;
+  }
+
+ private:
+  static const QAbstractButton* ButtonAt(QWidget* top, QPoint pos) {
+    for (QWidget* w = top->childAt(pos); w != nullptr && w != top; w = w->parentWidget())
+      if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button;
+    return nullptr;
+  }
+  static bool EditorOpenIn(const QWidget* top, const QAbstractButton* button) {
+    for (const InPlaceEditor* editor : Editors()) {
+      const QWidget* field = editor->Editor();
+      if (editor->IsOpen() && field != nullptr && field->window() == top && !editor->Owns(button)) return true;
+    }
+    return false;
+  }
+};
+
+void WatchOtherButtonPresses() {
+  static QPointer<OtherButtonPressWatch> watch;
+  if (watch.isNull() && qApp != nullptr) {
+    watch = new OtherButtonPressWatch;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+  }
+}
 
 ScrollBarPressWatch* PressWatch() {
   static QPointer<ScrollBarPressWatch> watch;
@@ -146,9 +200,13 @@ InPlaceEditor::InPlaceEditor(QWidget* editor, QObject* parent)
   WatchChildren();
   connect(qApp, &QApplication::focusChanged, this, &InPlaceEditor::FocusChanged);
   PressWatch();
+  WatchOtherButtonPresses();
+  Editors().insert(this);
 }
 
-InPlaceEditor::~InPlaceEditor() = default;
+InPlaceEditor::~InPlaceEditor() {
+  Editors().remove(this);
+}
 
 void InPlaceEditor::WatchChildren() {
   // An editable drop-down list types into a text box of its own.

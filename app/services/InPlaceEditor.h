@@ -7,6 +7,9 @@
 //  - a message box, a popup, a menu or another window taking the focus neither
 //    commits nor closes it: when that window closes, the focus comes back to
 //    the editor, which still holds what the user typed;
+//  - a press of another mouse button than the left one on a button of the
+//    window neither commits nor moves the focus: a button takes no focus
+//    from it;
 //  - scrolling the grid under it (a press on the grid's own scroll bar) is no
 //    leaving either: nothing is committed, the focus comes back to the editor,
 //    and what a scroll does to the edit is the window's business (most

@@ -66,8 +66,8 @@ class TypedCharactersGuard : public TextInputFilter {
   bool Refuses(const QWidget& box, const Input& input) const override {
     const std::optional<KeyFilterKind> kind = KindOf(box);
     if (!kind || input.typed) return false;
-    // A box whose paste rule answers a refused text with one it takes (its
-    // own text again) is judged by what the rule inserts.
+    // A box whose paste rule answers a refused text with one it takes (or
+    // with nothing) is judged by what the rule inserts.
     QString text = input.text;
     if (const auto* own = qobject_cast<const ValidatingLineEdit*>(&box);
         input.paste && own != nullptr && own->PasteFilter && own->PasteJudgedByFilter)
@@ -153,6 +153,8 @@ int KeyAsciiOf(const QKeyEvent& event) {
   // platforms report as Ctrl+Alt, does.
   const Qt::KeyboardModifiers modifiers = event.modifiers();
   if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) return -1;
+  // An access key (Alt with a letter) types none either.
+  if (IsAccessKey(event)) return -1;
   const QString text = event.text();
   if (text.isEmpty()) return -1;
   const char16_t c = text.at(0).unicode();

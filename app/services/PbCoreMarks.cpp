@@ -64,8 +64,46 @@ QString BoundedReason(const QString& text) {
   return text.left(kept) + QChar(0x2026);
 }
 
+// The program's mend after the engine's reason (a load note keeps the
+// elements it ends with last).
+QString WithMend(QString text, const QString& mend, bool note) {
+  static const QRegularExpression elements(QStringLiteral(" \\([^()]*\\)$"));
+  const QRegularExpressionMatch found = note ? elements.match(text) : QRegularExpressionMatch();
+  text.insert(found.hasMatch() ? found.capturedStart() : text.size(), QStringLiteral("; ") + mend);
+  return text;
+}
+
+// The mends of a module's or a station's own data, which the engine gives
+// as a reason alone or with the call that mends it: the windows' way, with
+// the captions the user sees there.
+QString WithDataMends(QString text, bool note) {
+  const QString defaults = QuotedCaption(QStringLiteral("/CmdPrmDefaults"));
+  const QString page = QuotedCaption(QStringLiteral("/SlaveProperty/Tab1"));
+  // Parameter bytes of a length the file does not give.
+  static const QRegularExpression defaultsCall(
+      QStringLiteral("the file's defaults mend it: SetModuleUserPrmData\\([^)]*\\)(?:, the program's File defaults)?"));
+  if (const QRegularExpressionMatch found = defaultsCall.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/FileDefaultsMend").arg(defaults, page));
+  // A parameter's value outside what its definition allows.
+  static const QRegularExpression value(QStringLiteral(
+      ", parameter [0-9]+ \"[^\"]*\": .*(?: is outside | is not allowed| is no longer allowed| has no text| is not a "
+      "whole number)"));
+  if (value.match(text).hasMatch()) return WithMend(text, LngText("/Marks/ValueMend").arg(page, defaults), note);
+  // A module's configuration bytes other than its definition's, or none.
+  static const QRegularExpression cfg(QStringLiteral(
+      ": (?:its configuration bytes .* differ from .*, those its module definition in .* gives|the module has no "
+      "configuration bytes, where a module sends at least one)"));
+  if (cfg.match(text).hasMatch()) return WithMend(text, LngText("/Marks/ConfigurationBytesMend"), note);
+  // More input or output bytes than the station's file allows.
+  static const QRegularExpression io(
+      QStringLiteral("(?:input|output|input and output) bytes, more than the [0-9]+ that the GSD file .* allows"));
+  if (io.match(text).hasMatch()) return WithMend(text, LngText("/Marks/IoBytesMend"), note);
+  return text;
+}
+
 // The engine's sentences the windows mend otherwise, in the program's words.
-QString InProgramWords(QString text) {
+QString InProgramWords(QString text, bool note) {
   // A load note ends with the project file's elements the rule reads in
   // brackets; the program's words name the values as its dialogs do, so a
   // note it rewords leaves them out.
@@ -91,17 +129,17 @@ QString InProgramWords(QString text) {
                             .arg(found.captured(1), QuotedCaption(QStringLiteral("/InstallNewGSD")), replace));
   if (const QRegularExpressionMatch found = busValuesMend.match(text); found.hasMatch())
     return text.replace(found.capturedStart(), found.capturedLength(), LngText("/Marks/BusValuesMend"));
-  return text;
+  return WithDataMends(text, note);
 }
 
 }  // namespace
 
 QString MarkReasonText(const QString& reason) {
-  return InProgramWords(BoundedReason(reason));
+  return InProgramWords(BoundedReason(reason), false);
 }
 
 QString LoadNoteText(const QString& note) {
-  return InProgramWords(note);
+  return InProgramWords(note, true);
 }
 
 QStringList MarkReasonLines(const std::vector<EngineMark>& marks, int lines) {

@@ -90,6 +90,14 @@ bool IsPasteEntry(const QAction& action) {
 
 }  // namespace
 
+bool IsAccessKey(const QKeyEvent& key) {
+  // AltGr, which some platforms report as Ctrl+Alt, types its character.
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier)) return false;
+  const QString text = key.text();
+  return !text.isEmpty() && text.at(0).isPrint();
+}
+
 QWidget* GuardedTextBox(QObject* target) {
   auto* widget = qobject_cast<QWidget*>(target);
   if (widget == nullptr) return nullptr;
@@ -128,6 +136,9 @@ bool TextInputFilter::eventFilter(QObject* watched, QEvent* event) {
 bool TextInputFilter::KeyPressed(QObject* watched, const QKeyEvent& key) const {
   const QWidget* box = GuardedTextBox(watched);
   if (box == nullptr) return false;
+  // Alt with a character is an access key of the window; one that no control
+  // answers reaches the box, which it must leave as it is, without a word.
+  if (IsAccessKey(key)) return true;
   const QString text = KeyText(*box, key);
   if (text.isEmpty()) return false;
   Input input{text};

@@ -69,3 +69,7 @@ class TextInputFilter : public QObject {
 // viewport it is (multi-line boxes take the mouse there); nullptr for
 // anything else (a read-only box, a file dialog's box, no text box).
 QWidget* GuardedTextBox(QObject* target);
+
+// Whether a key is Alt with a character (a window's access key, AltGr
+// aside): it types nothing into a text box.
+bool IsAccessKey(const QKeyEvent& key);

@@ -132,6 +132,12 @@ QString LngText(const char* key) {
   return LngText(QString::fromLatin1(key));
 }
 
+QString MenuCaption(const QString& key) {
+  QString caption = LngText(key).remove(QLatin1Char('@'));
+  while (caption.endsWith(QLatin1Char('.'))) caption.chop(1);
+  return caption;
+}
+
 QString LngOr(const QString& key, const QString& fallback) {
   if (auto text = Lng(key)) return *text;
   return fallback;

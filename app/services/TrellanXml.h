@@ -41,6 +41,9 @@ std::optional<QString> Lng(const QString& key);
 // The same text where a missing key reads as the empty text.
 QString LngText(const QString& key);
 QString LngText(const char* key);
+// A menu entry's caption as a sentence names it: without its access key
+// marker and the dots of an entry that asks more.
+QString MenuCaption(const QString& key);
 // Text of "/TRELLAN/MENU/STANDARD/" + name: Setting("DLLName").
 std::optional<QString> Setting(const QString& name);
 // Text of a setting directly below the key root: RootSetting("HotStandbyEn").

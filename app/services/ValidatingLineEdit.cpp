@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "services/KeyFilters.h"
+#include "services/TextInputFilter.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ void ValidatingLineEdit::keyPressEvent(QKeyEvent* e) {
   if (e->matches(QKeySequence::Paste)) {
     FilteredPaste();
     e->accept();
+    return;
+  }
+  // An access key no control answered types nothing.
+  if (IsAccessKey(*e)) {
+    e->ignore();
     return;
   }
   const int code = KeyAsciiOf(*e);

@@ -27,8 +27,8 @@ class ValidatingLineEdit : public QLineEdit {
   std::function<QString(const QString& clipboardText)> PasteFilter;
   // Whether a paste is judged by what PasteFilter inserts rather than by the
   // clipboard's text, where the box takes only typed characters: for a
-  // filter that answers a text the box refuses with one it takes (its own
-  // text again), so that such a paste changes nothing and tells nothing.
+  // filter that answers a text the box refuses with one it takes (or with
+  // nothing), so that such a paste changes nothing and tells nothing.
   // Otherwise a clipboard text the box refuses is refused whole, with the
   // message a typed key gets.
   bool PasteJudgedByFilter = false;

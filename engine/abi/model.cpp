@@ -269,6 +269,11 @@ int32_t GetSlaveProperty(SlaveRecord& s, int32_t id, PbcoreText* text) {
     case SLAVE_ACTIVATE:
       answer = std::to_string(s.Active);
       break;
+    case SLAVE_DIAG_UPDATE_DELAY:
+      // A delay the project file lacked waits for the station's GSD file:
+      // the project holds none yet.
+      if ((s.GsdDefaultsMissing & kSlaveDefaultDiagUpdateDelay) == 0) answer = std::to_string(s.Diag_Update_Delay);
+      break;
     default:
       return -1;
   }
@@ -335,6 +340,8 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
       return 1;
     case SLAVE_GSDFILENAME:
       return Refuse(engine, "the GSD file of a slave is fixed when it is added");
+    case SLAVE_DIAG_UPDATE_DELAY:
+      return Refuse(engine, "the diagnosis update delay of a slave comes from its GSD file and is not set");
     default:
       return Refuse(engine, "slave property " + std::to_string(id) + " is not known");
   }

@@ -44,7 +44,8 @@ enum {
   SLAVE_WDOGBIT = 4,
   SLAVE_DPV1_DATA = 5,
   SLAVE_DPV1_ACTIVATE = 6,
-  SLAVE_ACTIVATE = 7
+  SLAVE_ACTIVATE = 7,
+  SLAVE_DIAG_UPDATE_DELAY = 8 /* get only */
 };
 
 #define PBCORE_MODEL_FUNCTIONS(X)                                                                       \

@@ -681,6 +681,34 @@ class BusViewClipboardTest : public QObject {
     QCOMPARE(EngineAddresses(2), before + QStringLiteral("@9"));
   }
 
+  // Under MultiMasterDP the master systems share one bus: a paste whose
+  // address its own master system holds takes the next address that no
+  // master system of the bus holds, without a word.
+  void aPasteOnASharedBusTakesTheNextAddressFreeOnTheBus() {
+    // Master system 1: the master at 1, slaves at 3 to 7.
+    BusViewForm* a = ViewA(5);
+    QVERIFY(a);
+    a->NodeGlyph_GotFocus(2);
+    a->ProfibusPicPopUpCopy_Click();
+    // Master system 2: the master at 10 and a slave at 2, which is selected.
+    BusViewForm* b = ViewB(false);
+    QVERIFY(b);
+    BusViewFixture::AddMasterSystem(2, 10, {2});
+    BusViewFixture::PlaceStation(*b, 1, true, 10);
+    BusViewFixture::PlaceStation(*b, 2, false, 2);
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")), 1);
+    QCOMPARE(core.PBCORE_ChkNewAddr(2, 3), -4);
+    b->NodeGlyph_GotFocus(2);
+    b->PartsForTests().PastePosX = 1000;
+    b->PartsForTests().PastePosY = 1000;
+    Boxes().shown.clear();
+    b->ProfibusPicPopUpPaste_Click();
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.value(0).text));
+    QCOMPARE(EngineAddresses(2), QStringLiteral("10@2@8"));
+    QCOMPARE(core.PBCORE_ChkMMDPAddr(), 0);
+  }
+
   void aFailedCutOrCopyLeavesNothingBehind_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("failing");

@@ -16,6 +16,7 @@
 #include "BusViewTestHelpers.h"
 #include "Patience.h"
 #include "dialogs/master/PropertyDPMaster.h"
+#include "services/TrellanXml.h"
 
 namespace {
 
@@ -278,6 +279,33 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
     QCOMPARE(other->PartsForTests().NumberOfMaster, uint8_t(0));
     QCOMPARE(other->PartsForTests().PicIndex, 0);
+
+    // A master's file without its area sizes makes no master: the refusal
+    // names what it lacks and the way on.
+    QFile original(fx_->main->GSDPath + QStringLiteral("/ZEPF0A1C.GSD"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray gsd = original.readAll();
+    gsd.replace("Adressing_Size_Inp", "; no Adressing_Size_Inp")
+        .replace("Adressing_Size_Outp", "; no Adressing_Size_Outp");
+    const QString sizeless = fx_->main->GSDPath + QStringLiteral("/ZEPNOSIZ.GSD");
+    QFile copy(sizeless);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(gsd);
+    copy.close();
+    QCOMPARE(core.PBCORE_Install(sizeless), int32_t(PBCORE_INSTALLED_WITH_WARNING));
+    BusViewForm* fourth = AddView(4);
+    Boxes().shown.clear();
+    fourth->GetDataFromTV(QStringLiteral("Master@ZEPNOSIZ.GSD@ZEP Automation"), 5);
+    QCOMPARE(Boxes().shown.size(), 1);
+    const QString refusal = Boxes().shown[0].text;
+    const QString wayOn =
+        Text("/Error/ErrAddMasterAreaSizes")
+            .arg(MenuCaption(QStringLiteral("/InstallNewGSD")), MenuCaption(QStringLiteral("/Tools")));
+    QVERIFY2(refusal.startsWith(Text("/Error/ErrAddMaster") + QStringLiteral("\r\r")), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QLatin1String("Adressing_Size_Outp")), qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QStringLiteral("\r\r") + wayOn), qPrintable(refusal));
+    QVERIFY(!wayOn.contains(QLatin1Char('%')) && !wayOn.contains(QLatin1Char('@')));
+    QCOMPARE(fourth->PartsForTests().NumberOfMaster, uint8_t(0));
   }
 
   void slavesGetFreeAddressesNearTheSelection() {

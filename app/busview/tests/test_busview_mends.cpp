@@ -1454,7 +1454,7 @@ class BusViewMendsTest : public QObject {
 
   // The DP-V1 page of a station whose GSD file is missing shows the DP-V1
   // settings the project holds: its activation on, the diagnostic alarm on,
-  // 4 alarms in total. It offers no change the station cannot take without
+  // 4 alarms in total, the diagnostic update delay 0. It offers no change the station cannot take without
   // its file (a click on the activation changes nothing), and OK leaves the
   // project as it was.
   void theDpv1PageOfAStationWithoutItsFileShowsWhatTheProjectHolds() {
@@ -1487,32 +1487,87 @@ class BusViewMendsTest : public QObject {
     Boxes().shown.clear();
     QStringList shown;
     QStringList enabled;
-    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
-                                         [&shown, &enabled](PropertyDPSlave& d) {
-                                           d.PropertyDPSlaveTab->setCurrentIndex(2);
-                                           SlaveDpv1Page& page = *d.Dpv1;
-                                           shown << QStringLiteral("tab %1").arg(d.PropertyDPSlaveTab->isTabEnabled(2))
-                                                 << QStringLiteral("active %1").arg(page.chkActivateDPV1->isChecked())
-                                                 << QStringLiteral("diagnostic %1").arg(page.Alarm[0]->isChecked())
-                                                 << QStringLiteral("process %1").arg(page.Alarm[1]->isChecked())
-                                                 << page.cmbMaximumActiveAlarm->currentText().trimmed();
-                                           QTest::mouseClick(page.chkActivateDPV1, Qt::LeftButton);
-                                           shown << QStringLiteral("clicked %1").arg(page.chkActivateDPV1->isChecked());
-                                           for (QWidget* w : page.findChildren<QWidget*>())
-                                             if (w->isEnabled() && (qobject_cast<QAbstractButton*>(w) != nullptr ||
-                                                                    qobject_cast<QComboBox*>(w) != nullptr ||
-                                                                    qobject_cast<QLineEdit*>(w) != nullptr))
-                                               enabled << w->objectName();
-                                           d.cmdOK->click();
-                                         }));
+    QVERIFY(AnswerModal<PropertyDPSlave>(
+        [view] { view->MenuProfibusObjectProperty_Click(); },
+        [&shown, &enabled](PropertyDPSlave& d) {
+          d.PropertyDPSlaveTab->setCurrentIndex(2);
+          SlaveDpv1Page& page = *d.Dpv1;
+          shown << QStringLiteral("tab %1").arg(d.PropertyDPSlaveTab->isTabEnabled(2))
+                << QStringLiteral("active %1").arg(page.chkActivateDPV1->isChecked())
+                << QStringLiteral("diagnostic %1").arg(page.Alarm[0]->isChecked())
+                << QStringLiteral("process %1").arg(page.Alarm[1]->isChecked())
+                << page.cmbMaximumActiveAlarm->currentText().trimmed()
+                << QStringLiteral("delay %1").arg(page.txtDiagnosticUpdateDelay->text());
+          QTest::mouseClick(page.chkActivateDPV1, Qt::LeftButton);
+          shown << QStringLiteral("clicked %1").arg(page.chkActivateDPV1->isChecked());
+          for (QWidget* w : page.findChildren<QWidget*>())
+            if (w->isEnabled() && (qobject_cast<QAbstractButton*>(w) != nullptr ||
+                                   qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QLineEdit*>(w) != nullptr))
+              enabled << w->objectName();
+          d.cmdOK->click();
+        }));
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     QCOMPARE(shown, QStringList({QStringLiteral("tab 1"), QStringLiteral("active 1"), QStringLiteral("diagnostic 1"),
                                  QStringLiteral("process 0"),
                                  (QStringLiteral(" 4 ") + Text("/SlaveProperty/AlarmInTotal")).trimmed(),
-                                 QStringLiteral("clicked 1")}));
+                                 QStringLiteral("delay 0"), QStringLiteral("clicked 1")}));
     QVERIFY2(enabled.isEmpty(), qPrintable(enabled.join(QLatin1Char(' '))));
     QCOMPARE(held(), before);
     QCOMPARE(core.PBCORE_Project_Changed(), changedBefore);
+  }
+
+  // A mark's reason names the program's mend, never a call of the engine's
+  // interface: the parameter bytes' length (File defaults), a value (change it,
+  // or File defaults), the configuration bytes (drop the catalog's module on
+  // it) and the input and output bytes (delete or replace modules). A load
+  // note keeps its elements last.
+  void markReasonsNameTheProgramsMend() {
+    const QString defaults = Text("/CmdPrmDefaults");
+    const QString page = Text("/SlaveProperty/Tab1");
+    const QString lengthMend = Text("/Marks/FileDefaultsMend").arg(defaults, page);
+    const QString valueMend = Text("/Marks/ValueMend").arg(page, defaults);
+    const QString cfgMend = Text("/Marks/ConfigurationBytesMend");
+    const QString ioMend = Text("/Marks/IoBytesMend");
+    for (const QString& mend : {lengthMend, valueMend, cfgMend, ioMend}) QVERIFY(!mend.contains(QLatin1String("%")));
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("station 5: holds 2 parameter bytes where the GSD file X.GSD gives the station none; the "
+                        "file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults"),
+         QStringLiteral("station 5: holds 2 parameter bytes where the GSD file X.GSD gives the station none; ") +
+             lengthMend},
+        {QStringLiteral("station 5, module 2 \"8DI\", parameter 1 \"Filter\": 300 is outside 0..255"),
+         QStringLiteral("station 5, module 2 \"8DI\", parameter 1 \"Filter\": 300 is outside 0..255; ") + valueMend},
+        {QStringLiteral("station 5, parameter 2 \"Mode\": 7 is not allowed; allowed: 0, 1"),
+         QStringLiteral("station 5, parameter 2 \"Mode\": 7 is not allowed; allowed: 0, 1; ") + valueMend},
+        {QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives"),
+         QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives; ") +
+             cfgMend},
+        {QStringLiteral(
+             "station 5: its modules carry 300 input bytes, more than the 244 that the GSD file X.GSD allows"),
+         QStringLiteral("station 5: its modules carry 300 input bytes, more than the 244 that the GSD file X.GSD "
+                        "allows; ") +
+             ioMend},
+        {QStringLiteral("station 5, module 1 \"8DI\": carries 200 of the 300 input bytes, more than the 244 that the "
+                        "GSD file X.GSD allows"),
+         QStringLiteral("station 5, module 1 \"8DI\": carries 200 of the 300 input bytes, more than the 244 that the "
+                        "GSD file X.GSD allows; ") +
+             ioMend},
+        {QStringLiteral("station 5: the station address is held twice"),
+         QStringLiteral("station 5: the station address is held twice")},
+    };
+    for (const auto& [engine, shown] : cases) QCOMPARE(MarkReasonText(engine), shown);
+    QCOMPARE(LoadNoteText(QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is "
+                                         "outside 0..255 (Value; ExtUserPrmData 1 of X.GSD)")),
+             QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is outside 0..255; ") +
+                 valueMend + QStringLiteral(" (Value; ExtUserPrmData 1 of X.GSD)"));
+
+    // The engine's own marks of Line1.xml, as the tool tips show them.
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(view != nullptr);
+    const QStringList lines = MarkReasonLines(view->Marks().Marks(), 1000);
+    QVERIFY2(lines.filter(QLatin1String("SetModuleUserPrmData")).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(!lines.filter(lengthMend).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
   }
 
   // Station 5 of Line1.xml holds two parameter bytes its file does not

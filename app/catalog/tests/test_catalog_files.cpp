@@ -277,11 +277,16 @@ class CatalogFilesTest : public QObject {
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
     QVERIFY(fx_->boxes->shown.size() >= 1);
     QCOMPARE(fx_->boxes->shown[0].style, int(MsgExclamation));
-    QCOMPARE(fx_->boxes->shown[0].text,
-             QStringLiteral("ZEPF1A1C.GSD\r\r") + LngText("/InstallReport/MasterWithoutAreas") +
-                 QStringLiteral("\rZEPF1A1C.GSD: the master's GSD file states no Adressing_Size_Inp, "
-                                "Adressing_Size_Outp: no master can be added from it, and a project's values of "
-                                "them stand"));
+    const QString shown = fx_->boxes->shown[0].text;
+    // The lead says what follows and the way on (the menu's command named in
+    // it), the engine's line what the file lacks.
+    const QString lead = LngText("/InstallReport/NoMaster");
+    QVERIFY2(shown.startsWith(QStringLiteral("ZEPF1A1C.GSD\r\r") + lead.section(QStringLiteral("%1"), 0, 0)),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("\rZEPF1A1C.GSD: the master's GSD file states no Adressing_Size_Inp, "
+                                           "Adressing_Size_Outp: no master can be added from it, and a project's "
+                                           "values of them stand")),
+             qPrintable(shown));
     QVERIFY(!fx_->boxes->shown[0].text.contains(QStringLiteral("contradicts")));
     QVERIFY(Installed(QStringLiteral("ZEPF1A1C.GSD")));
   }
@@ -363,6 +368,81 @@ class CatalogFilesTest : public QObject {
              qPrintable(text));
     QVERIFY2(group->child(0)->toolTip(0).contains(QStringLiteral("ZEPF0A1C.GSD")),
              qPrintable(group->child(0)->toolTip(0)));
+  }
+
+  // The master file without its area sizes makes no master. Installed over
+  // ZEPF0A1C.GSD while a copy of the master file (ZEPMCOPY.GSD) is
+  // installed, and in the other order: the catalog's one master entry
+  // stands for the copy, which can make one; the install's warning says
+  // that no master can be added from the file and the way on, and the note
+  // of the shared ident number says which file the entry is.
+  void aMasterFileWithoutAreaSizesLeavesTheEntryToACopyThatMakesAMaster_data() {
+    QTest::addColumn<bool>("copyFirst");
+    QTest::newRow("the copy installed first") << true;
+    QTest::newRow("the copy installed after") << false;
+  }
+  void aMasterFileWithoutAreaSizesLeavesTheEntryToACopyThatMakesAMaster() {
+    QFETCH(bool, copyFirst);
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    QVERIFY(QFile::copy(CatalogFile("ZEPF0A1C.GSD"), source + "/ZEPMCOPY.GSD"));
+    QString text = QString::fromLatin1(DemoGsdText("ZEPF0A1C.GSD"));
+    QCOMPARE(text.count(QRegularExpression(QStringLiteral("(?m)^Adressing_Size_(Inp|Outp)\\s*=.*\\n"))), 2);
+    text.remove(QRegularExpression(QStringLiteral("(?m)^Adressing_Size_(Inp|Outp)\\s*=.*\\n")));
+    fx_->folder.Write(QStringLiteral("src/ZEPF0A1C.GSD"), text.toLatin1());
+    QTreeWidgetItem* group = fx_->tree->topLevelItem(1);
+    const auto shownFile = [&group] {
+      return group->childCount() == 1 ? Tag(group->child(0)).section(QLatin1Char('@'), 1, 1) : QStringLiteral("?");
+    };
+    const auto install = [this](const QString& file) {
+      fx_->boxes->shown.clear();
+      fx_->boxes->answers = {MsgAnsYes, MsgAnsOk, MsgAnsOk, MsgAnsNo, MsgAnsNo};
+      fx_->files->answers = {{file}};
+      fx_->window->ToolsInstallNewGSD_Click(1, QString());
+      QStringList texts;
+      for (const MessageBoxRequest& box : fx_->boxes->shown) texts << box.text;
+      return texts;
+    };
+    const QString noMaster =
+        LngText("/InstallReport/NoMaster")
+            .arg(MenuCaption(QStringLiteral("/InstallNewGSD")), MenuCaption(QStringLiteral("/Tools")));
+    QVERIFY(!noMaster.contains(QLatin1String("%")) && noMaster.contains(QLatin1String("Adressing_Size_Inp")));
+    const auto oneEntryFrom = [](const QString& file) {
+      return QStringLiteral("The catalog shows one entry for them, from %1;").arg(file);
+    };
+
+    if (copyFirst) {
+      // The copy of a master file that makes a master: the entry stays the first file's.
+      QStringList texts = install(source + "/ZEPMCOPY.GSD");
+      QVERIFY2(!texts.filter(oneEntryFrom(QStringLiteral("ZEPF0A1C.GSD"))).isEmpty(),
+               qPrintable(texts.join(QLatin1Char('|'))));
+      QCOMPARE(shownFile(), QStringLiteral("ZEPF0A1C.GSD"));
+    }
+    QStringList texts = install(source + "/ZEPF0A1C.GSD");
+    QVERIFY(Installed(QStringLiteral("ZEPF0A1C.GSD")));
+    const QStringList warnings = texts.filter(noMaster);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith(QStringLiteral("ZEPF0A1C.GSD\r\r") + noMaster + QLatin1Char('\r')),
+             qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].contains(QLatin1String("Adressing_Size_Inp")), qPrintable(warnings[0]));
+    QVERIFY2(texts.filter(LngText("/InstallReport/Contradiction")).isEmpty(), qPrintable(texts.join(QLatin1Char('|'))));
+    if (copyFirst) {
+      QVERIFY2(!texts.filter(oneEntryFrom(QStringLiteral("ZEPMCOPY.GSD"))).isEmpty(),
+               qPrintable(texts.join(QLatin1Char('|'))));
+      QCOMPARE(shownFile(), QStringLiteral("ZEPMCOPY.GSD"));
+    } else {
+      // Alone, the file is the model's only entry.
+      QCOMPARE(shownFile(), QStringLiteral("ZEPF0A1C.GSD"));
+      texts = install(source + "/ZEPMCOPY.GSD");
+      QVERIFY2(!texts.filter(oneEntryFrom(QStringLiteral("ZEPMCOPY.GSD"))).isEmpty(),
+               qPrintable(texts.join(QLatin1Char('|'))));
+      QCOMPARE(shownFile(), QStringLiteral("ZEPMCOPY.GSD"));
+    }
+    QVERIFY2(texts.filter(QStringLiteral("shows an entry for each")).isEmpty(),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    // Read again at the next start, the catalog shows the same.
+    fx_->window->InitializeTreeView(fx_->window->GSDPath);
+    group = fx_->tree->topLevelItem(1);
+    QCOMPARE(shownFile(), QStringLiteral("ZEPMCOPY.GSD"));
   }
 
   // A file whose names a ";" inside their quotes cuts to nothing: the lines

@@ -210,8 +210,8 @@ void SlaveDpv1Page::ShowWithoutFile() {
   extraAlarmSapSupported_ = false;
   checkCfgModeSupported_ = false;
   alarmTypeModeSupported_ = false;
-  // What only the file tells (the channel data length, the diagnosis delay,
-  // the modes it offers) is not known.
+  // What only the file tells (the channel data length, the modes it offers)
+  // is not known; the diagnosis delay is the one the station holds.
   txtMaxChannelDataLength->clear();
   txtDiagnosticUpdateDelay->clear();
   cmbMaximumActiveAlarm->clear();
@@ -219,6 +219,7 @@ void SlaveDpv1Page::ShowWithoutFile() {
   if (SelectSlave(slave_)) {
     if (const auto active = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE)) SetActivation(*active);
     if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) ShowHeldData(*data);
+    if (const auto delay = ReadSlaveProperty(SLAVE_DIAG_UPDATE_DELAY)) txtDiagnosticUpdateDelay->setText(*delay);
   }
   chkActivateDPV1_Click();
 }

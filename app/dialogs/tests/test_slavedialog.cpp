@@ -454,6 +454,41 @@ class TestSlaveDialog : public QObject {
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_COMMENT), comment.chopped(1) + QLatin1Char('Q'));
   }
 
+  // A press of another mouse button than the left one on Help, OK or Cancel
+  // leaves the byte being edited in its editor, the focus with it and the
+  // engine's bytes as they were.
+  void otherMouseButtonsOnTheButtonsKeepTheByteEditor() {
+    RecordingHost host;
+    const QString bytesBefore = SlaveDialogFixture::UserPrmBytes(1, 3);
+    PropertyDPSlave dlg;
+    ShowActiveForIoStation(dlg, host);
+    if (QTest::currentTestFailed()) return;
+    dlg.PropertyDPSlaveTab->setCurrentIndex(1);
+    // Byte 002 is the input delay's (0 to 2): "02" is 10 ms, which the
+    // engine takes.
+    QVERIFY(dlg.UserPrm->OpenByteEditor(1));
+    QLineEdit* byte = dlg.UserPrm->UserPrmLVText;
+    byte->selectAll();
+    QTest::keyClicks(byte, QStringLiteral("02"));
+    const QString typed = byte->text();
+    for (QPushButton* button : {dlg.cmdHelp, dlg.cmdOK, dlg.cmdCancel}) {
+      for (const Qt::MouseButton mouse : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(dlg.windowHandle(), mouse, {}, button->mapTo(&dlg, button->rect().center()));
+        QApplication::processEvents();
+        QVERIFY2(dlg.UserPrm->ByteEditorShown(), qPrintable(button->objectName()));
+        QCOMPARE(QApplication::focusWidget(), byte);
+        QCOMPARE(byte->text(), typed);
+        QCOMPARE(SlaveDialogFixture::UserPrmBytes(1, 3), bytesBefore);
+      }
+    }
+    QVERIFY(dlg.isVisible());
+    // Enter takes the byte the editor kept.
+    QTest::keyClick(byte, Qt::Key_Return);
+    QVERIFY(fx->fx->boxes->shown.isEmpty());
+    QCOMPARE(SlaveDialogFixture::UserPrmBytes(1, 3).section(QLatin1Char('@'), 1, 1), QStringLiteral("002"));
+    dlg.cmdCancel->click();
+  }
+
   void cancelRestoresSlave() {
     RecordingHost host;
     const QString bytesBefore = SlaveDialogFixture::UserPrmBytes(1, 3);

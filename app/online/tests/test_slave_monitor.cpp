@@ -1172,17 +1172,17 @@ class SlaveMonitorTest : public OnlineWindowTest {
   void dpv1PasteTakesNumbersOnly_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("inserted");
-    // A text that is no number pastes the field's own text (here "7").
+    // A text that is no number pastes nothing: the field keeps its text.
     QTest::newRow("0") << "0"
                        << "0";
     QTest::newRow("00") << "00"
-                        << "7";
+                        << "";
     QTest::newRow("0.4") << "0.4"
-                         << "7";
+                         << "";
     QTest::newRow("0.5") << "0.5"
-                         << "7";
+                         << "";
     QTest::newRow("letters") << "ab"
-                             << "7";
+                             << "";
     QTest::newRow("0.6") << "0.6"
                          << "0.6";
     QTest::newRow("7 and a letter") << "7x"
@@ -1201,15 +1201,20 @@ class SlaveMonitorTest : public OnlineWindowTest {
   }
 
   // A paste by key goes through the box's own paste rule, and what the rule
-  // inserts is what is judged: a text that is no number pastes the box's
-  // own text again, without a message; a number with a letter after it is
-  // refused whole, with the message a typed letter gets; a number goes in.
+  // inserts is what is judged: a text that is no number leaves the box's
+  // text as it was, wherever the caret stands, without a message; a number
+  // with a letter after it is refused whole, with the message a typed letter
+  // gets; a number goes in.
   void dpv1PasteByKeyFollowsTheBoxsRule() {
     OpenDpv1Page();
     auto& shown = fx_->bus->fx->boxes->shown;
-    const auto paste = [](ValidatingLineEdit* box, const QString& clipboard) {
-      box->setText(QStringLiteral("7"));
-      box->selectAll();
+    const auto paste = [](ValidatingLineEdit* box, const QString& clipboard, const QString& text = QStringLiteral("7"),
+                          bool caretAtEnd = false) {
+      box->setText(text);
+      if (caretAtEnd)
+        box->end(false);
+      else
+        box->selectAll();
       QApplication::clipboard()->setText(clipboard);
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
       return box->text();
@@ -1218,6 +1223,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
       box->setFocus();
       shown.clear();
       QCOMPARE(paste(box, QStringLiteral("ab")), QStringLiteral("7"));
+      QCOMPARE(paste(box, QStringLiteral("ab"), QStringLiteral("12"), true), QStringLiteral("12"));
+      QCOMPARE(paste(box, QStringLiteral("0.4"), QStringLiteral("5"), true), QStringLiteral("5"));
       QVERIFY2(shown.isEmpty(), qPrintable(box->objectName()));
       QCOMPARE(paste(box, QStringLiteral("7x")), QStringLiteral("7"));
       QCOMPARE(shown.size(), 1);

@@ -152,6 +152,10 @@ class InPlaceEditorTests : public QObject {
     QTest::newRow("Up is no commit key here") << "up" << 0 << 0;
     QTest::newRow("Escape") << "escape" << 0 << 1;
     QTest::newRow("click on another control") << "click" << 1 << 0;
+    QTest::newRow("left press on a button, at the window") << "left" << 1 << 0;
+    // A button takes no action and no focus from another mouse button.
+    QTest::newRow("right press on a button") << "right" << 0 << 0;
+    QTest::newRow("middle press on a button") << "middle" << 0 << 0;
     QTest::newRow("a popup menu") << "menu" << 0 << 0;
     QTest::newRow("another window") << "window" << 0 << 0;
   }
@@ -168,6 +172,11 @@ class InPlaceEditorTests : public QObject {
     if (how == "up") QTest::keyClick(w.editor, Qt::Key_Up);
     if (how == "escape") QTest::keyClick(w.editor, Qt::Key_Escape);
     if (how == "click") QTest::mouseClick(w.other, Qt::LeftButton);
+    // Pressed where the window system delivers it: at the window.
+    const QPoint onButton = w.other->mapTo(&w.top, w.other->rect().center());
+    if (how == "left") QTest::mouseClick(w.top.windowHandle(), Qt::LeftButton, {}, onButton);
+    if (how == "right") QTest::mouseClick(w.top.windowHandle(), Qt::RightButton, {}, onButton);
+    if (how == "middle") QTest::mouseClick(w.top.windowHandle(), Qt::MiddleButton, {}, onButton);
     if (how == "menu") {
       QMenu menu(&w.top);
       menu.addAction(QStringLiteral("Copy"));

@@ -219,6 +219,14 @@ TEST_F(MissingGsdFile, TheProjectOpensWithTheStationKeptAndMarked) {
   EXPECT_EQ(GetSlave(SLAVE_COMMENT), "axis 1");
   EXPECT_EQ(GetSlave(SLAVE_GSDFILENAME), "ZEP0B13.GSD");
   EXPECT_EQ(GetSlave(SLAVE_GROUP_IDENT), "1@0@0@0@0@0@0@0");
+  // The diagnosis update delay the project file holds, which the file's own
+  // keyword cannot tell while the file is missing.
+  const std::string delayTag = "<Diag_Update_Delay Value=\"";
+  const std::string element = SlaveElement(saved_, 6);
+  const size_t delayAt = element.find(delayTag);
+  ASSERT_NE(delayAt, std::string::npos);
+  const size_t delayFrom = delayAt + delayTag.size();
+  EXPECT_EQ(GetSlave(SLAVE_DIAG_UPDATE_DELAY), element.substr(delayFrom, element.find('"', delayFrom) - delayFrom));
   ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
   Buffer text;
   EXPECT_EQ(PBCORE_GetSlaveModuleName(1, &text.text), 1);
@@ -326,6 +334,8 @@ TEST_F(MissingGsdFile, EachCallOnTheStationAnswersAsTheReferenceSays) {
       {"SET SLAVE_DPV1_DATA", [] { return SetSlave(SLAVE_DPV1_DATA, "1@0@0@0@0@0@0@0@0"); },
        PBCORE_ERR_GSD_NOT_INSTALLED},
       {"SET SLAVE_DPV1_ACTIVATE", [] { return SetSlave(SLAVE_DPV1_ACTIVATE, "1"); }, PBCORE_ERR_GSD_NOT_INSTALLED},
+      // The delay is the file's to give, installed or not.
+      {"SET SLAVE_DIAG_UPDATE_DELAY", [] { return SetSlave(SLAVE_DIAG_UPDATE_DELAY, "5"); }, -1},
       {"AddSlaveModule", [] { return PBCORE_AddSlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
       {"CopySlaveModule", [] { return PBCORE_CopySlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
       {"MoveSlaveModule", [] { return PBCORE_MoveSlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},

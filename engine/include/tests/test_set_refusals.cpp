@@ -202,7 +202,8 @@ TEST_F(SetRefusals, EveryNumberFieldOfTheSetCallsRefusesWhatItCannotTake) {
         dpv1("0@abc@0@0@0@0@0@0@0", "abc"), dpv1("0@2@0@0@0@0@0@0@0", "\"2\""),
         dpv1(kTwentyDigits + "@0@0@0@0@0@0@0@0", kTwentyDigits), dpv1("0@0@0@0@0@0@0@0@0@0", "10 fields")}},
       {"GSD file", slave(4, SLAVE_GSDFILENAME), {{"ZEP0B10.GSD", "fixed"}}},
-      {"slave property 8", slave(4, 8), {{"1", "8"}}},
+      {"diagnosis update delay", slave(4, SLAVE_DIAG_UPDATE_DELAY), {{"5", "GSD file"}}},
+      {"slave property 9", slave(4, 9), {{"1", "9"}}},
   };
   for (const Field& field : fields)
     for (const Refused& r : field.values)

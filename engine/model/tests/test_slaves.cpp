@@ -156,9 +156,13 @@ TEST_F(SlavesTest, SimpleProperties) {
   EXPECT_EQ(GetSlaveProp(SLAVE_ACTIVATE), "1");
   EXPECT_EQ(SetSlaveProp(SLAVE_ACTIVATE, "0"), 1);
   EXPECT_EQ(GetSlaveProp(SLAVE_ACTIVATE), "0");
-  EXPECT_EQ(SetSlaveProp(8, "1"), -1);
+  // The diagnosis update delay is read only; 9 names no property.
+  EXPECT_EQ(GetSlaveProp(SLAVE_DIAG_UPDATE_DELAY), "0");
+  EXPECT_EQ(SetSlaveProp(SLAVE_DIAG_UPDATE_DELAY, "1"), -1);
+  EXPECT_EQ(GetSlaveProp(SLAVE_DIAG_UPDATE_DELAY), "0");
+  EXPECT_EQ(SetSlaveProp(9, "1"), -1);
   Buffer b;
-  EXPECT_EQ(PBCORE_GetSetSlaveProperty(8, PBCORE_PROPERTY_GET, b.t()), -1);
+  EXPECT_EQ(PBCORE_GetSetSlaveProperty(9, PBCORE_PROPERTY_GET, b.t()), -1);
 }
 
 TEST_F(SlavesTest, GroupMembership) {

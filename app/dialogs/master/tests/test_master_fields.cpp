@@ -435,6 +435,14 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(d.lblTrdyValue->text(), QStringLiteral("22"));
     QCOMPARE(fx->boxes->shown.size(), 1);
     QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrorOnlyNumerical"));
+    // Alt with a letter is an access key, and the page has none: the box
+    // keeps its text and nothing is said.
+    fx->boxes->shown.clear();
+    d.txtTsdrMin->end(false);
+    for (const Qt::Key letter : {Qt::Key_A, Qt::Key_D, Qt::Key_X})
+      QTest::keyClick(d.txtTsdrMin, letter, Qt::AltModifier);
+    QCOMPARE(d.txtTsdrMin->text(), QStringLiteral("22"));
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->boxes->shown.value(0).text));
     // Leaving DeltaTtr writes the bus parameters.
     d.txtDeltaTtr->setFocus();
     d.txtDeltaTtr->setText(QStringLiteral("123"));
