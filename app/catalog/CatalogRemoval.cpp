@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include "catalog/CatalogBusView.h"
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/CatalogTreeBuilder.h"
@@ -75,5 +76,6 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   RemoveCatalogFile(gsdFile);
   treeBuilder_.DeleteNodeAndEmptyParents(state_.GSDPopUpNode);
   // The engine brings an open project in line with the catalog left.
+  ShowCatalogChangeInBusViews();
   ShowCatalogChangeNotes();
 }
