@@ -975,8 +975,11 @@ void BusViewForm::CatalogScrollModuleRow(int row) {
 }
 
 void BusViewForm::CatalogGsdInstalled(const QString& gsdFileName) {
-  if (!ShowInstalledGsdFile(*this, *this, gsdFileName)) return;
-  selection_->GsdFileInstalled(gsdFileName);
+  ShowInstalledGsdFile(*this, *this, gsdFileName);
+}
+
+void BusViewForm::CatalogChanged() {
+  selection_->CatalogChanged();
 }
 
 void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {

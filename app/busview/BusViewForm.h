@@ -375,6 +375,7 @@ class BusViewForm : public QWidget,
   void CatalogShowModuleList() override;
   void CatalogScrollModuleRow(int row) override;
   void CatalogGsdInstalled(const QString& gsdFileName) override;
+  void CatalogChanged() override;
   QWidget* CatalogControl(Control control) const override;
   // Repaints the bus lines after their values changed.
   void UpdateLines() override;

@@ -157,7 +157,10 @@ ModuleListDrag::DropOutcome ModuleListDrag::MoveOrCopyModule(const QStringList& 
 
 ModuleListDrag::DropOutcome ModuleListDrag::DropCatalogModule(const QStringList& fields, Drop& drop) {
   ModuleList& list = host_.Modules();
-  if (fields.size() >= 2 && fields[1] != view_.SlaveModuleListView->property("Tag").toString()) {
+  // The catalog names a file as it is installed, the project as it was
+  // saved: one file whatever the case of its letters.
+  if (fields.size() >= 2 &&
+      fields[1].compare(view_.SlaveModuleListView->property("Tag").toString(), Qt::CaseInsensitive) != 0) {
     MsgBox(LngText("/Error/ErrWrongSlaveForModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return DropOutcome::Ended;
   }

@@ -303,11 +303,19 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   }
 
   // The scan window runs on its own over the disabled main window; closing
-  // it releases the module and enables the main window again.
-  auto* scan = new NetworkScan();
+  // it releases the module and enables the main window again. The main
+  // window owns it, so that a click on the main window cannot put it out of
+  // sight behind a window that takes no input.
+  TreLLAN* main = TreLLAN::Instance();
+  auto* scan = new NetworkScan(main);
   scan->setAttribute(Qt::WA_DeleteOnClose);
   scan->GetDataFromMainForm(view_.PBNo(), view_.MasterBusAddr, view_.MasterIndex, &host_.ScanCaller());
   update(100);
   scan->show();
-  if (TreLLAN* main = TreLLAN::Instance()) main->setEnabled(false);
+  if (main != nullptr) {
+    main->setEnabled(false);
+    // Disabling a window disables the windows it owns: the scan window and
+    // the dialogs it opens are the ones that work meanwhile.
+    scan->setEnabled(true);
+  }
 }

@@ -277,16 +277,43 @@ void StationSelection::ShowCatalogPath() {
   FitSlaveLabels();
 }
 
-void StationSelection::GsdFileInstalled(const QString& gsdFile) {
+void StationSelection::CatalogChanged() {
+  // A module catalog open for the list was filled from the file as it was.
+  host_.HideModuleCatalog();
   const int16_t index = view_.ActiveIndex;
   const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
-  if (picture == nullptr || !picture->tag || picture->tag->IsMaster() ||
-      picture->tag->gsdFile.compare(gsdFile, Qt::CaseInsensitive) != 0)
-    return;
-  QString path;
+  if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return;
+  const StationTag tag = *picture->tag;
+
+  QTreeWidget* modules = view_.SlaveModuleListView;
+  const bool stationListShown = !view_.MasterListView->isHidden();
+  const auto slotOf = [](const QTreeWidgetItem* row) { return row != nullptr ? row->text(0) : QString(); };
+  const QString currentSlot = slotOf(modules->currentItem());
+  const QString topSlot = slotOf(modules->itemAt(QPoint(1, 1)));
+
+  // The rows of a missing file (no slots, no bytes, no addresses) or of the
+  // file as it was give way to the file's own, read as a click reads them.
+  modules->clear();
+  view_.SlaveModuleLVItem.reset();
+  host_.GetData_SlaveModuleListView(tag.address, tag.gsdFile);
+  if (stationListShown) {
+    modules->hide();
+    view_.MasterListView->show();
+  }
+  for (int i = 0; i < modules->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = modules->topLevelItem(i);
+    if (!topSlot.isEmpty() && row->text(0) == topSlot) modules->scrollToItem(row, QAbstractItemView::PositionAtTop);
+    if (!currentSlot.isEmpty() && row->text(0) == currentSlot) {
+      const QSignalBlocker quiet(modules);
+      SelectRow(modules, row);
+    }
+  }
+
   pathFields_.clear();
-  if (SetCurrentGsd(picture->tag->gsdFile, &path) >= 0 && !path.isEmpty()) pathFields_ = path.split(QLatin1Char('@'));
+  QString path;
+  if (SetCurrentGsd(tag.gsdFile, &path) >= 0 && !path.isEmpty()) pathFields_ = path.split(QLatin1Char('@'));
   ShowCatalogPath();
+  EnableCommands(picture);
 }
 
 void StationSelection::ShowSlaveLabelsAgain() {

@@ -87,10 +87,13 @@ class StationSelection {
   // The selected slave's name and catalog path shown again, after the
   // catalog's captions have changed with the language.
   void ShowSlaveLabelsAgain();
-  // The GSD file `gsdFile` was installed: a selected slave of that file
-  // shows the catalog path the file gives at once (its file may have been
-  // missing, or name another path now).
-  void GsdFileInstalled(const QString& gsdFile);
+  // The catalog changed (files installed or removed, another folder): a
+  // selected slave shows at once what the catalog now holds for it, as a
+  // fresh click shows it: its catalog path, its module list (the slots its
+  // file gives, each module's bytes and addresses, the lock) and no module
+  // catalog of the file it had. The panel keeps the list it shows, the
+  // module list its current slot and its top row.
+  void CatalogChanged();
   // The name and path labels sized to their texts within their room, after
   // a text, a caption in front or the panel's width has changed.
   void FitSlaveLabels();

@@ -55,8 +55,14 @@ class CatalogBusView {
   // A GSD file was installed (new, or in place of an older one): the view's
   // stations of that file show its picture and texts.
   virtual void CatalogGsdInstalled(const QString& gsdFileName) { (void)gsdFileName; }
+  // The catalog changed (files installed or removed, another folder): what
+  // the view shows of its selected station follows the catalog at once.
+  virtual void CatalogChanged() {}
 
   // Controls the catalog's keys give the focus to.
   enum class Control { SlaveModuleListView, MasterListView, InnerProfibusFrame };
   virtual QWidget* CatalogControl(Control control) const = 0;
 };
+
+// Tells every bus view that the catalog changed (CatalogChanged).
+void ShowCatalogChangeInBusViews();

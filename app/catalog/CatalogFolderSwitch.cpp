@@ -64,6 +64,7 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
     main.ShowCatalogFolderLabel();
     // The catalog was emptied and filled again: what the engine changed in
     // an open project to match it is told as a load tells it.
+    ShowCatalogChangeInBusViews();
     ShowCatalogChangeNotes();
     return;
   }

@@ -92,6 +92,7 @@ void CatalogInstall::ShowInstalledInBusViews() {
     auto* view = dynamic_cast<CatalogBusView*>(window);
     if (view == nullptr) continue;
     for (const QString& name : names) view->CatalogGsdInstalled(name);
+    view->CatalogChanged();
   }
 }
 

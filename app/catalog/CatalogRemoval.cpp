@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include "catalog/CatalogBusView.h"
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/CatalogTreeBuilder.h"
@@ -80,5 +81,6 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   state_.filesWithoutMaster.remove(name.toUpper());
   if (!masterModel.isEmpty()) treeBuilder_.PlaceMastersOfModel(masterModel);
   // The engine brings an open project in line with the catalog left.
+  ShowCatalogChangeInBusViews();
   ShowCatalogChangeNotes();
 }

@@ -126,7 +126,12 @@ QString NetworkScan::CfgBytesAsHex(const QString& byteList) {
   return ScanTable::CfgBytesAsHex(byteList);
 }
 
-NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A dialog to the window system: owned by the main window it works over, it
+// stays above that window and comes back with it; sized and minimised as a
+// window of its own.
+NetworkScan::NetworkScan(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("NetworkScan"));
   // The buttons' row ends the window, with the table's margin below it.
   resize(TwipsToPixels(kDesignSize));

@@ -45,6 +45,8 @@ class NetworkScan : public QWidget, public MouseWheelTarget, public ScanTableNam
   static constexpr int kEmptyListRetries = 3;
   static constexpr int kRetryPauseMs = 1000;
 
+  // `parent`: the window that owns it (the main window, which is disabled
+  // while the scan window is open).
   explicit NetworkScan(QWidget* parent = nullptr);
   ~NetworkScan() override;
 

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "services/WindowHelpers.h"
+
 namespace {
 
 // Qt's dialog reads quotes in the typed name as the bounds of several names
@@ -19,7 +21,7 @@ QString TypedSaveName(const QFileDialog& dialog) {
 class RealFileDialogs : public FileDialogHandler {
  public:
   QStringList Show(const FileDialogRequest& r) override {
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = DialogOwner();
     const QString start = r.fileName.isEmpty() ? r.folder : QDir(r.folder).filePath(r.fileName);
     switch (r.kind) {
       case FileDialogRequest::OpenFile: {

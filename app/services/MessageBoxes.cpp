@@ -11,6 +11,8 @@
 #include <QSpacerItem>
 #include <QStyle>
 
+#include "services/WindowHelpers.h"
+
 namespace {
 
 QList<int> Buttons(int style) {
@@ -67,7 +69,7 @@ QMessageBox::Icon IconFor(int style) {
 class DialogMessageBoxes : public MessageBoxHandler {
  public:
   int Show(const MessageBoxRequest& request) override {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(DialogOwner());
     const QList<int> answers = Buttons(request.style);
     BuildMessageBox(box, request);
     box.exec();

@@ -467,6 +467,19 @@ class FrameKeeper : public QObject {
 
 }  // namespace
 
+QWidget* DialogOwner() {
+  QWidget* active = QApplication::activeWindow();
+  if (active == nullptr || active->isEnabled()) return active;
+  // A click on the disabled window made it the active one; the window that
+  // works over it (the last one opened, if more) takes the box.
+  QWidget* working = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window != active && window->parentWidget() == active && window->isVisible() && window->isEnabled())
+      working = window;
+  }
+  return working;
+}
+
 void FitToAvailableScreen(QWidget* window, const QSize& wanted) {
   if (window == nullptr) return;
   QScreen* screen = window->screen();

@@ -99,6 +99,12 @@ void FitToAvailableScreen(QWidget* window, const QSize& wanted);
 // Trace texts of the error paths: the program keeps no trace log.
 void WriteLogFile(const QString& text);
 
+// The window a message box or file dialog belongs to: the active window, or,
+// where that one is disabled (the main window while the scan window works
+// over it), the window it owns that works meanwhile; none when there is
+// neither. A box owned by a disabled window would take no input itself.
+QWidget* DialogOwner();
+
 // Painting of a window is held back while a command changes several of its
 // parts, and released on every way out of the command. A message box or
 // dialog that the command opens meanwhile lets the window paint while it is

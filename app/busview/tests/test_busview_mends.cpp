@@ -312,6 +312,20 @@ class BusViewMendsTest : public QObject {
     return rows.join(QLatin1Char(','));
   }
 
+  // The module list's rows with every cell ("slot|bytes|name|inputs|outputs"),
+  // and whether the list takes modules.
+  static QString ModuleTable(BusViewForm& view) {
+    QStringList rows;
+    for (int i = 1; i <= view.Modules().RowCount(); ++i) {
+      const QTreeWidgetItem* row = view.Modules().Row(i);
+      QStringList cells;
+      for (int column = 0; column < 5; ++column) cells << row->text(column);
+      rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n')) +
+           (view.PartsForTests().ModuleListLocked ? QStringLiteral("\nlocked") : QStringLiteral("\nopen"));
+  }
+
   // The names of the input tags of module `moduleNo` of the station at
   // `address` of master system 1, as the engine holds them.
   static QStringList InputTagNames(int32_t address, int32_t moduleNo) {
@@ -1075,15 +1089,35 @@ class BusViewMendsTest : public QObject {
     QVERIFY(path->isVisibleTo(view));
     QCOMPARE(path->text(), QString());
 
+    // The module list shows what the station holds, locked: without its
+    // file the station has no slots of its own.
+    const QString missingRows = ModuleTable(*view);
+    QVERIFY2(missingRows.endsWith(QLatin1String("locked")), qPrintable(missingRows));
+    // The list shows its module at slot 2, its current row.
+    view->Modules().SelectRow(view->Modules().RowIndex(view->Modules().RowOfSlot(2)));
+
     // The missing file: the shipped ZEP0B11.GSD under the name the station
     // asks for.
     QCOMPARE(InstallCatalogFileAs(QStringLiteral("ZEP0B11.GSD"), QStringLiteral("ZEP0B1F.GSD")), qsizetype(1));
     QCOMPARE(view->PartsForTests().ActiveIndex, four);
     const QString shownPath = path->text();
     QVERIFY2(shownPath.endsWith(QStringLiteral("\\ZEP Automation\\ZIO-M modular station")), qPrintable(shownPath));
+    // The module list follows at once: the file's slots 1 to 8, each module
+    // with its configuration bytes and addresses, open for modules; the
+    // current row stays on its slot.
+    const QString installedRows = ModuleTable(*view);
+    QVERIFY2(installedRows != missingRows, qPrintable(installedRows));
+    QCOMPARE(view->Modules().RowCount(), 8);
+    QCOMPARE(view->Modules().Row(1)->text(0), QStringLiteral("1"));
+    QVERIFY2(installedRows.endsWith(QLatin1String("open")), qPrintable(installedRows));
+    const QTreeWidgetItem* two = view->Modules().RowOfSlot(2);
+    QVERIFY(two != nullptr && ModuleList::HoldsModule(two));
+    QVERIFY2(!two->text(1).isEmpty() && !two->text(3).isEmpty(), qPrintable(installedRows));
+    QCOMPARE(static_cast<const QTreeWidgetItem*>(view->PartsForTests().SlaveModuleListView->currentItem()), two);
     // As a fresh click shows it.
     Select(*view, 4);
     QCOMPARE(path->text(), shownPath);
+    QCOMPARE(ModuleTable(*view), installedRows);
 
     QCOMPARE(PictureOf(*view, 4), four);
     row = view->PartsForTests().MasterListView->topLevelItem(4);
@@ -1097,6 +1131,41 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(after, FileDrawnAsDevicePicture(view->Picture(four)->picturePath));
     QCOMPARE(row->text(3), QStringLiteral("ZEP Automation"));
     QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(4).empty(), kPatience);
+  }
+
+  // The file installed under a name whose letters differ in case from the
+  // project's name for it (ZEP0B1F.GSD) is the station's file all the same:
+  // the selected station shows its catalog path, its vendor, its picture and
+  // its module list at once, as a fresh click shows them, and a module of
+  // the file drops on a slot the missing file had no row for.
+  void aFileNamedInAnotherCaseIsTheStationsFileAtOnce() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, false, true); });
+    QVERIFY(view != nullptr);
+    const int four = PictureOf(*view, 4);
+    QVERIFY(four != 0);
+    Select(*view, 4);
+    QLabel* path = view->PartsForTests().lblTVPValue;
+    QCOMPARE(path->text(), QString());
+    QVERIFY(view->Modules().RowOfSlot(6) == nullptr);
+
+    QCOMPARE(InstallCatalogFileAs(QStringLiteral("ZEP0B11.GSD"), QStringLiteral("Zep0b1f.gsd")), qsizetype(1));
+    QCOMPARE(view->PartsForTests().ActiveIndex, four);
+    const QString shownPath = path->text();
+    QVERIFY2(shownPath.endsWith(QStringLiteral("\\ZEP Automation\\ZIO-M modular station")), qPrintable(shownPath));
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(4)->text(3), QStringLiteral("ZEP Automation"));
+    QVERIFY2(view->Picture(four)->picturePath != DefaultSlavePictureFile(),
+             qPrintable(view->Picture(four)->picturePath));
+    const QString rows = ModuleTable(*view);
+    QCOMPARE(view->Modules().RowCount(), 8);
+    Select(*view, 4);
+    QCOMPARE(path->text(), shownPath);
+    QCOMPARE(ModuleTable(*view), rows);
+    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
+
+    // Slot 6 takes the file's module as the catalog offers it.
+    DropOnSlot(*view, 6, QStringLiteral("Module@Zep0b1f.gsd@5@AI 2 x U/I 12 bit"));
+    QVERIFY2(ModuleRows(*view).contains(QLatin1String("6:AI 2 x U/I 12 bit")), qPrintable(ModuleRows(*view)));
   }
 
   // The same for the master: its row shows no vendor while its file is

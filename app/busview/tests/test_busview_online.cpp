@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <cstring>
 #include <functional>
@@ -666,6 +667,33 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(Shown("/DownloadComplete"), 1);
   }
 
+  // The scan window over the disabled main window: owned by it (a dialog to
+  // the window system, transient for the main window, so that the window
+  // manager keeps it above the main window and brings it back with it), and
+  // the one window that takes input, also after a click on the main window
+  // has made that the active one.
+  void ScanWindowWorksOverTheMainWindow(BusViewForm& view, NetworkScan& scan) {
+    QCOMPARE(scan.parentWidget(), static_cast<QWidget*>(Main()));
+    QVERIFY(scan.isWindow());
+    QCOMPARE(scan.windowType(), Qt::Dialog);
+    QVERIFY(scan.windowHandle() != nullptr && Main()->windowHandle() != nullptr);
+    QCOMPARE(scan.windowHandle()->transientParent(), Main()->windowHandle());
+    QVERIFY(!Main()->isEnabled());
+    QVERIFY(scan.isEnabled());
+    for (const char* name : {"cmdCancel", "cmdRescan", "cmdHelp"}) {
+      const auto* button = scan.findChild<QPushButton*>(QLatin1String(name));
+      QVERIFY2(button != nullptr && button->isEnabled(), name);
+    }
+    QWidget* canvas = view.PartsForTests().InnerProfibusFrameWidget;
+    Main()->activateWindow();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    QVERIFY(scan.isVisible());
+    QVERIFY(scan.isEnabled());
+    QCOMPARE(scan.windowHandle()->transientParent(), Main()->windowHandle());
+    QVERIFY(!Main()->isEnabled());
+  }
+
   void scanCommandStartsTheModuleAndOpensTheScan() {
     BusViewForm* view = OpenDemoProject();
     QVERIFY(view != nullptr);
@@ -692,6 +720,15 @@ class BusViewOnlineTest : public QObject {
     // The project's stations are recognised.
     QCOMPARE(scan->CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
     QCOMPARE(scan->CellText(2, NetworkScan::ColState), Text("/SlaveInConfig"));
+    ScanWindowWorksOverTheMainWindow(*view, *scan);
+
+    // No to the close box's question: the window stays open, still owned by
+    // the main window and working over it.
+    Boxes().answers = {MsgAnsNo};
+    QVERIFY(!scan->close());
+    QCOMPARE(Shown("/Question/CancelScan"), 1);
+    QVERIFY(scan->isVisible());
+    ScanWindowWorksOverTheMainWindow(*view, *scan);
 
     scan->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());

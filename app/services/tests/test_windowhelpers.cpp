@@ -494,6 +494,39 @@ class WindowHelpersTest : public QObject {
     QCOMPARE(tabs->currentIndex(), to == 2 ? 1 : to + 1);
   }
 
+  // A window that works over a disabled window it belongs to (the scan
+  // window over the main window): a click on the disabled window makes that
+  // the active one, and a box or file dialog opened then belongs to the
+  // window working over it, so that it takes input. An enabled active window
+  // keeps its boxes.
+  void aBoxBelongsToTheWindowWorkingOverADisabledOne() {
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* working = new QWidget(&main, Qt::Dialog);
+    working->resize(200, 100);
+    working->show();
+    QVERIFY(QTest::qWaitForWindowExposed(working));
+    working->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), working);
+    QCOMPARE(DialogOwner(), working);
+
+    main.setEnabled(false);
+    working->setEnabled(true);
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    QCOMPARE(DialogOwner(), working);
+    QMessageBox box(DialogOwner());
+    QVERIFY(box.isEnabled());
+
+    // Nothing works over it: no owner that would disable the box.
+    working->hide();
+    QCOMPARE(DialogOwner(), nullptr);
+    main.setEnabled(true);
+    QCOMPARE(DialogOwner(), &main);
+  }
+
   void menuCaptionsTakeEveryAccessKeyMark() {
     QCOMPARE(GetMenuWithAlt(QStringLiteral("@File")), QStringLiteral("&File"));
     QCOMPARE(GetMenuWithAlt(QStringLiteral("Save @as @PDF")), QStringLiteral("Save &as &PDF"));
