@@ -76,6 +76,15 @@ std::string Shown(const Outcome& o) {
   return Joined(o.answers) + "Project_Changed " + std::to_string(o.changed) + ", save " + std::to_string(o.saveAnswer);
 }
 
+// One road to the open project: the files installed before the load, the
+// catalog emptied after it (DeInstallAll), and the files installed then.
+struct Road {
+  const char* name;
+  std::vector<std::string> before;
+  bool emptied;
+  std::vector<std::string> after;
+};
+
 class BusTimingOrder : public itest::SimulatedClient {
  protected:
   void TearDown() override { StopEngine(); }
@@ -104,6 +113,16 @@ class BusTimingOrder : public itest::SimulatedClient {
     itest::WriteFile(file, bytes);
     Buffer path(file.string());
     ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+  }
+  // A fresh engine that opens `bytes` down `road`.
+  void Travel(const Road& road, const std::string& bytes) {
+    Start();
+    InstallFiles(road.before);
+    Load(bytes);
+    if (road.emptied) {
+      EXPECT_EQ(PBCORE_DeInstallAll(), 1) << itest::LastErrorText();
+    }
+    InstallFiles(road.after);
   }
 
   // Two master systems on one MultiMasterDP bus made through the calls with
@@ -166,15 +185,6 @@ class BusTimingOrder : public itest::SimulatedClient {
   fs::path catalog_;
 };
 
-// One road to the open project: the files installed before the load, the
-// catalog emptied after it (DeInstallAll), and the files installed then.
-struct Road {
-  const char* name;
-  std::vector<std::string> before;
-  bool emptied;
-  std::vector<std::string> after;
-};
-
 // Each road gives what the load with its final catalog installed first
 // gives: the slow station's file installed after the load, or the catalog
 // emptied under the project, renews master system 1's token time, which
@@ -204,13 +214,7 @@ TEST_F(BusTimingOrder, TheBusTimesOfEveryMasterSystemFollowTheCatalogWhicheverCa
   for (const Family& family : families) {
     SCOPED_TRACE(std::string("catalog at the end: ") + family.catalog);
     const auto run = [&](const Road& road) {
-      Start();
-      InstallFiles(road.before);
-      Load(made);
-      if (road.emptied) {
-        EXPECT_EQ(PBCORE_DeInstallAll(), 1) << itest::LastErrorText();
-      }
-      InstallFiles(road.after);
+      Travel(road, made);
       return Read();
     };
     const Outcome first = run(family.first);
@@ -299,13 +303,7 @@ TEST_F(BusTimingOrder, AMasterSystemOfAnotherProfileKeepsItsOwnTimingOnEveryRoad
                                    {"the catalog emptied and filled again", WithSlow(), true, WithSlow()}};
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
-    Start();
-    InstallFiles(road.before);
-    Load(made);
-    if (road.emptied) {
-      EXPECT_EQ(PBCORE_DeInstallAll(), 1) << itest::LastErrorText();
-    }
-    InstallFiles(road.after);
+    Travel(road, made);
     EXPECT_EQ(MasterGet(2, PBMASTER_PROFILE), "3");
     EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR).rfind("2558@", 0), 0u) << MasterGet(2, PBMASTER_BUSPAR);
     const Outcome o = Read();
