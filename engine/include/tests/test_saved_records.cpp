@@ -189,6 +189,8 @@ void ExpectSameModule(const pb::ModuleRecord& a, const pb::ModuleRecord& b, cons
   EXPECT_EQ(a.InputDPRAddress, b.InputDPRAddress) << where;
   EXPECT_EQ(a.OutputDPRAddress, b.OutputDPRAddress) << where;
   EXPECT_EQ(a.CfgDataMissing, b.CfgDataMissing) << where;
+  // DPRAddressTextsRead is left out: the memory places as a file spelled
+  // them, which only a load has and a save writes while the bytes wait.
 }
 
 #define SAME_SLAVE_FIELD(f) EXPECT_EQ(a.f, b.f) << where << " " #f
@@ -262,6 +264,10 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
   SAME_MASTER_FIELD(HotStandbySwitchoverTime);
   SAME_MASTER_FIELD(GsdValuesMissing);
   SAME_MASTER_FIELD(NameMissing);
+  // What waits for a station's file: nothing, with every file installed,
+  // whichever way the project came.
+  SAME_MASTER_FIELD(OthersTimingMissing);
+  EXPECT_TRUE(a.BusTimesStandIn == b.BusTimesStandIn) << where << " BusTimesStandIn";
   ASSERT_EQ(a.Slaves.size(), b.Slaves.size()) << where;
   // The load takes the slaves in the order of their addresses, as the save writes them.
   const std::vector<size_t> ordered = a.SlavesInAddressOrder();
