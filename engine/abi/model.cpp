@@ -413,6 +413,9 @@ PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
   // took since: each master system takes from the files installed now what
   // the catalog step took, as a load of its save would.
   for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) pb::TakeFromInstalledFiles(engine, slot);
+  // The notes of the changes it undoes go with them.
+  pb::TakeBackUnreadNotes(engine.project.file.loadInfo, engine.project.SavedMastersNotes);
+  engine.project.SavedMastersNotes.clear();
   return keeper.Finish(0);
 })
 

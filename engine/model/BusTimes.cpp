@@ -25,14 +25,6 @@ int32_t ClampToInt32(int64_t value) {
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// The profile's default timing for the block's rate; the user-defined profile keeps its own.
-void ApplyProfileStep(MasterRecord& master) {
-  MasterParameterBlock block = master.Block;
-  ApplyProfileDefaults(master, block);
-  ComputeIdleTimes(block);
-  master.Block = block;
-}
-
 uint32_t SlaveInputBytes(const SlaveRecord& slave) {
   uint32_t sum = slave.GlobalModule.InputBytes;
   for (const ModuleRecord& module : slave.Modules) sum += module.InputBytes;
@@ -81,10 +73,60 @@ uint32_t PollCycleTime(const ModelEngine& engine, const MasterRecord& master, Ma
   return ttr;
 }
 
-// What a count does while a station's file is missing: a count's own (the
-// calls that count), or the stand-in taken anew (a catalog change, a load:
-// the library changed, not what the count counts).
-enum class WaitStep { Count, TakeStandIn };
+// The watchdog of the block `b` of `master` for the total rotation time
+// `totalTtr` (bit times), and what it stands for in ms: the calculated one,
+// or with `stored` the master's stored watchdog.
+struct Watchdog {
+  uint32_t bitTimes = 0;
+  int32_t ms = 0;
+};
+
+Watchdog CountWatchdog(const MasterRecord& master, const MasterParameterBlock& b, uint32_t totalTtr, bool stored) {
+  const uint32_t code = b.BaudRate;
+  const int64_t bitRate = BitRateOfCode(code);
+  const int64_t wf = BaudRateTable[code].watchdogFactor;
+  const int64_t hf = master.HsbyFactors[code];
+  Watchdog out;
+  int64_t w = 0;
+  int64_t u = 0;
+  if (stored) {
+    const auto watchdog = static_cast<int32_t>(master.StoredWatchdog);
+    w = static_cast<int64_t>(watchdog * (100.0 / static_cast<double>(bitRate))) + 1;
+    u = watchdog;
+  } else {
+    const auto product = static_cast<uint32_t>(wf * totalTtr);  // a 32-bit product
+    w = int64_t{product} * 100 / bitRate + 1;
+    u = w * bitRate / 100;
+  }
+  out.ms = ClampToInt32(10 * w);
+  if (master.HotStandby == 1) {
+    w = hf * w;
+    out.ms = ClampToInt32(10 * w);
+    w = w + master.HotStandbySwitchoverTime / 10;
+    u = bitRate * w / 100;
+  }
+  if (stored) {
+    out.bitTimes = master.StoredWatchdog;
+    return out;
+  }
+  // A Delta_TTR, hot-standby factor or switch-over time can ask for more
+  // than the bound: the calculated watchdog stops there.
+  if (w > WatchdogCountBound(code)) {
+    w = WatchdogCountBound(code);
+    u = bitRate * w / 100;
+  }
+  // A negative switch-over time can drive w below zero; the factor pair must not divide by zero.
+  int64_t f2 = w / 256 + 1;
+  if (f2 == 0) f2 = 1;
+  const int64_t f1 = w / f2;
+  const int64_t v = u * 1000 / bitRate;
+  // A hot-standby factor or switch-over time can take the sum past what the
+  // watchdog's field holds (0..2147483647): it stops at the field's end, so
+  // that a save never writes a watchdog the load cannot read back.
+  out.bitTimes = static_cast<uint32_t>(
+      std::clamp<int64_t>(v >= 10 * f1 * f2 ? u : f1 * f2 * bitRate / 100, 0, std::numeric_limits<int32_t>::max()));
+  return out;
+}
 
 // The watchdog in ms that a held watchdog (bit times) stands for, as the
 // calculation from a stored watchdog gives it.
@@ -94,142 +136,48 @@ int32_t HeldWatchdogMs(const MasterRecord& master, uint32_t watchdog, int64_t bi
   return ClampToInt32(10 * w);
 }
 
+// What stands of a count `c` of `master` whose timing waits for a station's
+// file (GsdWaits.h): where the count gives the wait's stand-in, nothing it
+// counts from the stations has changed, and the times the wait holds are the
+// files'; where only what the watchdog counts changed (hot standby's
+// switch-over time or factors, Delta_TTR), the token time held stands and
+// the watchdog is counted from it; else the count stands.
+void AskTheWait(const MasterRecord& master, const BusTimesWait& wait, bool useStoredWatchdog, BusTimesCount& c) {
+  if (c.counted.ttr != wait.standIn.ttr || c.counted.minSlaveInterval != wait.standIn.minSlaveInterval) return;
+  c.block.TTR = wait.ttr;
+  c.times.TTR = wait.ttr;
+  c.times.TotalTtr = c.block.Delta_TTR + wait.ttr;
+  const int64_t bitRate = BitRateOfCode(c.block.BaudRate);
+  const bool userDefined = master.Profile == kProfileUserDefined;
+  const bool watchdogHeld = userDefined || c.counted.watchdog == wait.standIn.watchdog;
+  if (useStoredWatchdog || (watchdogHeld && !userDefined)) {
+    c.times.Watchdog = userDefined ? master.StoredWatchdog : wait.watchdog;
+    c.times.WatchdogMs = HeldWatchdogMs(master, c.times.Watchdog, bitRate);
+  } else {
+    const Watchdog w = CountWatchdog(master, c.block, c.times.TotalTtr, false);
+    c.times.Watchdog = w.bitTimes;
+    c.times.WatchdogMs = w.ms;
+  }
+  c.standing = watchdogHeld ? BusTimesCount::Standing::Held : BusTimesCount::Standing::WatchdogFromHeldTtr;
+}
+
 // The stations whose timing a count of `slot` leaves out: "station 4
 // (ZEP0B1F.GSD)", under MultiMasterDP those of the bus's other master
-// systems named with theirs.
+// systems named with theirs. A station whose project file names a master's
+// file counts as one whose file is missing.
 std::string StationsLeftOut(const ModelEngine& engine, size_t slot) {
   const auto& masters = engine.project.Masters;
   std::string list;
   for (size_t i = 0; i < masters.size(); ++i) {
     if (!masters[i].IsUsed() || (i != slot && masters[slot].Profile != kProfileMultiMasterDp)) continue;
     for (const SlaveRecord& s : masters[i].Slaves) {
-      if (engine.gsd.FindGsdLibraryEntry(s.GSDFileName) >= 0) continue;
+      if (StationEntryIndex(engine.gsd, s.GSDFileName) >= 0) continue;
       if (!list.empty()) list += ", ";
       if (i != slot) list += MasterSystemText(i) + " ";
       list += StationText(static_cast<int32_t>(s.Address)) + " (" + s.GSDFileName + ")";
     }
   }
   return list;
-}
-
-// The bus times of the current master while the timing of a station they
-// count is missing (GsdWaits.h): `held` is what the master held before the
-// count, `out` and the block what the count gave.
-void WaitForStationFiles(ModelEngine& engine, const CountedBusTimes& held, WaitStep step, int64_t bitRate,
-                         bool storedWatchdog, BusTimes& out) {
-  ProjectState& project = engine.project;
-  MasterRecord& master = project.CurrentMasterRecord();
-  MasterParameterBlock& b = master.Block;
-  CountedBusTimes counted{out.TTR, b.MinSlaveInterval, out.Watchdog};
-  // A count asked with the stored watchdog where the profile computes it
-  // (a client's ReCalculateTTr) counts no watchdog: it changes nothing.
-  if (storedWatchdog && master.Profile != kProfileUserDefined && master.BusTimesStandIn)
-    counted.watchdog = master.BusTimesStandIn->watchdog;
-  if (step == WaitStep::TakeStandIn) master.BusTimesStandIn = counted;
-  if (master.BusTimesStandIn == counted) {
-    // Nothing counted has changed: the times held are the files'.
-    b.TTR = held.ttr;
-    b.MinSlaveInterval = held.minSlaveInterval;
-    out.TTR = held.ttr;
-    out.TotalTtr = b.Delta_TTR + held.ttr;
-    out.Watchdog = held.watchdog;
-    out.WatchdogMs = HeldWatchdogMs(master, held.watchdog, bitRate);
-    return;
-  }
-  // A change was counted: its times are the master's now, what the bus
-  // parameters answer and a save writes, counted without the missing files.
-  master.BusTimesStandIn = counted;
-  b.TID1 = static_cast<uint16_t>(out.Tid1);
-  b.TID2 = static_cast<uint16_t>(out.Tid2);
-  b.TTR = out.TTR;
-  master.StoredWatchdog = out.Watchdog;
-  std::string changes;
-  if (held.ttr != out.TTR) changes = "mRecord_TTR " + std::to_string(held.ttr) + " -> " + std::to_string(out.TTR);
-  if (held.watchdog != out.Watchdog)
-    changes += (changes.empty() ? "" : ", ") + std::string("mRecord_Watchdog ") + std::to_string(held.watchdog) +
-               " -> " + std::to_string(out.Watchdog);
-  if (changes.empty()) return;
-  const auto slot = static_cast<size_t>(project.CurrentMaster);
-  project.file.loadInfo.lines.push_back(
-      MasterSystemText(slot) +
-      ", master: the bus times are counted without the timing of the stations whose GSD "
-      "file is not installed (" +
-      StationsLeftOut(engine, slot) + "), and a save writes them so: " + changes);
-}
-
-int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out, WaitStep step) {
-  ProjectState& project = engine.project;
-  MasterRecord& master = project.CurrentMasterRecord();
-  const uint32_t code = master.Block.BaudRate;
-  if (!IsValidBaudCode(code)) return -1;  // every step below divides by the bit rate
-  const int64_t bitRate = BitRateOfCode(code);
-  const CountedBusTimes held{master.Block.TTR, master.Block.MinSlaveInterval, master.StoredWatchdog};
-
-  ApplyProfileStep(master);
-  MasterParameterBlock& b = master.Block;
-
-  bool missing = false;
-  uint32_t ttr = PollCycleTime(engine, master, b, &missing);
-  if (master.HotStandby == 1) ttr *= 2;
-  const int64_t q = bitRate * b.MinSlaveInterval / 10000;
-  if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
-  if (master.Profile != kProfileMultiMasterDp)
-    b.TTR = ttr;
-  else
-    ttr += master.OtherMastersTime;
-
-  out.TTR = ttr;
-  out.TotalTtr = b.Delta_TTR + ttr;
-  project.mailboxTimeouts.SetForBaud(code);
-  out.Tid1 = b.TQui + 2u * b.TSet + 35u;
-  out.Tid2 = b.MaxTSDR;
-
-  const int64_t wf = BaudRateTable[code].watchdogFactor;
-  const int64_t hf = master.HsbyFactors[code];
-  int64_t w = 0;
-  int64_t u = 0;
-  if (useStoredWatchdog) {
-    const auto watchdog = static_cast<int32_t>(master.StoredWatchdog);
-    w = static_cast<int64_t>(watchdog * (100.0 / static_cast<double>(bitRate))) + 1;
-    u = watchdog;
-  } else {
-    const auto product = static_cast<uint32_t>(wf * out.TotalTtr);  // a 32-bit product
-    w = int64_t{product} * 100 / bitRate + 1;
-    u = w * bitRate / 100;
-  }
-  out.WatchdogMs = ClampToInt32(10 * w);
-  if (master.HotStandby == 1) {
-    w = hf * w;
-    out.WatchdogMs = ClampToInt32(10 * w);
-    w = w + master.HotStandbySwitchoverTime / 10;
-    u = bitRate * w / 100;
-  }
-  // A Delta_TTR, hot-standby factor or switch-over time can ask for more
-  // than the bound: the calculated watchdog stops there.
-  if (!useStoredWatchdog && w > WatchdogCountBound(code)) {
-    w = WatchdogCountBound(code);
-    u = bitRate * w / 100;
-  }
-  // A negative switch-over time can drive w below zero; the factor pair must not divide by zero.
-  int64_t f2 = w / 256 + 1;
-  if (f2 == 0) f2 = 1;
-  const int64_t f1 = w / f2;
-  if (!useStoredWatchdog) {
-    const int64_t v = u * 1000 / bitRate;
-    // A hot-standby factor or switch-over time can take the sum past what the
-    // watchdog's field holds (0..2147483647): it stops at the field's end, so
-    // that a save never writes a watchdog the load cannot read back.
-    out.Watchdog = static_cast<uint32_t>(
-        std::clamp<int64_t>(v >= 10 * f1 * f2 ? u : f1 * f2 * bitRate / 100, 0, std::numeric_limits<int32_t>::max()));
-  } else {
-    out.Watchdog = master.StoredWatchdog;
-    if (project.commLogLineWriter) project.commLogLineWriter(engine, "");
-  }
-  if (missing || (master.Profile == kProfileMultiMasterDp && master.OthersTimingMissing))
-    WaitForStationFiles(engine, held, step, bitRate, useStoredWatchdog, out);
-  else
-    master.BusTimesStandIn.reset();
-  return 1;
 }
 
 template <class F>
@@ -266,9 +214,54 @@ void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& bloc
   }
 }
 
+int32_t CountBusTimes(const ModelEngine& engine, const MasterRecord& master, bool useStoredWatchdog,
+                      BusTimesCount& out) {
+  const uint32_t code = master.Block.BaudRate;
+  if (!IsValidBaudCode(code)) return -1;  // every step below divides by the bit rate
+  const int64_t bitRate = BitRateOfCode(code);
+  MasterParameterBlock& b = out.block;
+  b = master.Block;
+  ApplyProfileDefaults(master, b);
+  ComputeIdleTimes(b);
+
+  bool missing = false;
+  uint32_t ttr = PollCycleTime(engine, master, b, &missing);
+  if (master.HotStandby == 1) ttr *= 2;
+  const int64_t q = bitRate * b.MinSlaveInterval / 10000;
+  if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
+  if (master.Profile != kProfileMultiMasterDp)
+    b.TTR = ttr;
+  else
+    ttr += master.OtherMastersTime;
+
+  BusTimes& times = out.times;
+  times.TTR = ttr;
+  times.TotalTtr = b.Delta_TTR + ttr;
+  times.Tid1 = b.TID1;
+  times.Tid2 = b.TID2;
+  const Watchdog watchdog = CountWatchdog(master, b, times.TotalTtr, useStoredWatchdog);
+  times.Watchdog = watchdog.bitTimes;
+  times.WatchdogMs = watchdog.ms;
+  const bool userDefined = master.Profile == kProfileUserDefined;
+  out.counted = {ttr, b.MinSlaveInterval,
+                 userDefined == useStoredWatchdog ? watchdog.bitTimes
+                                                  : CountWatchdog(master, b, times.TotalTtr, userDefined).bitTimes};
+  out.timingMissing = missing || (master.Profile == kProfileMultiMasterDp && master.OthersTimingMissing);
+  out.standing = BusTimesCount::Standing::Counted;
+  if (out.timingMissing && master.Wait.busTimes) AskTheWait(master, *master.Wait.busTimes, useStoredWatchdog, out);
+  return 1;
+}
+
 int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out) {
-  return CatchAll(engine, "CalcBusTimes",
-                  [&] { return CalcBusTimesUnguarded(engine, useStoredWatchdog, out, WaitStep::Count); });
+  return CatchAll(engine, "CalcBusTimes", [&] {
+    BusTimesCount count;
+    const int32_t result = CountBusTimes(engine, engine.project.CurrentMasterRecord(), useStoredWatchdog, count);
+    if (result != 1) return result;
+    engine.project.mailboxTimeouts.SetForBaud(count.block.BaudRate);
+    if (useStoredWatchdog && engine.project.commLogLineWriter) engine.project.commLogLineWriter(engine, "");
+    out = count.times;
+    return 1;
+  });
 }
 
 int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
@@ -351,32 +344,73 @@ bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master) {
 
 namespace {
 
+// What the catalog step asks of the bus times: the library changed, not what
+// is counted, so a waiting master system takes its stand-in anew and its
+// times stand; or a change's own count.
+enum class WaitStep { Count, TakeStandIn };
+
+// The note of a change counted while a station's file is missing: which
+// stations the count left out, or (a change of what the watchdog alone
+// counts) that the watchdog is counted from the token time held.
+std::string CountedChangeNote(const ModelEngine& engine, size_t slot, BusTimesCount::Standing standing,
+                              const std::string& changes) {
+  const std::string leftOut = StationsLeftOut(engine, slot);
+  if (standing == BusTimesCount::Standing::WatchdogFromHeldTtr)
+    return MasterSystemText(slot) +
+           ", master: the watchdog is counted from the token time the project file holds, which waits for the GSD "
+           "files of the stations (" +
+           leftOut + "), and a save writes it so: " + changes;
+  return MasterSystemText(slot) +
+         ", master: the bus times are counted without the timing of the stations whose GSD file is not installed (" +
+         leftOut + "), and a save writes them so: " + changes;
+}
+
 void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step) {
   ProjectState& project = engine.project;
   if (slot >= project.Masters.size()) return;
   MasterRecord& master = project.Masters[slot];
   if (!master.IsUsed()) return;
-  const int32_t current = project.CurrentMaster;
-  const uint16_t send = project.mailboxTimeouts.SendTimeout;
-  const uint16_t receive = project.mailboxTimeouts.ReceiveTimeout;
-  const LogLineWriter commLog = project.commLogLineWriter;
-  project.CurrentMaster = static_cast<int32_t>(slot);
-  project.commLogLineWriter = nullptr;
-  BusTimes times;
   const bool userDefined = master.Profile == kProfileUserDefined;
-  if (CatchAll(engine, "CalcBusTimes", [&] { return CalcBusTimesUnguarded(engine, userDefined, times, step); }) == 1) {
-    master.Block.TID1 = static_cast<uint16_t>(times.Tid1);
-    master.Block.TID2 = static_cast<uint16_t>(times.Tid2);
-    master.StoredWatchdog = times.Watchdog;
-    // Under MultiMasterDP the calculation leaves the record's TTR alone, and
-    // InitMaster and the save put the bus's token time (the others' share
-    // with it) in its place: held here, the bus parameters answer it first.
-    if (master.Profile == kProfileMultiMasterDp) master.Block.TTR = times.TTR;
+  // What stood before: the wait's times, or the record's.
+  const std::optional<BusTimesWait> before = master.Wait.busTimes;
+  const uint32_t ttrBefore = before ? before->ttr : master.Block.TTR;
+  const uint32_t watchdogBefore = before && !userDefined ? before->watchdog : master.StoredWatchdog;
+  BusTimesCount count;
+  const int32_t counted = CatchAll(engine, "CalcBusTimes", [&] {
+    // The catalog step takes the wait anew: the library changed, not what is
+    // counted, and the times that stood stand.
+    if (step == WaitStep::TakeStandIn) master.Wait.busTimes.reset();
+    const int32_t result = CountBusTimes(engine, master, userDefined, count);
+    if (result == 1 && count.timingMissing && step == WaitStep::TakeStandIn) {
+      master.Wait.busTimes = BusTimesWait{count.counted, ttrBefore, watchdogBefore};
+      AskTheWait(master, *master.Wait.busTimes, userDefined, count);
+    }
+    return result;
+  });
+  if (counted != 1) return;
+  master.Block = count.block;
+  // Under MultiMasterDP the count leaves the block's TTR alone, and InitMaster
+  // and the save put the bus's token time (the others' share with it) in its
+  // place: held here, the bus parameters answer it first.
+  master.Block.TTR = count.times.TTR;
+  master.StoredWatchdog = count.times.Watchdog;
+  if (!count.timingMissing) {
+    master.Wait.busTimes.reset();
+    return;
   }
-  project.CurrentMaster = current;
-  project.commLogLineWriter = commLog;
-  project.mailboxTimeouts.SendTimeout = send;
-  project.mailboxTimeouts.ReceiveTimeout = receive;
+  master.Wait.busTimes = BusTimesWait{count.counted, count.times.TTR, count.times.Watchdog};
+  if (step == WaitStep::TakeStandIn || count.standing == BusTimesCount::Standing::Held) return;
+  std::string changes;
+  if (ttrBefore != count.times.TTR)
+    changes = "mRecord_TTR " + std::to_string(ttrBefore) + " -> " + std::to_string(count.times.TTR);
+  if (watchdogBefore != count.times.Watchdog)
+    changes += (changes.empty() ? "" : ", ") + std::string("mRecord_Watchdog ") + std::to_string(watchdogBefore) +
+               " -> " + std::to_string(count.times.Watchdog);
+  if (changes.empty()) return;
+  // The note goes with its change: the master dialog's undo takes it back.
+  std::string note = CountedChangeNote(engine, slot, count.standing, changes);
+  if (project.SavedMastersLife.live) project.SavedMastersNotes.push_back(note);
+  project.file.loadInfo.lines.push_back(std::move(note));
 }
 
 }  // namespace
@@ -408,22 +442,18 @@ void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots) 
   for (const size_t slot : SlotsSharingBus(engine, slots)) BringBusTimesInLine(engine, slot);
 }
 
-bool BusTimesAreInLine(ModelEngine& engine, std::string* which) {
-  auto& masters = engine.project.Masters;
+bool BusTimesAreInLine(const ModelEngine& engine, std::string* which) {
+  const auto& masters = engine.project.Masters;
   for (size_t slot = 0; slot < masters.size(); ++slot) {
-    MasterRecord& master = masters[slot];
+    const MasterRecord& master = masters[slot];
     if (!master.IsUsed()) continue;
-    const MasterParameterBlock held = master.Block;
+    const MasterParameterBlock& held = master.Block;
     const uint32_t heldWatchdog = master.StoredWatchdog;
-    const std::optional<CountedBusTimes> standIn = master.BusTimesStandIn;
-    const size_t notes = engine.project.file.loadInfo.lines.size();
-    BringBusTimesInLine(engine, slot);
-    const MasterParameterBlock fresh = master.Block;
-    const uint32_t freshWatchdog = master.StoredWatchdog;
-    master.Block = held;
-    master.StoredWatchdog = heldWatchdog;
-    master.BusTimesStandIn = standIn;
-    engine.project.file.loadInfo.lines.resize(notes);
+    BusTimesCount count;
+    if (CountBusTimes(engine, master, master.Profile == kProfileUserDefined, count) != 1) continue;
+    MasterParameterBlock fresh = count.block;
+    fresh.TTR = count.times.TTR;
+    const uint32_t freshWatchdog = count.times.Watchdog;
     if (held == fresh && heldWatchdog == freshWatchdog) continue;
     if (which != nullptr) {
       const std::array<std::pair<const char*, std::pair<int64_t, int64_t>>, 13> fields = {{

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "model/GsdWaits.h"
+#include "model/MasterParameterBlock.h"
+
 namespace pb {
 
 struct ModelEngine;
 struct SlaveRecord;
-struct MasterParameterBlock;
 class MasterRecord;
 
 struct BusTimes {
@@ -42,13 +44,38 @@ SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slav
 // the user-defined profile, keep the block's own.
 void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& block);
 
-// Bus times of the current master; updates its parameter block and the mailbox
-// time-outs. 1; -1 for a master without a bus rate (code 5 or unknown); -25 on an
-// exception inside. While a station's GSD file is missing the bus times wait
-// (GsdWaits.h): where the count gives its stand-in, the times the master
-// holds are answered and stand; where it gives another (a change was
-// counted), its times are stored in the master's place, and a load note says
-// which stations' timing it left out.
+// What a count of a master system's bus times gives.
+struct BusTimesCount {
+  // The master's block with what the count puts in it: the profile's timing
+  // (and under the single-master profile its Delta_TTR and HSA), TID1, TID2,
+  // the slave interval and (but under MultiMasterDP, whose block holds the
+  // bus's token time) TTR, as they stand.
+  MasterParameterBlock block;
+  BusTimes times;  // as they stand: the held ones where the wait holds them
+  // What the stations gave, the missing files left out, the watchdog as the
+  // master's own profile counts it: what the wait's stand-in is weighed by.
+  CountedBusTimes counted;
+  // Whether the count left out a station whose GSD file is missing (its own,
+  // or under MultiMasterDP one of the bus).
+  bool timingMissing = false;
+  // Whether the TTR and the watchdog are the held ones (the count gave the
+  // stand-in), the watchdog alone counted from the held TTR, or the count's.
+  enum class Standing { Counted, Held, WatchdogFromHeldTtr } standing = Standing::Counted;
+};
+
+// The bus times of `master` as they stand, changing nothing: its stations,
+// profile and block counted; where a station's timing waits for its file
+// and the count gives the wait's stand-in, the times the record holds
+// (GsdWaits.h). With `useStoredWatchdog` the watchdog is the master's stored
+// one. 1; -1 for a master without a bus rate (code 5 or unknown).
+int32_t CountBusTimes(const ModelEngine& engine, const MasterRecord& master, bool useStoredWatchdog,
+                      BusTimesCount& out);
+
+// The bus times of the current master as they stand (CountBusTimes), for a
+// call that answers them; sets the mailbox time-outs for its rate and, with
+// the stored watchdog, writes the communication log's line. Changes nothing
+// of the project. 1; -1 for a master without a bus rate; -25 on an exception
+// inside.
 int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out);
 
 // HSA and token-holding times of every used master of a multi-master bus.
@@ -77,11 +104,15 @@ bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
 void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots);
 
 // The bus times master slot `slot` holds, brought to what its stations and
-// profile give now: TTR, TID1 and TID2, the profile's timing and HSA, and the
-// watchdog unless the profile is user-defined. What the bus parameters answer
-// is then what InitMaster sends and a save writes. Leaves the cursor, the
-// mailbox time-outs and the communication log as they were; a slot not in use
-// as it is.
+// profile give now: TTR, TID1 and TID2, the profile's timing and HSA, the
+// slave interval, and the watchdog unless the profile is user-defined. What
+// the bus parameters answer is then what InitMaster sends and a save writes.
+// The one writer of the bus times: while they wait for a station's file,
+// the held times stand as long as the count gives the wait's stand-in; a
+// count that gives another has counted a change, whose times take their
+// place with a note naming the stations it left out (GsdWaits.h). Leaves the
+// cursor, the mailbox time-outs and the communication log as they were; a
+// slot not in use as it is.
 void BringBusTimesInLine(ModelEngine& engine, size_t slot);
 // The master systems whose bus times a change of `slots` touches: those, and
 // every other master system in use where the masters share one bus (one of
@@ -93,13 +124,14 @@ void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots);
 // Whether every master system in use holds the bus times a fresh calculation
 // gives; else `which` names the first that does not and its first field that
 // differs. Changes nothing. For the checks of call sequences.
-bool BusTimesAreInLine(ModelEngine& engine, std::string* which);
+bool BusTimesAreInLine(const ModelEngine& engine, std::string* which);
 
-// Bus-time update of the current master after a slave or module was added: runs
-// the bus times and lowers the hot-standby switch-over time to its limit.
+// After a slave or module was added to the current master: lowers the
+// hot-standby switch-over time to the limit its bus times leave.
 void LimitSwitchoverTime(ModelEngine& engine);
 
-// The watchdog count in units of 10 ms. 1; -1 without a bus rate; -25.
+// The watchdog count in units of 10 ms of the bus times as they stand;
+// changes nothing. 1; -1 without a bus rate; -25.
 int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count);
 
 // The HSA to use for the current master (result) and the one stored (out). -25.

@@ -2,6 +2,7 @@
 
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
+#include "model/ChecksumWait.h"
 #include "model/DatabaseFile.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
@@ -11,12 +12,6 @@
 namespace pb {
 
 namespace {
-
-const GsdLibraryEntry* FindEntry(const ModelEngine& engine, const std::string& fileName) {
-  const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
-  if (index < 0 || static_cast<size_t>(index) >= engine.gsd.GsdLibrary.size()) return nullptr;
-  return &engine.gsd.GsdLibrary[static_cast<size_t>(index)];
-}
 
 SlaveGsdValues GsdValuesOf(const GsdLibraryEntry& e) {
   SlaveGsdValues v;
@@ -53,11 +48,11 @@ int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master) {
 MasterParameterBlock PrepareWorkingBlock(ModelEngine& engine, bool fromOne) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   MasterParameterBlock working = master.Block;
-  if (const GsdLibraryEntry* entry = FindEntry(engine, master.GSDFileName); entry && entry->MIN_POLL_TIMEOUT != 0)
+  if (const GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName); entry && entry->MIN_POLL_TIMEOUT != 0)
     working.PollTimeout = static_cast<uint16_t>(entry->MIN_POLL_TIMEOUT * 10);
   if (fromOne) working.MinSlaveInterval = 1;
   for (const SlaveRecord& slave : master.Slaves) {
-    const GsdLibraryEntry* entry = FindEntry(engine, slave.GSDFileName);
+    const GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
     if (entry != nullptr && entry->MIN_SLAVE_INTERVALL > working.MinSlaveInterval)
       working.MinSlaveInterval = entry->MIN_SLAVE_INTERVALL;
   }
@@ -66,18 +61,14 @@ MasterParameterBlock PrepareWorkingBlock(ModelEngine& engine, bool fromOne) {
 
 int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock& working,
                           std::array<uint8_t, kMasterParameterBlockSize>& record) {
-  MasterRecord& master = engine.project.CurrentMasterRecord();
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
   const uint32_t code = working.BaudRate;
   if (!IsValidBaudCode(code)) return Refuse(engine, "invalid baud rate");
   ApplyProfileDefaults(master, working);
-  // The bus times are calculated on the master's own block; what the
-  // calculation and the working copy hold (an interval of at least 1 for
-  // InitMaster, the poll time-out) is the record's alone. The master held
-  // before what every change brought in line.
-  const MasterParameterBlock held = master.Block;
+  // The bus times as they stand (what waits for a file, held): the count
+  // changes nothing of the master.
   BusTimes times;
   const int32_t calc = CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
-  master.Block = held;
   if (calc < 0) return calc == PBCORE_ERR_ENGINE_EXCEPTION ? calc : Refuse(engine, "invalid baud rate");
   working.TTR = times.TTR;
   const int64_t controlTime =
@@ -87,23 +78,20 @@ int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock& working,
   return 1;
 }
 
-int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database) {
+int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (master.Name.empty()) return Refuse(engine, "no Master");
-  if (CheckGsdEntries(engine, master) < 0) return PBCORE_ERR_GENERAL;
+  const bool standIn = of == RecordsOf::StandIn;
+  if (!standIn && CheckGsdEntries(engine, master) < 0) return PBCORE_ERR_GENERAL;
   MasterParameterBlock working = PrepareWorkingBlock(engine, false);
   const int32_t built = BuildMasterRecord(engine, working, database.masterRecord);
   if (built < 0) return built;
   ConfigChecksum checksum(database.masterRecord);
 
+  // The watchdog count of the bus times the master record was built of.
   uint32_t watchdogCount = 0;
   if (!master.Slaves.empty()) {
-    // The watchdog count runs the bus times once more, on the block the
-    // master record was built of; the master keeps its own.
-    const MasterParameterBlock held = master.Block;
-    master.Block = working;
     const int32_t wd = GetWatchdogFactor(engine, watchdogCount);
-    master.Block = held;
     if (wd < 0) return wd == PBCORE_ERR_ENGINE_EXCEPTION ? wd : Refuse(engine, "invalid baud rate");
   }
   SlaveRecordContext context;
@@ -116,13 +104,17 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database) {
   // The records go by station address; the slave array keeps its order.
   for (const size_t position : master.SlavesInAddressOrder()) {
     SlaveRecord& slave = master.Slaves[position];
-    slave.DownloadRecord.fill(0);
     std::string why;
-    auto record = BuildSlaveRecord(slave, GsdValuesOf(*FindEntry(engine, slave.GSDFileName)), context, why);
+    // The stand-in takes a missing file's values as a fresh GSD entry has them.
+    const GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
+    auto record = BuildSlaveRecord(slave, entry != nullptr ? GsdValuesOf(*entry) : SlaveGsdValues{}, context, why);
     if (!record) return Refuse(engine, why);
-    std::copy(record->packed.begin(), record->packed.end(), slave.DownloadRecord.begin());
     checksum.AddSlave(record->packed, static_cast<uint8_t>(slave.Address));
-    if (engine.frame.link.kestraIdentify != nullptr) engine.frame.link.kestraIdentify(1, k, record->packed.data());
+    if (!standIn) {
+      slave.DownloadRecord.fill(0);
+      std::copy(record->packed.begin(), record->packed.end(), slave.DownloadRecord.begin());
+      if (engine.frame.link.kestraIdentify != nullptr) engine.frame.link.kestraIdentify(1, k, record->packed.data());
+    }
     database.slaves.emplace_back(static_cast<uint8_t>(slave.Address), std::move(*record));
     ++k;
   }
@@ -153,6 +145,21 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
     out.result = Refuse(engine, "no Master");
     return out;
   }
+  const MasterRecord& master = engine.project.Masters[static_cast<size_t>(masterIndex)];
+  if (!master.Name.empty() && !OwnGsdFilesInstalled(engine, master)) {
+    // What the records take from a missing file waits for it: the checksum
+    // the project file holds stands while the records are as they were.
+    if (HeldChecksumStands(engine, static_cast<size_t>(masterIndex))) {
+      out.result = 1;
+      out.checksum = master.UINT32ChkSum;
+      return out;
+    }
+    CheckGsdEntries(engine, master);
+    out.result = Refuse(engine, "the configuration checksum of " + MasterSystemText(static_cast<size_t>(masterIndex)) +
+                                    " cannot be told while a GSD file its records take from is missing (" +
+                                    engine.error.Snapshot().lastErrorText + ")");
+    return out;
+  }
   const int32_t cursor = engine.project.CurrentMaster;
   engine.project.CurrentMaster = masterIndex;
   DownloadDatabase database;
@@ -163,6 +170,19 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
     out.checksum = database.checksum;
   }
   return out;
+}
+
+std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot) {
+  const int32_t cursor = engine.project.CurrentMaster;
+  const uint64_t serial = engine.error.TextSerial();
+  const std::string error = engine.error.Snapshot().lastErrorText;
+  engine.project.CurrentMaster = static_cast<int32_t>(slot);
+  DownloadDatabase database;
+  const int32_t built = BuildDownloadDatabase(engine, database, RecordsOf::StandIn);
+  engine.project.CurrentMaster = cursor;
+  if (engine.error.TextSerial() != serial) engine.error.SetText(error);
+  if (built < 0) return std::nullopt;
+  return database.checksum;
 }
 
 int32_t WriteDatabaseFile(ModelEngine& engine, int32_t masterIndex, const std::string& projectPath) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +32,18 @@ struct ConfigChecksumResult {
 };
 
 // The configuration checksum of master slot `masterIndex` (0 to 15), as a
-// project save stores it in UINT32ChkSum. Like every mode of the download it
-// refreshes the master's bus parameters, sorts its slaves by address and
-// keeps each slave's record. The cursor is left as it was.
+// project save stores it in UINT32ChkSum and monitor mode compares it with
+// the module's: built of the records, where the master system's GSD files
+// are all there (each slave keeps its record); while one is missing, the
+// checksum the project file holds where it stands for the records as they
+// are (GsdWaits.h), else -1 naming the file. The cursor is left as it was.
 ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIndex);
+
+// The CRC of the download records of master slot `slot` built with each
+// missing GSD file's values as a fresh entry has them: the records' stand-in
+// (GsdWaits.h). None where they cannot be built. Changes nothing, the last
+// error text included.
+std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot);
 
 // Writes the download database file of master slot `masterIndex` beside the
 // project: `projectPath` + "_" + the bus title (stripped of path separators,
@@ -56,9 +65,14 @@ int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileNam
 // with "GSD entry not found" as the last error.
 int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master);
 
+// Which records a build makes: the download's (every GSD file installed,
+// each slave keeping its record), or the stand-in of a master system waiting
+// for a file (RecordsStandInCrc).
+enum class RecordsOf { Download, StandIn };
+
 // Steps 1 and 3 to 9 of the download routine: the current master's working
 // block, bus parameters and every record with the checksum. 1 or -1.
-int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database);
+int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of = RecordsOf::Download);
 
 // The working copy of the current master's block before the records are
 // built: poll time-out from the master's GSD file and the largest minimum
@@ -66,10 +80,10 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database);
 // instead of the stored value. The master keeps its own.
 MasterParameterBlock PrepareWorkingBlock(ModelEngine& engine, bool fromOne);
 
-// Bus parameters by profile, bus times, data control time put into the
-// working copy `working`, and the master record made of it. The master keeps the block it holds: building the record (a
-// checksum request, a download, a save's checksum) changes nothing a GET, the
-// next record or a save reads. -1 without a valid bus rate.
+// Bus parameters by profile, bus times as they stand, data control time put
+// into the working copy `working`, and the master record made of it.
+// Building the record (a checksum request, a download, a save's checksum)
+// changes nothing of the master. -1 without a valid bus rate.
 int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock& working,
                           std::array<uint8_t, kMasterParameterBlockSize>& record);
 

@@ -1,40 +1,64 @@
-// What waits for a GSD file that is not installed.
+// What waits for a GSD file that is not installed, in one place.
 //
-// A project keeps what its file holds while a GSD file it names is missing;
-// the values that file gives, and those computed from it, wait for it on the
-// record that holds them:
+// A project keeps what its file holds while a GSD file it names is missing.
+// What that file gives, and everything computed from it, waits for it whole:
 //   - the values a project file may lack and the file gives: a station's
 //     defaults (SlaveFields::GsdDefaultsMissing), a module's configuration
 //     bytes (ModuleRecord::CfgDataMissing), the values the master's file owns
 //     and its name (MasterRecord::GsdValuesMissing, NameMissing): read as
 //     their start, saved as the project file held them (left out);
-//   - the values computed from the stations' files, the bus times of a master
-//     system (and under MultiMasterDP of every master system of the bus):
-//     they stand as the project file holds them (MasterRecord::BusTimesStandIn).
+//   - the bus times of a master system whose count takes a station's timing
+//     from a missing file (its own stations; under MultiMasterDP those of
+//     every master system of the bus): the token time TTR and the watchdog
+//     stand as the project file holds them (MasterRecord::Block.TTR,
+//     StoredWatchdog), held by the wait's bus-times stand-in below;
+//   - the configuration checksum the module is compared with, of a master
+//     system whose own files (the master's or a station's) are missing: the
+//     project file's UINT32ChkSum stands (MasterRecord::UINT32ChkSum), held
+//     by the wait's records stand-in below.
+// The slave interval is no value a project file holds: it is counted from
+// the master system's own stations, and what needs it while one of their
+// files is missing (the master record a download or InitMaster sends) says
+// which file it needs.
 //
-// What brings them in line: the catalog step (BringIntoLineWithCatalog), which
-// the load takes and every catalog change with a project open, takes from a
-// file what waits for it once it is installed, and recomputes the bus times
-// of each master system whose stations' files are all there, with the load's
-// note of each value it changes. A change of what the bus times are computed
-// from (a rate, a profile, a bus parameter, a station or module added or
-// removed) cannot wait: its count runs without the missing files' timing,
-// and a note says which stations it left out.
+// Every count asks the wait (CountBusTimes, ComputeConfigChecksum), and a
+// count that only answers values changes nothing: a GET, ReCalculateTTr,
+// GetWD_Factor, InitMaster(0), the checksum, the save.
+//
+// Who changes what the wait holds:
+//   - MasterRecord::GsdWait::busTimes (the stand-in) and the held TTR and
+//     watchdog: the catalog step (a load, a catalog change: the library
+//     changed, not what is counted), which takes the stand-in anew and leaves
+//     the times standing; a change that must count meanwhile (a rate, a
+//     profile, a bus parameter, a station or module added or removed,
+//     BringBusTimesInLine), whose count takes their place with a note naming
+//     the stations it left out; one that changes only what the watchdog
+//     counts (hot standby's switch-over time and factors, Delta_TTR) counts
+//     the watchdog from the held token time, with a note. Under the
+//     user-defined profile the watchdog is the user's: only the user's SET
+//     changes it.
+//   - MasterRecord::GsdWait::records and UINT32ChkSum: the load (the file's
+//     checksum stands for the records as loaded) and every catalog change
+//     that reaches the master system (the checksum of the records as the
+//     files gave them just before, where it could be told); the save and the
+//     change test's write-out store the checksum where every file is there.
+//     A change of what the records hold makes the stand-in differ: the
+//     engine then cannot tell the checksum, and says which file it needs.
 //
 // What it costs: nothing where every file is there. The bus times know a
-// station's file is missing from the lookup their count makes anyway, and a
-// master system of a MultiMasterDP bus from the count of the others' token
-// time (MasterRecord::OthersTimingMissing); a waiting master system keeps one
-// count more (the stand-in below), which a catalog change takes again for the
-// master systems it reaches, and nothing else.
+// station's file is missing from the lookup their count makes anyway; a
+// waiting master system keeps one count more, and one build of its records
+// where its own files are missing.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace pb {
 
-// What a count of the stations' timing gives a master system: its token time
-// (under MultiMasterDP the bus's), the slave interval and the watchdog.
+// What a count of the stations' timing gives a master system, the missing
+// files left out: its token time (under MultiMasterDP the bus's), the slave
+// interval and the watchdog (under the user-defined profile the user's).
 struct CountedBusTimes {
   uint32_t ttr = 0;
   uint16_t minSlaveInterval = 0;
@@ -42,11 +66,40 @@ struct CountedBusTimes {
   bool operator==(const CountedBusTimes&) const = default;
 };
 
-// The bus times of a master system that wait for a station's file hold, as
-// their stand-in (MasterRecord::BusTimesStandIn), what the count without the
-// missing files gave when the wait began (or a catalog change last took it).
-// While the count gives that, nothing it counts has changed, and the bus
-// times the record holds stand: they are the files'. A count that gives
-// another has counted a change, and its times take their place.
+// The records' stand-in: the CRC of the download records of the master
+// system built with each missing file's values as a fresh GSD entry has
+// them, of the records as they were when the wait was taken (a load, a
+// catalog change); and whether UINT32ChkSum is then the checksum the files
+// gave (`held`), or could not be told already. The CRC is built only when a
+// call is about to change the project (or an ask finds the records changed):
+// until then `revision`, the change test's count of changes when the wait
+// was taken, says the records are as they were.
+struct RecordsStandIn {
+  std::optional<uint32_t> crc;
+  uint64_t revision = 0;
+  bool held = false;
+  bool operator==(const RecordsStandIn&) const = default;
+};
+
+// The bus times' wait: what the count without the missing files gave when
+// the wait began or a change was last counted (the stand-in), and the times
+// that stand meanwhile: the project file's (or those of the change last
+// counted). While the count gives the stand-in, nothing it counts has
+// changed and they stand, whatever a call wrote into the block on its way.
+struct BusTimesWait {
+  CountedBusTimes standIn;
+  uint32_t ttr = 0;
+  uint32_t watchdog = 0;  // under the user-defined profile the user's own
+  bool operator==(const BusTimesWait&) const = default;
+};
+
+// What a master system waits for.
+struct GsdWait {
+  // While the count of its bus times leaves a station out.
+  std::optional<BusTimesWait> busTimes;
+  // While its own files are not all installed.
+  std::optional<RecordsStandIn> records;
+  bool operator==(const GsdWait&) const = default;
+};
 
 }  // namespace pb

@@ -58,7 +58,7 @@ void MasterRecord::CopyHeadFrom(const MasterRecord& other, bool maps) {
   HotStandbySwitchoverTime = other.HotStandbySwitchoverTime;
   GsdValuesMissing = other.GsdValuesMissing;
   NameMissing = other.NameMissing;
-  BusTimesStandIn = other.BusTimesStandIn;
+  Wait.busTimes = other.Wait.busTimes;
 }
 
 void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
@@ -91,7 +91,7 @@ void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
   swap(HotStandbySwitchoverTime, other.HotStandbySwitchoverTime);
   swap(GsdValuesMissing, other.GsdValuesMissing);
   swap(NameMissing, other.NameMissing);
-  swap(BusTimesStandIn, other.BusTimesStandIn);
+  swap(Wait.busTimes, other.Wait.busTimes);
 }
 
 void MasterRecord::Initialise() {
@@ -117,7 +117,7 @@ void MasterRecord::Initialise() {
   HotStandbySwitchoverTime = -1;
   GsdValuesMissing = 0;
   NameMissing = false;
-  BusTimesStandIn.reset();
+  Wait = GsdWait{};
 }
 
 uint8_t MasterRecord::GetHighestAddress() const {

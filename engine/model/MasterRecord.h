@@ -64,8 +64,10 @@ class MasterRecord {
   // did: the elements left out, the name empty.
   uint32_t GsdValuesMissing = 0;
   bool NameMissing = false;
-  // Set while the bus times wait for a station's GSD file (GsdWaits.h).
-  std::optional<CountedBusTimes> BusTimesStandIn;
+  // What the master system waits for while GSD files it counts with are
+  // missing (GsdWaits.h). The records' stand-in goes with the checksum: the
+  // copy keeps its own.
+  GsdWait Wait;
 
   MasterRecord();
   MasterRecord(const MasterRecord& other);

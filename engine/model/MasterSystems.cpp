@@ -124,6 +124,7 @@ int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo) {
   if (!SelectMaster(engine, pbNo)) return -20;
   engine.project.SavedMasters = engine.project.Masters;
   engine.project.SavedMastersBreaks = UndoPointBreaks(engine);
+  engine.project.SavedMastersNotes.clear();
   engine.project.SavedMastersLife.Take();
   return 0;
 }

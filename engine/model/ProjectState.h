@@ -50,6 +50,10 @@ struct ProjectState {
   // Whether SavedMasters is an undo point still: a load, or the removal of a
   // master system it holds, ends it.
   UndoPointLife SavedMastersLife;
+  // The notes the changes since SavedMasters was taken gave (a count of the
+  // bus times while a station's file is missing): the undo takes back those
+  // not read yet, as it takes back their changes.
+  std::vector<std::string> SavedMastersNotes;
   SlaveRecord ClipboardSlave;
   bool ClipboardFilled = false;  // a slave was cut or copied since load
   // The clipboard holds a station cut and not pasted since: its first paste

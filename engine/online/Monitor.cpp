@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "model/ConfigDatabase.h"
 #include "model/MasterSystems.h"
 #include "online/Download.h"
 #include "online/Link.h"
@@ -33,13 +36,16 @@ void CreateLocks(OnlineEngine& engine) {
   engine.online.stopMonitorThread = [](OnlineEngine& e) { StopMonitorThread(e); };
 }
 
-// The configuration checksum text of the selected master, "%08X".
-std::string ChecksumText(OnlineEngine& engine) {
-  const uint32_t checksum = static_cast<uint32_t>(DownloadThread(engine, DownloadMode::Checksum));
-  engine.project.CurrentMasterRecord().UINT32ChkSum = checksum;
+// The configuration checksum text of the selected master, "%08X", as the
+// project holds it: the records' own, or while a GSD file they take from is
+// missing the one the project file holds where it stands. None where the
+// engine cannot tell it (the last error names the file).
+std::optional<std::string> ChecksumText(OnlineEngine& engine) {
+  const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, engine.project.CurrentMaster);
+  if (checksum.result != 1) return std::nullopt;
   char text[16];
-  std::snprintf(text, sizeof text, "%08X", checksum);
-  return text;
+  std::snprintf(text, sizeof text, "%08X", checksum.checksum);
+  return std::string(text);
 }
 
 MonitorPlan PlanFor(const MasterRecord& master) {
@@ -81,7 +87,11 @@ int32_t Enter(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
     SelectMaster(engine, masterNo);
   }
 
-  const std::string checksum = ChecksumText(engine);
+  const std::optional<std::string> checksum = ChecksumText(engine);
+  if (!checksum) {
+    ClosePath(engine);
+    return PBCORE_ERR_GENERAL;
+  }
   MailboxMessage answer;
   const MailboxMessage infoRequest = MakeRequest(kFamilyFieldbus, kCmdGetDatabaseInfo);
   for (int exchange = 1; exchange <= kDatabaseInfoExchanges; ++exchange) {
@@ -95,7 +105,7 @@ int32_t Enter(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
     if (answer.aiExtended[7] == 1) return PBCORE_ERR_CHECKSUM;
     return HandleFaultAnswer(engine, answer);
   }
-  if (std::memcmp(answer.abyData.data(), checksum.data(), 8) != 0) {
+  if (std::memcmp(answer.abyData.data(), checksum->data(), 8) != 0) {
     engine.error.SetText("Checksum error -> download strongly recommended");
     ClosePath(engine);
     return PBCORE_ERR_CHECKSUM;

@@ -124,6 +124,13 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
     return PBCORE_ERR_GENERAL;
   }
   if (option == -1) {
+    // The master record takes the slave interval of every station's file and
+    // the poll time-out of the master's: while one is missing the engine
+    // cannot tell it, and says which file it needs.
+    if (CheckGsdEntries(engine, master) < 0) {
+      engine.online.downloadResult = PBCORE_ERR_GENERAL;
+      return PBCORE_ERR_GENERAL;
+    }
     MasterParameterBlock working = PrepareWorkingBlock(engine, true);
     if (mode == 1) {
       OpenCommLog(engine);

@@ -267,7 +267,8 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
   // What waits for a station's file: nothing, with every file installed,
   // whichever way the project came.
   SAME_MASTER_FIELD(OthersTimingMissing);
-  EXPECT_TRUE(a.BusTimesStandIn == b.BusTimesStandIn) << where << " BusTimesStandIn";
+  EXPECT_TRUE(a.Wait.busTimes == b.Wait.busTimes) << where << " Wait.busTimes";
+  EXPECT_EQ(a.Wait.records.has_value(), b.Wait.records.has_value()) << where << " Wait.records";
   ASSERT_EQ(a.Slaves.size(), b.Slaves.size()) << where;
   // The load takes the slaves in the order of their addresses, as the save writes them.
   const std::vector<size_t> ordered = a.SlavesInAddressOrder();

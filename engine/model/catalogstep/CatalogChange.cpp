@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/BusTimes.h"
+#include "model/ChecksumWait.h"
 #include "model/CursorGuard.h"
 #include "model/GsdAccess.h"
 #include "model/KeptRules.h"
@@ -82,18 +83,6 @@ bool Any(const std::array<bool, kMasterSlotCount>& slots) {
   return std::any_of(slots.begin(), slots.end(), [](bool s) { return s; });
 }
 
-// Notes not read yet that say what no longer stands go: a mark the change
-// mended is no news to the client that reads the notes after it.
-void DropUnreadNotes(LoadInfoList& list, const std::vector<std::string>& mended) {
-  if (mended.empty()) return;
-  const auto begin = list.lines.begin() + static_cast<std::ptrdiff_t>(std::min(list.readPosition, list.lines.size()));
-  list.lines.erase(std::remove_if(begin, list.lines.end(),
-                                  [&](const std::string& line) {
-                                    return std::find(mended.begin(), mended.end(), line) != mended.end();
-                                  }),
-                   list.lines.end());
-}
-
 // The step for the master systems that name the file just installed (its
 // name in the library), as a load with the file there takes it. Where the
 // file took the place of an installed entry (the library's count of changes
@@ -118,7 +107,7 @@ void FollowInstall(ModelEngine& engine, const std::string& installed, const Refe
     CursorGuard cursor(engine);
     step = BringIntoLineWithCatalog(engine, slots, held, &what);
   }
-  DropUnreadNotes(file.loadInfo, step.mended);
+  TakeBackUnreadNotes(file.loadInfo, step.mended);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
   FollowedCatalogChange(engine, reference.unchanged, step.changed, replacedEntryAt && !step.changed && !step.rewritten,
                         replacedEntryAt.value_or(0));
@@ -163,6 +152,8 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
   for (size_t i = 0; i < named.size(); ++i)
     if (named[i]) brokenBefore[i] = KeptMasterSystemRuleBreaks(engine, i);
   const uint64_t libraryBefore = engine.gsd.libraryChanges;
+  const uint64_t revisionBefore = engine.project.file.revision;
+  const SlotFlags checksumsKnown = ChecksumsBeforeCatalogChange(engine, named);
   // A file that was missing changes what a save writes of the records that
   // waited for it beyond what the step says; one installed anew over its
   // entry changes only what the step says.
@@ -172,6 +163,7 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
   AdoptInstalledGsd(engine, *answer.text);
   FollowInstall(engine, *answer.text, reference, std::move(brokenBefore),
                 wasInstalled ? std::optional<uint64_t>(libraryBefore) : std::nullopt);
+  ChecksumsAfterCatalogChange(engine, named, checksumsKnown, revisionBefore);
   return answer;
 }
 
@@ -179,7 +171,9 @@ int32_t RemoveFromCatalog(ModelEngine& engine, std::string_view fileName) {
   // A file in use is not removed; one no master system names takes nothing
   // the project writes with it.
   const uint64_t libraryBefore = engine.gsd.libraryChanges;
+  const uint64_t revisionBefore = engine.project.file.revision;
   const std::array<bool, kMasterSlotCount> named = MasterSystemsNamingFile(engine, fileName);
+  const SlotFlags checksumsKnown = Any(named) ? ChecksumsBeforeCatalogChange(engine, named) : SlotFlags{};
   const int32_t result = DeInstallGsd(engine, fileName);
   if (result < 0) return result;
   if (!Any(named)) {
@@ -193,6 +187,7 @@ int32_t RemoveFromCatalog(ModelEngine& engine, std::string_view fileName) {
     if (named[i]) slots.push_back(i);
   BusTimesFollowCatalog(engine, slots);
   CatalogChangeTaken(engine, false);
+  ChecksumsAfterCatalogChange(engine, named, checksumsKnown, revisionBefore);
   return result;
 }
 
@@ -202,6 +197,10 @@ int32_t EmptyCatalog(ModelEngine& engine) {
   const bool project = std::any_of(goingMissing.begin(), goingMissing.end(), [](const auto& m) { return !m.empty(); });
   const ReferenceBefore reference = project ? TakeReferenceBefore(engine) : ReferenceBefore{};
   const uint64_t libraryBefore = engine.gsd.libraryChanges;
+  const uint64_t revisionBefore = engine.project.file.revision;
+  SlotFlags reached{};
+  for (size_t i = 0; i < goingMissing.size(); ++i) reached[i] = !goingMissing[i].empty();
+  const SlotFlags checksumsKnown = project ? ChecksumsBeforeCatalogChange(engine, reached) : SlotFlags{};
   const int32_t result = DeInstallAllGsd(engine);
   if (result < 0) return result;
   if (!project) {
@@ -216,6 +215,7 @@ int32_t EmptyCatalog(ModelEngine& engine) {
   // Waiting for its files, as a load with the catalog as it is would read it:
   // unchanged then too.
   FollowedCatalogChange(engine, reference.unchanged, false);
+  ChecksumsAfterCatalogChange(engine, reached, checksumsKnown, revisionBefore);
   return result;
 }
 

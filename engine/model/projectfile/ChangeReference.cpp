@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/ChecksumWait.h"
 #include "model/CursorGuard.h"
 #include "model/ModelEngine.h"
 #include "model/projectfile/ProjectFileInternal.h"
@@ -42,6 +43,8 @@ void ProjectEditBegins(ModelEngine& engine) {
   ProjectFileState& file = engine.project.file;
   file.revisionTracked = true;
   WriteOutReferencesOfNow(engine);
+  // What a missing file's checksum is held for is the records as they are.
+  TakePendingRecordsStandIns(engine);
   ++file.revision;
 }
 
@@ -102,6 +105,13 @@ void CatalogChangeTaken(ModelEngine& engine, bool unchanged) {
   file.referenceIsNow = unchanged && file.saved.has_value();
   // Without the barrier nothing writes them out before the next change.
   if (!file.revisionTracked) WriteOutReferencesOfNow(engine);
+}
+
+bool ChecksumsWrittenOutNow(const ModelEngine& engine) {
+  const ProjectFileState& file = engine.project.file;
+  const ProjectFileState::DocumentCrcKept& kept = file.documentCrc;
+  return file.revisionTracked && kept.known && kept.revision == file.revision &&
+         kept.libraryChanges == engine.gsd.libraryChanges;
 }
 
 void ProjectReplacedByLoad(ModelEngine& engine) {

@@ -61,6 +61,11 @@ bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefor
 // not written out before a call changes the project.
 void CatalogChangeTaken(ModelEngine& engine, bool unchanged);
 
+// Whether the project was written out since the last call that may have
+// changed it or the library: each master system's UINT32ChkSum is then the
+// checksum its records give, where they could be built.
+bool ChecksumsWrittenOutNow(const ModelEngine& engine);
+
 // A load that replaces the project's references (and changes the project):
 // the count moves on; nothing stands for the project as it was.
 void ProjectReplacedByLoad(ModelEngine& engine);

@@ -141,14 +141,15 @@ int64_t BusParameter(pugi::xml_node child, size_t field, int64_t storageLast) {
 }  // namespace
 
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element) {
-  MasterParameterBlock& b = master.Block;
-  const bool userDefined = master.Profile == kProfileUserDefined;
-  BusTimes times;
+  // The bus times as they stand (what waits for a missing file, held): the
+  // save writes them and changes nothing of the master. The multi-master
+  // block holds the bus's token time, which the count leaves to it.
+  MasterParameterBlock b = master.Block;
   uint32_t watchdog = master.StoredWatchdog;
-  if (CalcBusTimes(engine, userDefined, times) == 1) {
-    b.TID1 = static_cast<uint16_t>(times.Tid1);
-    b.TID2 = static_cast<uint16_t>(times.Tid2);
-    watchdog = times.Watchdog;
+  if (BusTimesCount count; CountBusTimes(engine, master, master.Profile == kProfileUserDefined, count) == 1) {
+    if (master.Profile == kProfileMultiMasterDp) count.block.TTR = b.TTR;
+    b = count.block;
+    watchdog = count.times.Watchdog;
   }
 
   // What the master's GSD file is still to give is written as the file that

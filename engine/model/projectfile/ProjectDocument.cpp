@@ -1,5 +1,4 @@
 // Writing the project document: the frame, then one master element per used slot.
-#include "model/BusTimes.h"
 #include "model/ConfigDatabase.h"
 #include "model/ModelEngine.h"
 #include "model/projectfile/Elements.h"
@@ -48,11 +47,6 @@ void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const
     MasterRecord& master = project.Masters[static_cast<size_t>(i)];
     if (!master.IsUsed()) continue;
     project.CurrentMaster = i;
-    // Bus times first: the checksum covers block values (the minimum slave interval
-    // among them) that only the bus-time calculation brings up to date, and a loaded
-    // project must give the checksum it was saved with.
-    BusTimes times;
-    CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
     const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, i);
     // A checksum that cannot be built keeps the old one; the save then reports
     // the master's download database file as not written.

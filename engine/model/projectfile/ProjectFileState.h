@@ -17,6 +17,11 @@ struct LoadInfoList {
   size_t readPosition = 0;
 };
 
+// The notes `taken` not read yet leave `list`: a mark mended is no news to a
+// client reading the notes after, and the notes of a change undone go with
+// it.
+void TakeBackUnreadNotes(LoadInfoList& list, const std::vector<std::string>& taken);
+
 // The file the project was last saved to (a remembered save) or loaded from,
 // as the change test needs it: the fields it was written with besides the
 // project itself, so that the test builds what such a save would write.

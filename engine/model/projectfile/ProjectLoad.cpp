@@ -21,6 +21,7 @@
 
 #include "core/Crc32.h"
 #include "model/BusTimes.h"
+#include "model/ChecksumWait.h"
 #include "model/CursorGuard.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
@@ -697,6 +698,9 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // project open does: one step, so that the order of the two decides nothing.
   CatalogStepResult step = BringIntoLineWithCatalog(engine, read, timesAsRead);
   changedByLoad = changedByLoad || step.changed;
+  // The checksum the file holds stands for the records a missing file takes
+  // part in, as the bus times do.
+  ChecksumsAfterLoad(engine);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
   WriteEngineLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
@@ -715,6 +719,16 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;
   return answer;
+}
+
+void TakeBackUnreadNotes(LoadInfoList& list, const std::vector<std::string>& taken) {
+  if (taken.empty()) return;
+  const auto begin = list.lines.begin() + static_cast<std::ptrdiff_t>(std::min(list.readPosition, list.lines.size()));
+  list.lines.erase(std::remove_if(begin, list.lines.end(),
+                                  [&](const std::string& line) {
+                                    return std::find(taken.begin(), taken.end(), line) != taken.end();
+                                  }),
+                   list.lines.end());
 }
 
 int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line) {

@@ -31,8 +31,11 @@ class BusTimesTest : public ::testing::Test {
 
 TEST_F(BusTimesTest, SingleMasterWithoutSlavesAt1500k) {
   MasterRecord& m = Master(0, 1);
+  const pb::MasterParameterBlock before = m.Block;
   BusTimes t;
   ASSERT_EQ(pb::CalcBusTimes(engine(), false, t), 1);
+  EXPECT_TRUE(m.Block == before) << "the answer changes nothing of the master";
+  pb::BringBusTimesInLine(engine(), 0);
   EXPECT_EQ(m.Block.Tsl, 300);
   EXPECT_EQ(m.Block.MaxTSDR, 150);
   EXPECT_EQ(m.Block.TID1, 37);
@@ -124,8 +127,7 @@ TEST_F(BusTimesTest, UserDefinedProfileKeepsItsOwnTiming) {
   MasterRecord& m = Master(0, 1, 6, 3);
   m.Block.Tsl = 1234;
   m.Block.HSA = 99;
-  BusTimes t;
-  ASSERT_EQ(pb::CalcBusTimes(engine(), false, t), 1);
+  pb::BringBusTimesInLine(engine(), 0);
   EXPECT_EQ(m.Block.Tsl, 1234);
   EXPECT_EQ(m.Block.HSA, 99);
 }
@@ -133,8 +135,7 @@ TEST_F(BusTimesTest, UserDefinedProfileKeepsItsOwnTiming) {
 TEST_F(BusTimesTest, DpFmsProfileTakesItsRowAndKeepsHsa) {
   MasterRecord& m = Master(0, 1, 6, 1);
   m.Block.HSA = 50;
-  BusTimes t;
-  ASSERT_EQ(pb::CalcBusTimes(engine(), false, t), 1);
+  pb::BringBusTimesInLine(engine(), 0);
   EXPECT_EQ(m.Block.Tsl, 3000);
   EXPECT_EQ(m.Block.MinTSDR, 150);
   EXPECT_EQ(m.Block.MaxTSDR, 980);

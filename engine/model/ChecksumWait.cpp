@@ -1,0 +1,103 @@
+#include "model/ChecksumWait.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "model/ConfigDatabase.h"
+#include "model/GsdAccess.h"
+#include "model/ModelEngine.h"
+#include "model/projectfile/ChangeReference.h"
+
+namespace pb {
+
+namespace {
+
+// A wait taken now: its stand-in built at once where calls may change the
+// project behind the change test's count, else when a call is about to.
+RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, bool held) {
+  RecordsStandIn standIn;
+  standIn.held = held;
+  standIn.revision = engine.project.file.revision;
+  if (!engine.project.file.revisionTracked) {
+    standIn.crc = RecordsStandInCrc(engine, slot);
+    if (!standIn.crc) standIn.held = false;
+  }
+  return standIn;
+}
+
+// What a master system waits for after a load or a catalog change: the
+// checksum held as `held` says while its own files are not all there.
+void TakeChecksumWait(ModelEngine& engine, size_t slot, bool held) {
+  MasterRecord& master = engine.project.Masters[slot];
+  if (!master.IsUsed() || OwnGsdFilesInstalled(engine, master)) {
+    master.Wait.records.reset();
+    return;
+  }
+  master.Wait.records = TakenNow(engine, slot, held);
+}
+
+}  // namespace
+
+bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master) {
+  if (FindMasterEntry(engine, master.GSDFileName) == nullptr) return false;
+  return std::all_of(master.Slaves.begin(), master.Slaves.end(), [&](const SlaveRecord& slave) {
+    return FindStationEntry(engine, slave.GSDFileName) != nullptr;
+  });
+}
+
+bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
+  const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
+  if (!standIn || !standIn->held) return false;
+  if (!standIn->crc) return standIn->revision == engine.project.file.revision;
+  return RecordsStandInCrc(engine, slot) == standIn->crc;
+}
+
+SlotFlags ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots) {
+  SlotFlags known{};
+  const bool writtenOut = ChecksumsWrittenOutNow(engine);
+  for (size_t slot = 0; slot < slots.size(); ++slot) {
+    MasterRecord& master = engine.project.Masters[slot];
+    if (!slots[slot] || !master.IsUsed()) continue;
+    if (!OwnGsdFilesInstalled(engine, master)) {
+      known[slot] = HeldChecksumStands(engine, slot);
+      continue;
+    }
+    if (!writtenOut) {
+      const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, static_cast<int32_t>(slot));
+      if (checksum.result != 1) continue;
+      master.UINT32ChkSum = checksum.checksum;
+    }
+    known[slot] = true;
+  }
+  return known;
+}
+
+void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotFlags& knownBefore,
+                                 uint64_t revisionBefore) {
+  auto& masters = engine.project.Masters;
+  for (size_t slot = 0; slot < slots.size() && slot < masters.size(); ++slot) {
+    if (slots[slot]) {
+      TakeChecksumWait(engine, slot, knownBefore[slot]);
+      continue;
+    }
+    std::optional<RecordsStandIn>& standIn = masters[slot].Wait.records;
+    if (standIn && !standIn->crc && standIn->revision == revisionBefore)
+      standIn->revision = engine.project.file.revision;
+  }
+}
+
+void ChecksumsAfterLoad(ModelEngine& engine) {
+  for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) TakeChecksumWait(engine, slot, true);
+}
+
+void TakePendingRecordsStandIns(ModelEngine& engine) {
+  auto& masters = engine.project.Masters;
+  for (size_t slot = 0; slot < masters.size(); ++slot) {
+    std::optional<RecordsStandIn>& standIn = masters[slot].Wait.records;
+    if (!standIn || standIn->crc) continue;
+    if (standIn->revision == engine.project.file.revision) standIn->crc = RecordsStandInCrc(engine, slot);
+    if (!standIn->crc) standIn->held = false;
+  }
+}
+
+}  // namespace pb

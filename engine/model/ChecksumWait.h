@@ -1,0 +1,52 @@
+// The configuration checksum's wait for a missing GSD file (GsdWaits.h): the
+// checksum the project file holds stands for a master system whose own files
+// are not all installed while its records are as they were; a catalog change
+// carries it, as the checksum the files gave just before the change.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "model/MasterRecord.h"
+
+namespace pb {
+
+struct ModelEngine;
+
+inline constexpr size_t kChecksumSlots = 16;
+using SlotFlags = std::array<bool, kChecksumSlots>;
+
+// Whether the GSD files of `master` and of each of its stations are
+// installed, each a file of its kind.
+bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master);
+
+// Whether UINT32ChkSum of master slot `slot`, whose own files are not all
+// installed, is the checksum its files give its records as they are now:
+// its records' stand-in is what it was when the wait was taken. Changes
+// nothing.
+bool HeldChecksumStands(ModelEngine& engine, size_t slot);
+
+// Before a change of the catalog that reaches the master systems `slots`:
+// whether each one's checksum is known, the files' own (UINT32ChkSum made
+// the checksum of its records where its files are all there and the change
+// test's write-out has not made it so).
+SlotFlags ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots);
+
+// After that change (the change test's count moved on from
+// `revisionBefore`): each master system of `slots` whose own files are not
+// all there waits, its checksum held where it was known before; one whose
+// files are all there waits no more. The stand-ins of the others stand as
+// they stood: the change reached none of their files.
+void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotFlags& knownBefore,
+                                 uint64_t revisionBefore);
+
+// After a load: the checksum the file holds stands for each master system
+// whose own files are not all installed.
+void ChecksumsAfterLoad(ModelEngine& engine);
+
+// Before a call changes the project: each stand-in still to be built is
+// built of the records as they are, which are those of the wait's taking.
+void TakePendingRecordsStandIns(ModelEngine& engine);
+
+}  // namespace pb
