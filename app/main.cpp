@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/MonitorModifyForModules.h"
+#include "project/ChangeNotes.h"
 #include "project/ProjectLoading.h"
 #include "services/ErrorDef.h"
 #include "services/HeapTuning.h"
@@ -32,9 +33,12 @@ int main(int argc, char* argv[]) {
   InstallModuleMonitor();
   InstallModuleProperties();
   SetAboutWindow([](QWidget* owner) { AboutForm::ShowModal(owner); });
+  // The notes of a change show over the window that made it.
   SetLoadInfoWindow([](const QStringList& lines, NotesOccasion occasion) {
-    LoadInfo::ShowMessages(lines, TreLLAN::Instance(), occasion);
+    QWidget* maker = occasion == NotesOccasion::Change ? QApplication::activeWindow() : nullptr;
+    LoadInfo::ShowMessages(lines, maker != nullptr ? maker : TreLLAN::Instance(), occasion);
   });
+  WatchChangeNotes();
 
   SetStartupLoadProgressDisplay(&SplashScreen::ShowStartupLoadProgress);
   SplashScreen splash;

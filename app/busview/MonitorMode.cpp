@@ -21,6 +21,7 @@
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/PbCoreMarks.h"
 #include "services/TrellanXml.h"
@@ -149,6 +150,17 @@ void MonitorMode::EnterMonitorMode() {
       // As a No to the offer: the module stays as it is, the view offline.
       OfflineLook();
       return;
+    }
+    // The engine cannot compare while a GSD file the records take from is
+    // missing here: its reason names the file and the way on.
+    if (rc == PBCORE_ERR_GENERAL) {
+      const QString reason = EngineFailureReason(core);
+      if (!reason.isEmpty()) {
+        MsgBox(LngText("/Error/ErrMonitorCannotCompare") + QStringLiteral("\n\n") + ReadableBeginning(reason),
+               MsgOkOnly | MsgExclamation, LngText("/Error/ErrMonitorModifyMode"));
+        CommonEnd(rc);
+        return;
+      }
     }
     const int32_t answer = ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_MonitorModify(ENTER_MONITOR_MODIFY)"));
     if (rc == PBCORE_ERR_CHECKSUM && answer == MsgAnsNo) {

@@ -51,14 +51,19 @@ LoadInfo::LoadInfo(QWidget* parent) : QDialog(parent) {
 // The notes are the engine's, in its English; the window around them is in
 // the program's language.
 bool LoadInfo::Form_Load(NotesOccasion occasion) {
-  const bool catalog = occasion == NotesOccasion::CatalogChange;
-  const auto text =
-      Lng(catalog ? QStringLiteral("/LoadInfo/CatalogChange") : QStringLiteral("/LoadInfo/OldTagTranslation"));
+  QString textKey = QStringLiteral("/LoadInfo/OldTagTranslation");
+  QString captionKey = QStringLiteral("/LoadInfo/Caption");
+  if (occasion == NotesOccasion::CatalogChange) {
+    textKey = QStringLiteral("/LoadInfo/CatalogChange");
+    captionKey = QStringLiteral("/LoadInfo/CatalogCaption");
+  } else if (occasion == NotesOccasion::Change) {
+    textKey = QStringLiteral("/LoadInfo/Change");
+    captionKey = QStringLiteral("/LoadInfo/ChangeCaption");
+  }
+  const auto text = Lng(textKey);
   if (!text) return false;
   StaticText->setText(*text);
-  if (const auto caption =
-          Lng(catalog ? QStringLiteral("/LoadInfo/CatalogCaption") : QStringLiteral("/LoadInfo/Caption")))
-    setWindowTitle(*caption);
+  if (const auto caption = Lng(captionKey)) setWindowTitle(*caption);
   if (const auto ok = Lng(QStringLiteral("/CmdOk"))) cmdOK->setText(*ok);
   return true;
 }

@@ -334,6 +334,13 @@ void ShowCatalogChangeNotes() {
   ShowLoadNotes(NotesOccasion::CatalogChange);
 }
 
+bool ShowChangeNotes() {
+  const QStringList notes = EngineLoadNotes();
+  if (notes.isEmpty()) return false;
+  if (InfoWindow()) InfoWindow()(notes, NotesOccasion::Change);
+  return true;
+}
+
 int16_t OpenLoadedXMLProject(int16_t mode) {
   (void)mode;
   ProjectValues& project = ProjectGlobals();

@@ -46,9 +46,10 @@ class LoadShowing {
 // show when the load ends). The caller keeps it alive while it is installed.
 void SetLoadShowing(LoadShowing* showing);
 
-// What the engine's notes came of: a project load, or a catalog change that
-// brought the open project in line with the catalog (nothing was loaded).
-enum class NotesOccasion { ProjectLoad, CatalogChange };
+// What the engine's notes came of: a project load, a catalog change that
+// brought the open project in line with the catalog (nothing was loaded), or
+// a change the user made (ChangeNotes.h).
+enum class NotesOccasion { ProjectLoad, CatalogChange, Change };
 
 // Shows the engine's notes modally, under a caption and text that say what
 // they came of (the program installs its LoadInfo window, main.cpp). Called
@@ -64,3 +65,7 @@ void SetLoadInfoWindow(LoadInfoWindow window);
 // they came of the catalog change. Nothing is shown when the change gave no
 // note.
 void ShowCatalogChangeNotes();
+
+// Shows, in the same window, the engine's notes not read yet as those of a
+// change the user just made (ChangeNotes.h). True when there was a note.
+bool ShowChangeNotes();

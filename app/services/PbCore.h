@@ -86,6 +86,10 @@ class PbCore {
   // itself: the caller may still read the answer in the buffer.
   using ChangeListener = std::function<void()>;
   void SetChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
+  // Told the same, with the name of the call: the notes of a change are read
+  // after it, not after a load or a catalog change, whose windows read their own.
+  using ChangedCallListener = std::function<void(const char* call)>;
+  void SetChangedCallListener(ChangedCallListener listener) { changedCall_ = std::move(listener); }
 
   // How a call may change a master system: never, always, or when its
   // argument `argument` (from 0) holds `setting` or `alsoSetting` (the SET of
@@ -167,7 +171,7 @@ class PbCore {
       rc = PBCORE_ERR_LIBRARY_FUNCTION;
     } else {
       const bool answersHere = (IsTransfer(args) || ...);
-      changing = changed_ && MayChange(name, args...);
+      changing = (changed_ || changedCall_) && MayChange(name, args...);
       rc = fn(std::forward<A>(args)...);
       // A full buffer may hold an answer cut to its room.
       if (answersHere && transfer_.length >= transfer_.capacity) FetchWholeAnswer();
@@ -175,6 +179,7 @@ class PbCore {
     if (rc < 0) lastFailureInjected_ = injected.has_value();
     rc = Finish(name, rc);
     if (changing && changed_) changed_();
+    if (changing && changedCall_) changedCall_(name);
     return rc;
   }
 
@@ -203,4 +208,5 @@ class PbCore {
   ResultOverride override_;
   bool lastFailureInjected_ = false;
   ChangeListener changed_;
+  ChangedCallListener changedCall_;
 };

@@ -13,6 +13,7 @@
 #include "dialogs/master/MasterProfibusPage.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "pbcore.h"
+#include "project/ProjectLoading.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
@@ -117,6 +118,9 @@ bool MasterAccept::cmdOK_Click() {
   const int32_t changed = d.Engine.Project_Changed();
   QApplication::restoreOverrideCursor();
   if (changed > 0) WriteStatus(StatusEvent::Edited);
+  // What the dialog's changes noted (a count while a station's GSD file is
+  // missing) shows with them, over the dialog.
+  ShowChangeNotes();
   d.Unload();
   return true;
 }

@@ -252,6 +252,7 @@ void PropertyDPMaster::GetDataFromMainForm(int16_t PBN_, int16_t Index, MasterDi
   Form_Load();
   PropertiesDPMasterTab_Click(0);
   SetLanguagePropertyDPMaster(Globals().LanguageName);
+  if (!ReadOnlyMode) notesHeld_.emplace();
   Engine.SaveMasterProp();
   pb_->ReArrangeProfibusAddressSelector();
 
@@ -590,6 +591,7 @@ void PropertyDPMaster::cmdCancel_Click() {
 }
 
 void PropertyDPMaster::Unload() {
+  notesHeld_.reset();
   unloading_ = true;
   done(QDialog::Accepted);
   unloading_ = false;

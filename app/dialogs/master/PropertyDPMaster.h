@@ -26,6 +26,7 @@
 
 #include "dialogs/DialogEngine.h"
 #include "dialogs/master/MasterEngine.h"
+#include "project/ChangeNotes.h"
 
 class MasterAccept;
 class MasterBusParameters;
@@ -214,4 +215,7 @@ class PropertyDPMaster : public QDialog {
   std::unique_ptr<MasterHotStandby> hs_;
   std::unique_ptr<MasterAccept> ac_;
   bool unloading_ = false;
+  // From the undo point to OK or Cancel: the notes of the dialog's changes
+  // show at its OK, and its Cancel takes them back with the changes.
+  std::optional<ChangeNotesHeld> notesHeld_;
 };

@@ -82,6 +82,7 @@ struct Outcome {
   int32_t changed = -1;
   int32_t saveAnswer = 0;
   std::string saved;
+  std::map<std::string, std::string> databases;  // the download database files beside the save, by name
 };
 
 std::string MasterGet(int32_t pbNo, int32_t property) {
@@ -218,6 +219,30 @@ std::string Difference(const List& got, const List& wanted) {
   return text.empty() ? "the same lines in another order" : text;
 }
 
+// The master systems of `o` with a station of GSD file `file`.
+std::set<int32_t> MasterSystemsNaming(const Outcome& o, const std::string& file) {
+  std::set<int32_t> named;
+  const std::string fileName = "property " + std::to_string(SLAVE_GSDFILENAME) + " = 1 " + file;
+  for (const std::string& answer : o.answers)
+    if (answer.size() >= fileName.size() && answer.compare(answer.size() - fileName.size(), fileName.size(), fileName) == 0)
+      named.insert(std::stoi(answer.substr(std::string("master system ").size())));
+  return named;
+}
+
+// The master record checksums (InitMaster mode 0) of `o`; those of the master
+// systems `waiting` as the engine answers where it cannot tell them.
+std::vector<std::string> Checksums(const Outcome& o, const std::set<int32_t>& waiting = {}) {
+  std::vector<std::string> lines;
+  for (const std::string& answer : o.answers) {
+    const size_t at = answer.find(": checksum ");
+    if (at == std::string::npos) continue;
+    const int32_t pbNo = std::stoi(answer.substr(std::string("master system ").size()));
+    lines.push_back(waiting.contains(pbNo) ? answer.substr(0, at) + ": checksum " + std::to_string(PBCORE_ERR_GENERAL)
+                                           : answer);
+  }
+  return lines;
+}
+
 class CatalogOrder : public itest::SimulatedClient {
  protected:
   void TearDown() override { StopEngine(); }
@@ -314,6 +339,9 @@ class CatalogOrder : public itest::SimulatedClient {
     Buffer save((folder / "saved.xml").string() + "@" + catalog_.string() + "@3.1.0");
     o.saveAnswer = PBCORE_SaveXML(&save.text);
     o.saved = ReadFile(save.Str());
+    const fs::path savedPath(save.Str());
+    for (const fs::directory_entry& entry : fs::directory_iterator(savedPath.parent_path()))
+      if (entry.path().extension() == ".ddb") o.databases[entry.path().filename().string()] = ReadFile(entry.path());
     return o;
   }
 
@@ -382,6 +410,17 @@ class CatalogOrder : public itest::SimulatedClient {
           EXPECT_EQ(o.changed, all.changed) << "Project_Changed";
           EXPECT_EQ(Difference(Lines(o.saved), Lines(all.saved)), "");
           EXPECT_EQ(Difference(ChangeLines(o), ChangeLines(all)), "");
+          // The master record and the download database are the files' too: a
+          // master system with a station of the file missing cannot tell them
+          // and says so; every other one counts them as with every file.
+          const std::set<int32_t> waiting = brought ? std::set<int32_t>{} : MasterSystemsNaming(all, file);
+          EXPECT_EQ(Difference(Checksums(o), Checksums(all, waiting)), "");
+          EXPECT_EQ(o.databases.size(), all.databases.size() - waiting.size());
+          for (const auto& [name, content] : o.databases) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(all.databases.contains(name));
+            EXPECT_EQ(Difference(Lines(content), Lines(all.databases.at(name))), "");
+          }
         }
       }
     }
