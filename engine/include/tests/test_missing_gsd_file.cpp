@@ -110,7 +110,7 @@ class MissingGsdFile : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
-      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file);
+      fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file);
       if (std::find(without.begin(), without.end(), file) == without.end()) Install((catalog_ / file).string());
     }
   }
@@ -122,7 +122,7 @@ class MissingGsdFile : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     for (const auto& [name, demo] : files) {
-      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / demo, catalog_ / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(itest::DemoGsdDir()) / demo, catalog_ / name, fs::copy_options::overwrite_existing);
       Install((catalog_ / name).string());
     }
   }
@@ -423,7 +423,7 @@ TEST_F(MissingGsdFile, AStationOrMasterNamingAFileOfTheOtherKindOpensMarked) {
     EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
     EXPECT_NE(itest::LastErrorText().find(c.reason), std::string::npos) << itest::LastErrorText();
     // The file of its kind installed under the name mends it.
-    fs::copy_file(fs::path(itest::BinDir()) / "GSD" / c.file.first, catalog_ / c.file.first,
+    fs::copy_file(fs::path(itest::DemoGsdDir()) / c.file.first, catalog_ / c.file.first,
                   fs::copy_options::overwrite_existing);
     Install((catalog_ / c.file.first).string());
     EXPECT_TRUE(Marks(1).empty()) << Marks(1).front().reason;
@@ -431,7 +431,7 @@ TEST_F(MissingGsdFile, AStationOrMasterNamingAFileOfTheOtherKindOpensMarked) {
 
     // The catalog road: the file of the other kind installed over the name
     // with the project open marks it again, with a note.
-    fs::copy_file(fs::path(itest::BinDir()) / "GSD" / c.file.second, catalog_ / c.file.first,
+    fs::copy_file(fs::path(itest::DemoGsdDir()) / c.file.second, catalog_ / c.file.first,
                   fs::copy_options::overwrite_existing);
     Install((catalog_ / c.file.first).string());
     marks = Marks(1);

@@ -75,7 +75,7 @@ class ReplacedGsdFile : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
-      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file, fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file, fs::copy_options::overwrite_existing);
       if (!revised.empty() && std::string(file) == kFile) WriteFile(catalog_ / file, revised);
       Install((catalog_ / file).string());
     }
@@ -309,7 +309,7 @@ TEST_F(ReplacedGsdFile, AModuleBeforeTheFirstSlotOfTheRevisedFileReopensMarkedAn
   // A revision of the modular station's file makes it a compact station,
   // whose one module stands in slot 0; the project is made with it.
   StartEngine("trellan-replaced-gsd-", {});
-  std::string compact = ReadFile(fs::path(itest::BinDir()) / "GSD" / kFile);
+  std::string compact = ReadFile(fs::path(itest::DemoGsdDir()) / kFile);
   ASSERT_TRUE(ReplaceOnce(compact, "Modular_Station     = 1", "Modular_Station     = 0"));
   InstallCatalog(compact);
   Select("ZEPF0A1C.GSD", 1);

@@ -30,7 +30,7 @@ size_t MarkCount(int32_t pbNo) {
 class StandingMarks : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-standing-marks-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD",
                                             gsd + "ZEP0B12.GSD", gsd + "ZEP0B13.GSD"});
   }
@@ -59,7 +59,7 @@ class StandingMarks : public itest::SimulatedClient {
   }
   // The project saved, edited as a file of an earlier version, and loaded.
   void Reload(const std::vector<std::pair<std::string, std::string>>& edits) {
-    Buffer save((folder / "project.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
     ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
     const std::filesystem::path path = save.Str();  // the path written
     std::ifstream in(path, std::ios::binary);
