@@ -43,6 +43,10 @@ struct CatalogStepResult {
 struct InstalledFile {
   std::string name;
   std::array<std::vector<RuleBreak>, 16> brokenBefore;
+  // The ident number of the station's file it took the place of: a download
+  // sends the file's, which no project file holds, so that another one is
+  // said for each station of the file.
+  std::optional<uint16_t> replacedStationIdent;
 };
 
 // The step for the master systems whose flag in `slots` is set: what each
