@@ -53,6 +53,14 @@ std::string Revised(std::string text) {
   return text;
 }
 
+// The Slave element of the station at `address`, as the file spells it.
+std::string SlaveElement(const std::string& file, int32_t address) {
+  const size_t at = file.find("<Address Value=\"" + std::to_string(address) + "\"/>");
+  if (at == std::string::npos) return {};
+  const size_t begin = file.rfind("<Slave>", at);
+  return begin == std::string::npos ? std::string() : file.substr(begin, file.find("</Slave>", at) - begin);
+}
+
 // Everything a client reads of the loaded project and the file: the load
 // notes, the marks, the station's modules with their bytes, the catalog's
 // module list, what a save writes and what the download sends.
@@ -468,6 +476,41 @@ TEST_F(ReplacedGsdFile, ARevisionOnlyTheChecksumCountsGivesTheSameAnswersOnEvery
     EXPECT_NE(checksum(first.saved), checksum(made)) << "the revision changes nothing the checksum counts";
     EXPECT_EQ(over.notes, c.identSaid ? std::vector<std::string>{identNote} : std::vector<std::string>{});
     EXPECT_EQ(first.notes, std::vector<std::string>{});
+  }
+}
+
+// A station copied or cut before its file is revised is pasted as the
+// revised file gives it: as the project's stations took it at the catalog
+// change, and as the reload of a save holds it (its model name here). The
+// paste's trial answers as the paste does.
+TEST_F(ReplacedGsdFile, AStationPastedAfterARevisionOfItsFileIsWhatItsReloadHolds) {
+  const std::string revisedModel = "<Model_Name Value=\"ZIO-M modular station rev. 2\"/>";
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "copied");
+    StartEngine("trellan-replaced-gsd-", {});
+    InstallCatalog();
+    MakeProject("made");
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+    ASSERT_EQ(cut ? PBCORE_CutSlave() : PBCORE_CopySlave(), 1);
+    std::string revised = ReadFile(catalog_ / kFile);
+    ASSERT_TRUE(ReplaceOnce(revised, "Model_Name          = \"ZIO-M modular station\"",
+                            "Model_Name          = \"ZIO-M modular station rev. 2\""));
+    InstallOver(kFile, revised);
+    Buffer answer;
+    EXPECT_EQ(PBCORE_TestPasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+    ASSERT_GE(PBCORE_PasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+    const fs::path saved = Save("open");
+    const std::string open = ReadFile(saved);
+    EXPECT_NE(SlaveElement(open, 9).find(revisedModel), std::string::npos) << SlaveElement(open, 9);
+    if (!cut) EXPECT_NE(SlaveElement(open, 5).find(revisedModel), std::string::npos) << SlaveElement(open, 5);
+
+    ASSERT_EQ(PBCORE_RemMaster(1), 1);
+    Buffer path(saved.string());
+    ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    EXPECT_EQ(SlaveElement(ReadFile(Save("reloaded")), 9), SlaveElement(open, 9));
+    StopEngine();
   }
 }
 

@@ -26,6 +26,8 @@ namespace pb {
 using HeldBusTimes = std::pair<MasterParameterBlock, uint32_t>;
 
 struct ModelEngine;
+class MasterRecord;
+struct SlaveRecord;
 
 struct CatalogStepResult {
   std::vector<std::string> notes;  // what changed (old and new), then each rule broken
@@ -71,6 +73,12 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
 // is noted (the catalog change said it); the bus times and rules are the
 // undo's to bring in line.
 void TakeFromInstalledFiles(ModelEngine& engine, size_t slot);
+
+// What a station that joins master system `master` from the clipboard takes
+// from its installed file, as the step takes it: the clipboard's copy may
+// have been taken before the catalog changed, and the step passed it by. So
+// a pasted station is what its reload holds. Nothing is noted.
+void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord& slave);
 
 // The master systems whose master or stations name `fileName`.
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName);
