@@ -10,6 +10,26 @@
 # dialog itself unsets it.
 set(TRELLAN_NO_VENDOR_FILES "no vendors' GSD files at")
 
+# The demo GSD files as the tests read them (TRELLAN_TEST_GSD_DIR): a copy of
+# their own, written when a file of data/GSD changes. The program folder's
+# catalog is copied anew by every build, and a build running beside the tests
+# would rewrite a file under a test that reads it.
+set(TRELLAN_TEST_GSD_DIR "${CMAKE_BINARY_DIR}/testdata/GSD")
+function(trellan_copy_test_gsd)
+  file(GLOB demoFiles CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/data/GSD/*")
+  set(copies)
+  foreach(file ${demoFiles})
+    get_filename_component(name "${file}" NAME)
+    list(APPEND copies "${TRELLAN_TEST_GSD_DIR}/${name}")
+  endforeach()
+  add_custom_command(OUTPUT ${copies}
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${TRELLAN_TEST_GSD_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E copy ${demoFiles} "${TRELLAN_TEST_GSD_DIR}"
+    DEPENDS ${demoFiles}
+    COMMENT "Copying the demo GSD files for the tests into ${TRELLAN_TEST_GSD_DIR}")
+  add_custom_target(trellan_test_gsd DEPENDS ${copies})
+endfunction()
+
 # A test program's own code is compiled without optimisation, whatever the
 # build's level: it runs for moments while the code it calls (the engine, the
 # windows, Qt) does the work, and optimising it, sanitized, cost a third or
@@ -104,6 +124,10 @@ function(trellan_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     trellan_share_gtest_headers(${name})
   endif()
+  if(NOT TARGET trellan_test_gsd)
+    trellan_copy_test_gsd()
+  endif()
+  add_dependencies(${name} trellan_test_gsd)
   set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
   file(MAKE_DIRECTORY "${home}/config" "${home}/runtime")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${TRELLAN_BIN_DIR}")
@@ -114,7 +138,7 @@ function(trellan_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABEL}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;TRELLAN_BIN_DIR=${TRELLAN_BIN_DIR};TRELLAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TRELLAN_GSD_REAL_DIR=${TRELLAN_GSD_REAL_DIR};TRELLAN_SIMULATOR_NO_DIALOG=1")
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;TRELLAN_BIN_DIR=${TRELLAN_BIN_DIR};TRELLAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TRELLAN_TEST_GSD_DIR=${TRELLAN_TEST_GSD_DIR};TRELLAN_GSD_REAL_DIR=${TRELLAN_GSD_REAL_DIR};TRELLAN_SIMULATOR_NO_DIALOG=1")
   if(T_VENDOR_FILES)
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${TRELLAN_NO_VENDOR_FILES}")
   endif()

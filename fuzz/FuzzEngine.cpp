@@ -13,10 +13,11 @@
 
 namespace fuzz {
 
-std::string ProgramFolder() {
+std::string DemoGsdFolder() {
+  if (const char* copy = std::getenv("TRELLAN_TEST_GSD_DIR")) return copy;
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
+  return (ec ? std::string(".") : exe.parent_path().string()) + "/GSD";
 }
 
 std::string ScratchFolder() {
@@ -53,7 +54,7 @@ void StartFreshEngineWithCatalog() {
   Text setup("libfuzzlink.so?" + ScratchFolder());
   if (PBCORE_Setup(&setup) != 0) std::abort();
   for (const char* name : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
-    Text path(ProgramFolder() + "/GSD/" + name);
+    Text path(DemoGsdFolder() + "/" + name);
     if (PBCORE_Install(&path) != 1) std::abort();
   }
 }

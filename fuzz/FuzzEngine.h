@@ -9,8 +9,10 @@
 
 namespace fuzz {
 
-// The folder of the fuzz program (where the link library and the demo data are).
-std::string ProgramFolder();
+// The demo GSD files: the program folder's catalog, or, under the tests,
+// the tests' own copy (TRELLAN_TEST_GSD_DIR), which a build running beside
+// them leaves alone.
+std::string DemoGsdFolder();
 
 // A scratch folder of this process, made on first use.
 std::string ScratchFolder();

@@ -102,7 +102,7 @@ GsdReach RunGsdInput(const uint8_t* data, size_t size) {
   // Every input starts from the same library and project: the demo master alone.
   RemoveUsedMasters();
   PBCORE_DeInstallAll();
-  Text masterFile(ProgramFolder() + "/GSD/ZEPF0A1C.GSD");
+  Text masterFile(DemoGsdFolder() + "/ZEPF0A1C.GSD");
   PBCORE_Install(&masterFile);
   Text masterName("Master");
   PBCORE_AddMaster(1, 1, &masterName);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const calls::Settings settings = [] {
     calls::Settings s;
     s.folder = fuzz::ScratchFolder();
-    s.gsdFolder = fuzz::ProgramFolder() + "/GSD";
+    s.gsdFolder = fuzz::DemoGsdFolder();
     // The bytes end the sequence; this bounds it.
     s.minCalls = 80;
     s.maxCalls = 80;

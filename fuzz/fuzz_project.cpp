@@ -24,7 +24,7 @@ void DrainLoadInfo() {
 
 // Saves the project under the name and answers the file's bytes, or nothing.
 bool Save(const std::string& name, std::string& bytes) {
-  fuzz::Text text(fuzz::ScratchFolder() + "/" + name + ".xml@" + fuzz::ProgramFolder() + "/GSD@1.0.0");
+  fuzz::Text text(fuzz::ScratchFolder() + "/" + name + ".xml@" + fuzz::DemoGsdFolder() + "@1.0.0");
   // A master system whose download database cannot be built saves with a warning.
   const int32_t saved = PBCORE_SaveXML(&text);
   if (saved != 0 && saved != PBCORE_SAVED_WITH_WARNING) return false;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SetupEngineOnce();
   static const bool catalog = [] {
     for (const char* name : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
-      fuzz::Text path(fuzz::ProgramFolder() + "/GSD/" + name);
+      fuzz::Text path(fuzz::DemoGsdFolder() + "/" + name);
       PBCORE_Install(&path);
     }
     return true;

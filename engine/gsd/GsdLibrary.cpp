@@ -133,8 +133,10 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
     }
   }
   if (!opened) {
-    engine.error.SetText("Unable to open file");
-    return {PBCORE_ERR_GENERAL, "Unable to open file : " + name};
+    // The error text is what a client shows: it names the file as the answer does.
+    std::string why = "Unable to open file : " + name;
+    engine.error.SetText(why);
+    return {PBCORE_ERR_GENERAL, std::move(why)};
   }
   // The answers that name a station join its name and its GSD file's name by
   // "@" and are split at the last one: the file's name must hold none.

@@ -57,9 +57,7 @@ std::string DialogLine(const MasterGsdValueChange& change) {
   const auto number = [&change](int64_t v) {
     if (change.value != kGsdIdentNumber) return std::to_string(v);
     if (v == 0) return std::string("none");
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(v));
-    return std::string(hex);
+    return IdentNumberText(static_cast<uint16_t>(v));
   };
   const bool bytes = change.value == kGsdSizeInput || change.value == kGsdSizeOutput;
   return std::string(traits.label) + ": " + number(change.before) + " -> " + number(change.after) +
@@ -71,6 +69,12 @@ std::string TextOrNone(const std::string& text) {
 }
 
 }  // namespace
+
+std::string IdentNumberText(uint16_t ident) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(ident));
+  return hex;
+}
 
 std::string_view MasterGsdValueElement(MasterGsdValue value) {
   return kValues.at(value).element;

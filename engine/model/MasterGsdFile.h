@@ -69,6 +69,9 @@ std::string UnstatedMasterGsdValues(const MasterRecord& master, const GsdLibrary
 // file, installed since, states none: UnstatedMasterGsdValues.)
 std::string MissingAreaSizesRefusal(const GsdLibraryEntry& entry, std::string_view consequence);
 
+// "0x0A1C": an ident number as the dialogs and the notes show it.
+std::string IdentNumberText(uint16_t ident);
+
 // "Adressing_Size_Inp 0 -> 1024, IdentNumber 6384 -> 2588": the changes as a
 // load's note names them, by element; a value that was missing reads "missing".
 std::string MasterGsdChangesByElement(const std::vector<MasterGsdValueChange>& changes, MasterGsdValueSet missing);

@@ -11,6 +11,7 @@
 #include "model/Slaves.h"
 #include "model/Tags.h"
 #include "model/ValueChecks.h"
+#include "model/catalogstep/CatalogInLine.h"
 
 namespace pb {
 
@@ -85,9 +86,11 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   if (!master.IsUsed()) return RefuseNoMaster(engine, pbNo);
   if (!AddressInRange(engine, address)) return -1;
   if (const int32_t used = StationAddressUse(engine, master, address); used < 0) return used;
-  // The trial places a copy: the clipboard keeps the addresses its station had.
+  // The trial places a copy as the paste makes it: the clipboard keeps the
+  // addresses its station had.
   MasterRecord trial = master;
   SlaveRecord placed = clip;
+  TakeFromStationFile(engine, trial, placed);
   return AllocSlaveDpr(trial, placed, false, !project.ClipboardCut) ? 0 : NoDprSpace(engine);
 }
 
@@ -101,6 +104,7 @@ int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::stri
   MakeEntryCurrent(engine, project.ClipboardSlave.GSDFileName);
   MasterRecord& master = project.CurrentMasterRecord();
   SlaveRecord copy = project.ClipboardSlave;
+  TakeFromStationFile(engine, master, copy);
   // The clipboard keeps its names: after a cut the first paste is the slave itself.
   NameCopiedTags(engine, copy.Modules, address);
   master.Slaves.push_back(std::move(copy));

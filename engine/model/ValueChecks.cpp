@@ -333,8 +333,10 @@ std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, st
     return module + ": " + entry.FileName + " is a compact station of one module";
   }
   reads("Max_Module");
+  const std::string first = std::to_string(slots.first - 1);
+  if (slots.last == slots.first) return module + ": " + entry.FileName + " takes at most 1 module, in slot " + first;
   return module + ": " + entry.FileName + " takes at most " + std::to_string(entry.MAX_MODULE) + " modules, in slots " +
-         std::to_string(slots.first - 1) + ".." + std::to_string(slots.last - 1);
+         first + ".." + std::to_string(slots.last - 1);
 }
 
 std::string ModulePositionsRefusal(const GsdLibraryEntry& entry, const std::vector<ModuleRecord>& modules) {

@@ -32,7 +32,7 @@ std::map<std::string, std::string> Seeds(const std::string& target) {
 calls::Settings SessionSettings() {
   calls::Settings settings;
   settings.folder = fuzz::ScratchFolder();
-  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
+  settings.gsdFolder = fuzz::DemoGsdFolder();
   settings.startEngine = fuzz::StartFreshEngineWithCatalog;
   return settings;
 }
@@ -104,7 +104,7 @@ TEST(FuzzSeeds, CallSequenceSeedsBuildProjectsAndReachTheirChecks) {
   ASSERT_FALSE(seeds.empty());
   calls::Settings settings;
   settings.folder = fuzz::ScratchFolder();
-  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
+  settings.gsdFolder = fuzz::DemoGsdFolder();
   settings.minCalls = settings.maxCalls = 80;
   settings.startEngine = fuzz::StartFreshEngineWithCatalog;
   calls::Reach total;

@@ -35,7 +35,7 @@ TEST_F(GsdEngineTest, InstallAnswers) {
 
   EXPECT_EQ(Install(dir.path() + "/nothere.gsd", &answer), -1);
   EXPECT_EQ(answer, "Unable to open file : nothere.gsd");
-  EXPECT_EQ(ErrorText(), "Unable to open file");
+  EXPECT_EQ(ErrorText(), "Unable to open file : nothere.gsd");
 
   // Neither a folder nor a FIFO is read (a FIFO would block forever).
   ASSERT_EQ(::mkdir((dir.path() + "/folder.gsd").c_str(), 0700), 0);

@@ -77,6 +77,14 @@ inline std::string BinDir() {
   return dir != nullptr ? dir : ".";
 }
 
+// The demo GSD files as the tests read them: a copy of their own, which a
+// build running beside the tests leaves alone (it copies the program
+// folder's catalog anew).
+inline std::string DemoGsdDir() {
+  const char* dir = std::getenv("TRELLAN_TEST_GSD_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
 inline std::string SourceDir() {
   const char* dir = std::getenv("TRELLAN_SOURCE_DIR");
   return dir != nullptr ? dir : ".";

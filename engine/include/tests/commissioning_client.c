@@ -5,8 +5,9 @@
  * DP-V1, exit) and checks every answer. A failed check prints where and why and
  * the program ends with a non-zero status.
  *
- * Needs: TRELLAN_BIN_DIR (the program folder with libqvmlink.so, the simulator
- * stand-ins and the demo GSD files in GSD/); a fresh HOME/XDG_CONFIG_HOME, so
+ * Needs: TRELLAN_BIN_DIR (the program folder with libqvmlink.so and the
+ * simulator stand-ins), TRELLAN_TEST_GSD_DIR (the tests' copy of the demo GSD
+ * files); a fresh HOME/XDG_CONFIG_HOME, so
  * the simulator offers its default driver path 1 with the demo bus. */
 #define _XOPEN_SOURCE 700
 
@@ -74,12 +75,12 @@ static void SleepMs(long ms) {
   nanosleep(&t, NULL);
 }
 
-static const char* binDir = ".";
+static const char* gsdDir = ".";
 static char folder[512];
 
 static int32_t Install(const char* file) {
   char path[1024];
-  snprintf(path, sizeof path, "%s/GSD/%s", binDir, file);
+  snprintf(path, sizeof path, "%s/%s", gsdDir, file);
   return PBCORE_Install(In(path));
 }
 
@@ -270,7 +271,7 @@ static void SaveAndLoad(void) {
   char text[1400];
   snprintf(projectPath, sizeof projectPath, "%s/Line.xml", folder);
   char saved[700];
-  snprintf(text, sizeof text, "%s@%s/GSD@1.2.3", projectPath, binDir);
+  snprintf(text, sizeof text, "%s@%s@1.2.3", projectPath, gsdDir);
   CHECK_EQ(PBCORE_SaveXML(In(text)), 0);
   /* The project goes into a folder of its own name; the answer is where it went. */
   snprintf(saved, sizeof saved, "%s/Line/Line.xml", folder);
@@ -283,8 +284,7 @@ static void SaveAndLoad(void) {
   /* The project comes back as saved, into an emptied slot. */
   CHECK_EQ(PBCORE_RemMaster(1), 1);
   CHECK_EQ(PBCORE_LoadXML_GSDPath(In(projectPath)), 1);
-  snprintf(text, sizeof text, "%s/GSD", binDir);
-  CHECK_TEXT(buffer, text);
+  CHECK_TEXT(buffer, gsdDir);
   CHECK_EQ(PBCORE_LoadXML(In(projectPath)), 1);
   while (PBCORE_LoadXML_GetLoadInfo(Out()) == 0) {
   }
@@ -429,8 +429,8 @@ static int RemoveEntry(const char* path, const struct stat* info, int type, stru
 }
 
 int main(void) {
-  const char* dir = getenv("TRELLAN_BIN_DIR");
-  if (dir != NULL) binDir = dir;
+  const char* dir = getenv("TRELLAN_TEST_GSD_DIR");
+  if (dir != NULL) gsdDir = dir;
   snprintf(folder, sizeof folder, "%s/trellan-c-client-%ld", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp",
            (long)getpid());
   mkdir(folder, 0700);

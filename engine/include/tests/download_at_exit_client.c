@@ -4,7 +4,8 @@
  * slowly, so that the download is surely running when main returns.
  *
  * Needs what commissioning_client.c needs (TRELLAN_BIN_DIR with the link
- * library, the simulator stand-ins and the demo GSD files). */
+ * library and the simulator stand-ins, TRELLAN_TEST_GSD_DIR with the demo GSD
+ * files). */
 #define _XOPEN_SOURCE 700
 
 #include <dlfcn.h>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   const int monitor = argc > 1 && strcmp(argv[1], "monitor") == 0;
   const char* dir = getenv("TRELLAN_BIN_DIR");
   const char* binDir = dir != NULL ? dir : ".";
+  const char* gsd = getenv("TRELLAN_TEST_GSD_DIR");
+  const char* gsdDir = gsd != NULL ? gsd : ".";
   char folder[512];
   snprintf(folder, sizeof folder, "%s/trellan-exit-client-%ld", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp",
            (long)getpid());
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
 
   static const char* const files[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD"};
   for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
-    snprintf(text, sizeof text, "%s/GSD/%s", binDir, files[i]);
+    snprintf(text, sizeof text, "%s/%s", gsdDir, files[i]);
     if ((answer = PBCORE_Install(In(text))) != 1) return Failed("PBCORE_Install", answer);
   }
   PBCORE_SetCurrentGSD_GetTreeViewPath(In("ZEPF0A1C.GSD"));

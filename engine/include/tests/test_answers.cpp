@@ -40,7 +40,7 @@ bool ParsesAsXml(const std::string& document, std::string& why) {
 class Answers : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-answers-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD"});
   }
 
@@ -246,7 +246,7 @@ TEST_F(Answers, FailuresLeaveTheirOwnText) {
 TEST_F(Answers, LoadingOverAProjectLeavesEachStationOnce) {
   AddMaster(1, "Line");
   AddDemoSlaves(1);
-  Buffer save((folder / "P.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0");
+  Buffer save((folder / "P.xml").string() + "@" + itest::DemoGsdDir() + "@1.0.0");
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
   const std::string path = save.Str();
   // The same file again, and after the project grew a station.
@@ -272,7 +272,7 @@ TEST_F(Answers, LoadingOverAProjectLeavesEachStationOnce) {
 TEST_F(Answers, ALoadTellsItsProgressToTheCallbackSet) {
   AddMaster(1, "Line");
   AddDemoSlaves(1);
-  Buffer save((folder / "P.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0");
+  Buffer save((folder / "P.xml").string() + "@" + itest::DemoGsdDir() + "@1.0.0");
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
   const std::string path = save.Str();
   std::vector<int32_t> told;
@@ -299,7 +299,7 @@ TEST_F(Answers, TheLoadOfSeveralMasterSystemsTellsProgressWithinEachStage) {
     AddMaster(n, "Line " + std::to_string(n));
     AddDemoSlaves(n);
   }
-  Buffer save((folder / "P.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0");
+  Buffer save((folder / "P.xml").string() + "@" + itest::DemoGsdDir() + "@1.0.0");
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
   const std::string path = save.Str();
   std::vector<int32_t> told;
@@ -329,7 +329,7 @@ TEST_F(Answers, TitlesThatCleanAlikeGiveTwoDatabaseFiles) {
   AddMaster(2, "Line1");
   AddDemoSlaves(2);
   AddMaster(3, "Hall 2");
-  Buffer save((folder / "P.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0");
+  Buffer save((folder / "P.xml").string() + "@" + itest::DemoGsdDir() + "@1.0.0");
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder / "P"))
@@ -341,7 +341,7 @@ TEST_F(Answers, TitlesThatCleanAlikeGiveTwoDatabaseFiles) {
 
 TEST_F(Answers, ControlCharactersInTextsSurviveTheProjectFile) {
   // A GSD module name holding 0x01 and a tab, and a slave comment with a NUL-free control mix.
-  std::string gsd = ReadFile(itest::BinDir() + "/GSD/ZEP0B11.GSD");
+  std::string gsd = ReadFile(itest::DemoGsdDir() + "/ZEP0B11.GSD");
   const std::string name = "DI 16 x DC 24 V";
   const size_t at = gsd.find("\"" + name + "\"");
   ASSERT_NE(at, std::string::npos);
@@ -455,7 +455,7 @@ TEST_F(Answers, LogsAreNotWrittenThroughALink) {
   std::filesystem::create_symlink(target, folder / "QVM_DLL.log");
   Buffer setup("libqvmlink.so?" + folder.string());
   ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
-  Install(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
+  Install(itest::DemoGsdDir() + "/ZEPF0A1C.GSD");
   AddMaster(1, "Line");
   Buffer save((folder / "L.xml").string() + "@" + folder.string());
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);

@@ -43,7 +43,7 @@ class BaudProposal : public itest::SimulatedClient, public ::testing::WithParamI
         Copy("ZEPF0A1C.GSD", "ZEPF0A3E.GSD", {{"0x0A1C", "0x0A3E"}, {"45.45_supp", "31.25_supp = 1\r\n45.45_supp"}}));
     Install(Copy("ZEP0B10.GSD", "ZEP0B3A.GSD", {{"0x0B10", "0x0B3A"}, {"45.45_supp", "31.25_supp = 1\r\n45.45_supp"}}));
     Install(Copy("ZEP0B13.GSD", "ZEP0B3B.GSD", {{"0x0B13", "0x0B3B"}, {"93.75_supp", "31.25_supp = 1\r\n93.75_supp"}}));
-    Install(itest::BinDir() + "/GSD/ZEP0B10.GSD");
+    Install(itest::DemoGsdDir() + "/ZEP0B10.GSD");
     for (int32_t pbNo : {1, 2}) {
       Select("ZEPF0A3E.GSD", 1);
       Buffer name("Master");
@@ -55,7 +55,7 @@ class BaudProposal : public itest::SimulatedClient, public ::testing::WithParamI
   // A copy of a shipped GSD file with each `from` replaced by its `to` once.
   std::string Copy(const std::string& shipped, const std::string& name,
                    const std::vector<std::pair<std::string, std::string>>& edits) {
-    std::ifstream in(itest::BinDir() + "/GSD/" + shipped, std::ios::binary);
+    std::ifstream in(itest::DemoGsdDir() + "/" + shipped, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const auto& [from, to] : edits) {
       const size_t at = text.find(from);

@@ -82,7 +82,7 @@ class BusValues : public itest::SimulatedClient {
 
   void Start() {
     StartEngine("trellan-bus-values-", {});
-    for (const char* file : kCatalog) Install(itest::BinDir() + "/GSD/" + file);
+    for (const char* file : kCatalog) Install(itest::DemoGsdDir() + "/" + file);
   }
 
   void AddMaster(int32_t pbNo, int32_t station) {
@@ -106,7 +106,7 @@ class BusValues : public itest::SimulatedClient {
   }
   // Saves the project at `path`: the save's answer; `path` becomes the path written.
   static int32_t Save(fs::path& path) {
-    Buffer save(path.string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    Buffer save(path.string() + "@" + itest::DemoGsdDir() + "@3.1.0");
     const int32_t result = PBCORE_SaveXML(&save.text);
     if (result >= 0) path = save.Str();
     return result;
@@ -185,7 +185,7 @@ TEST_F(BusValues, EachValueOfTheBusIsReadAsTheBusHasIt) {
         if (order == Order::kLoadAfterReinstall) {
           BuildBus();
           ASSERT_EQ(PBCORE_DeInstallAll(), 1) << itest::LastErrorText();
-          for (const char* gsd : kCatalog) Install(itest::BinDir() + "/GSD/" + gsd);
+          for (const char* gsd : kCatalog) Install(itest::DemoGsdDir() + "/" + gsd);
         }
         if (order == Order::kSecondLoad) Load(path);
         const std::vector<std::string> notes = Load(path);
@@ -363,7 +363,7 @@ TEST_F(BusValues, ASetOnASlotWithoutAMasterIsRefused) {
   EXPECT_EQ(PBCORE_MoveMaster(5, 9), PBCORE_ERR_MODULE_TIMEOUT);
   EXPECT_EQ(PBCORE_GetMaster(5, &station, &name.text), -1);
   EXPECT_EQ(MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
-  Buffer save((folder / "one.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+  Buffer save((folder / "one.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
   EXPECT_EQ(itest::ReadFile(folder / "one.xml").find("BusNo=\"4\""), std::string::npos);
 }

@@ -24,7 +24,7 @@ bool Contains(const std::string& text, const std::string& part) {
 class CallReasons : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-call-reasons-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD"});
     Select("ZEPF0A1C.GSD", 1);
     Buffer name("Master");
@@ -93,7 +93,7 @@ TEST_F(CallReasons, TheSaveTakesAVersionAndARememberFlagOrRefusesThem) {
     ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &comment.text), 1);
     ASSERT_EQ(PBCORE_Project_Changed(), 1);
     std::filesystem::remove_all(folder / "Fields");
-    Buffer save((folder / "Fields.xml").string() + "@" + itest::BinDir() + "/GSD" + c.fields);
+    Buffer save((folder / "Fields.xml").string() + "@" + itest::DemoGsdDir() + c.fields);
     const auto [result, why] = Refusal([&] { return PBCORE_SaveXML(&save.text); });
     const std::filesystem::path file = folder / "Fields" / "Fields.xml";
     if (!c.saved) {

@@ -52,7 +52,7 @@ class CallSequences : public itest::SimulatedClient {
   calls::Settings Settings() {
     calls::Settings settings;
     settings.folder = folder.string();
-    settings.gsdFolder = itest::BinDir() + "/GSD";
+    settings.gsdFolder = itest::DemoGsdDir();
     settings.minCalls = 20;
     settings.maxCalls = 60;
     if (const char* off = std::getenv("TRELLAN_CALLS_ROADS_OFF")) {
@@ -75,7 +75,7 @@ class CallSequences : public itest::SimulatedClient {
       Buffer text(setup);
       if (PBCORE_Setup(&text.text) != 0) ADD_FAILURE() << "set-up failed";
       for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
-        Buffer path(itest::BinDir() + "/GSD/" + file);
+        Buffer path(itest::DemoGsdDir() + "/" + file);
         if (PBCORE_Install(&path.text) != 1) ADD_FAILURE() << file << " not installed";
       }
     };
@@ -225,7 +225,7 @@ TEST_F(CallSequences, AMasterFileNamedInPlaceGivesItsOffsetsAndNamesEachChange) 
   const calls::Settings settings = Settings();
   const std::string revised = folder.string() + "/revised";
   const std::string other = folder.string() + "/other";
-  const std::string demo = itest::ReadFile(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
+  const std::string demo = itest::ReadFile(itest::DemoGsdDir() + "/ZEPF0A1C.GSD");
   const auto write = [](const std::string& path, std::string text,
                         const std::vector<std::pair<std::string, std::string>>& edits) {
     for (const auto& [from, to] : edits) {

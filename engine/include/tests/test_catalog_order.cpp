@@ -258,7 +258,7 @@ class CatalogOrder : public itest::SimulatedClient {
     for (size_t i = 0; i < std::size(kCatalog); ++i) {
       const char* file = kCatalog[i];
       const std::string text =
-          ReadFile(i < kDemoFiles ? fs::path(itest::BinDir()) / "GSD" / file
+          ReadFile(i < kDemoFiles ? fs::path(itest::DemoGsdDir()) / file
                                   : fs::path(itest::SourceDir()) / "engine/include/tests/data" / file);
       WriteFile(folder / "GSD-before" / file, text);
       WriteFile(catalog_ / file, revise_ ? revise_(file, text) : text);

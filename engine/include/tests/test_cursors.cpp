@@ -108,7 +108,7 @@ std::string Names(const std::set<Moves>& moves) {
 class Cursor : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-cursors-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD",
                                      gsd + "ZEP0B12.GSD", gsd + "ZEP0B13.GSD"});
     // Master system 1: stations 6, 3 and 4 in this order, so that the slave
@@ -180,7 +180,7 @@ int32_t WithText(const std::function<int32_t(PbcoreText*)>& call, const std::str
 
 TEST_F(Cursor, EachCallMovesTheCursorsOfItsRowAndNoOther) {
   using M = Moves;
-  const std::string project = (folder / "Cursors.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0";
+  const std::string project = (folder / "Cursors.xml").string() + "@" + itest::DemoGsdDir() + "@1.0.0";
   int32_t address = 0;
   int32_t state = 0;
   uint32_t u = 0;
@@ -377,7 +377,7 @@ std::vector<int32_t> WalkSlaves(int32_t pbNo, const std::function<void(int32_t)>
 // The change test and the save list the slaves by address, and leave the
 // slave array as it is: the current slave is still the one selected.
 TEST_F(Cursor, TheChangeTestAndTheSaveLeaveTheCurrentSlaveOnTheSlaveSelected) {
-  const std::string save = (folder / "Order.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0";
+  const std::string save = (folder / "Order.xml").string() + "@" + itest::DemoGsdDir() + "@1.0.0";
   const std::function<int32_t()> checks[] = {
       [] { return PBCORE_Project_Changed(); },
       [&] { return WithText([](PbcoreText* t) { return PBCORE_SaveXML(t); }, save); },

@@ -58,9 +58,9 @@ class InterfaceMisuse : public ::testing::Test {
 
   // A master with the demo IO station at address 3 (one module, 2 bytes each way).
   void BuildProject() {
-    Buffer master(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
+    Buffer master(itest::DemoGsdDir() + "/ZEPF0A1C.GSD");
     ASSERT_EQ(PBCORE_Install(&master.text), 1);
-    Buffer slave(itest::BinDir() + "/GSD/ZEP0B10.GSD");
+    Buffer slave(itest::DemoGsdDir() + "/ZEP0B10.GSD");
     ASSERT_EQ(PBCORE_Install(&slave.text), 1);
     Buffer name("ZEPF0A1C.GSD");
     ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 1);
@@ -140,7 +140,7 @@ class InterfaceMisuse : public ::testing::Test {
 };
 
 TEST_F(InterfaceMisuse, BeforeSetUpNothingReachesTheModuleAndNoLogIsWritten) {
-  Buffer gsd(itest::BinDir() + "/GSD/ZEP0B10.GSD");
+  Buffer gsd(itest::DemoGsdDir() + "/ZEP0B10.GSD");
   EXPECT_EQ(PBCORE_Install(&gsd.text), PBCORE_ERR_GENERAL);
   EXPECT_EQ(itest::LastErrorText(), "No DLL - Setup applied");
   ExpectOnline(false);
@@ -169,7 +169,7 @@ TEST_F(InterfaceMisuse, AfterExitNothingReachesTheModule) {
   ASSERT_EQ(PBCORE_Exit(), 0);
   ExpectOnline(true);
   // No GSD file is installed after the exit, as before the set-up.
-  Buffer gsd(itest::BinDir() + "/GSD/ZEP0B11.GSD");
+  Buffer gsd(itest::DemoGsdDir() + "/ZEP0B11.GSD");
   EXPECT_EQ(PBCORE_Install(&gsd.text), PBCORE_ERR_GENERAL);
   EXPECT_EQ(itest::LastErrorText(), "No DLL - Setup applied");
   // A second exit is harmless.

@@ -75,7 +75,7 @@ class LegacyProjects : public itest::SimulatedClient {
     StartEngine("trellan-legacy-", {});
     const fs::path catalog = folder / "GSD";
     fs::create_directories(catalog);
-    for (const char* file : kCatalog) fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog / file);
+    for (const char* file : kCatalog) fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog / file);
     if (revision != nullptr)
       for (const fs::directory_entry& revised : fs::directory_iterator(LegacyFolder() / "gsd-revisions" / revision))
         fs::copy_file(revised.path(), catalog / revised.path().filename(), fs::copy_options::overwrite_existing);

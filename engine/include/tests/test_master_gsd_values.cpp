@@ -129,7 +129,7 @@ class MasterGsdValues : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     for (const char* file : kCatalog) {
-      std::string text = ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
+      std::string text = ReadFile(fs::path(itest::DemoGsdDir()) / file);
       if (revise) text = revise(file, text);
       WriteFile(catalog_ / file, text);
     }
@@ -352,7 +352,7 @@ TEST_F(MasterGsdValues, TheMastersFileInstalledAfterTheLoadGivesItsValues) {
   StartEngine("trellan-master-gsd-", {});
   catalog_ = folder / "GSD";
   fs::create_directories(catalog_);
-  for (const char* name : kCatalog) WriteFile(catalog_ / name, ReadFile(fs::path(itest::BinDir()) / "GSD" / name));
+  for (const char* name : kCatalog) WriteFile(catalog_ / name, ReadFile(fs::path(itest::DemoGsdDir()) / name));
   for (const char* name : kCatalog)
     if (name != std::string(kMasterFile)) Install((catalog_ / name).string());
   LoadBytes(folder / "project.xml", file);
@@ -385,7 +385,7 @@ TEST_F(MasterGsdValues, AnOffsetSetWhileTheMastersFileIsMissingStaysTheProjects)
   catalog_ = folder / "GSD";
   fs::create_directories(catalog_);
   for (const char* name : kCatalog)
-    WriteFile(catalog_ / name, revise(name, ReadFile(fs::path(itest::BinDir()) / "GSD" / name)));
+    WriteFile(catalog_ / name, revise(name, ReadFile(fs::path(itest::DemoGsdDir()) / name)));
   for (const char* name : kCatalog)
     if (name != std::string(kMasterFile)) Install((catalog_ / name).string());
   LoadBytes(folder / "project.xml", file);

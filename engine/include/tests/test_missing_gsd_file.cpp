@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ class MissingGsdFile : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
-      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file);
+      fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file);
       if (std::find(without.begin(), without.end(), file) == without.end()) Install((catalog_ / file).string());
     }
   }
@@ -122,7 +123,7 @@ class MissingGsdFile : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     for (const auto& [name, demo] : files) {
-      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / demo, catalog_ / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(itest::DemoGsdDir()) / demo, catalog_ / name, fs::copy_options::overwrite_existing);
       Install((catalog_ / name).string());
     }
   }
@@ -248,6 +249,57 @@ TEST_F(MissingGsdFile, TheProjectOpensWithTheStationKeptAndMarked) {
   EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
   EXPECT_NE(itest::LastErrorText().find(std::string("station 6: ") + kNotInstalled), std::string::npos);
   EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), PBCORE_ERR_MARKED);
+}
+
+// A save made while the station's file is missing writes its diagnosis
+// delay and configuration check as the project file held them: values of
+// its own (which its file would not give), and elements left out (which its
+// file is still to give) left out.
+TEST_F(MissingGsdFile, ASaveWhileTheFileIsMissingWritesTheValuesItsFileGivesAsRead) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> delay;  // none: the element left out
+    std::optional<std::string> check;
+  };
+  const Case cases[] = {
+      {"values of its own", "7", "1"},
+      {"both left out", std::nullopt, std::nullopt},
+      {"the delay left out", std::nullopt, "1"},
+      {"the check left out", "7", std::nullopt},
+  };
+  const std::string made = saved_;
+  // The value of `element` in the station's Slave element, none when it holds none.
+  const auto value = [](const std::string& file, const std::string& element) -> std::optional<std::string> {
+    const std::string station = SlaveElement(file, 6);
+    const std::string tag = "<" + element + " Value=\"";
+    const size_t at = station.find(tag);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t from = at + tag.size();
+    return station.substr(from, station.find('"', from) - from);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    saved_ = made;
+    const size_t station = saved_.find(SlaveElement(made, 6));
+    for (const auto& [element, wanted] :
+         {std::pair{"Diag_Update_Delay", c.delay}, std::pair{"Check_Cfg_Mode_DPV1", c.check}}) {
+      const std::string tag = std::string("<") + element + " Value=\"";
+      const size_t at = saved_.find(tag, station);
+      ASSERT_NE(at, std::string::npos) << element;
+      const size_t end = saved_.find("/>", at) + 2;
+      if (wanted)
+        saved_.replace(at, end - at, tag + *wanted + "\"/>");
+      else
+        saved_.erase(at, saved_.find('<', end) - at);
+    }
+    Reopen({"ZEP0B13.GSD"});
+    ExpectMarkedAlone(6);
+    const std::string again = Save("again.xml");
+    EXPECT_EQ(value(again, "Diag_Update_Delay"), c.delay);
+    EXPECT_EQ(value(again, "Check_Cfg_Mode_DPV1"), c.check);
+    EXPECT_EQ(SlaveElement(again, 6), SlaveElement(saved_, 6));
+    StopEngine();
+  }
 }
 
 TEST_F(MissingGsdFile, InstallingTheFileBringsTheStationBackUnderItsRules) {
@@ -423,7 +475,7 @@ TEST_F(MissingGsdFile, AStationOrMasterNamingAFileOfTheOtherKindOpensMarked) {
     EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
     EXPECT_NE(itest::LastErrorText().find(c.reason), std::string::npos) << itest::LastErrorText();
     // The file of its kind installed under the name mends it.
-    fs::copy_file(fs::path(itest::BinDir()) / "GSD" / c.file.first, catalog_ / c.file.first,
+    fs::copy_file(fs::path(itest::DemoGsdDir()) / c.file.first, catalog_ / c.file.first,
                   fs::copy_options::overwrite_existing);
     Install((catalog_ / c.file.first).string());
     EXPECT_TRUE(Marks(1).empty()) << Marks(1).front().reason;
@@ -431,7 +483,7 @@ TEST_F(MissingGsdFile, AStationOrMasterNamingAFileOfTheOtherKindOpensMarked) {
 
     // The catalog road: the file of the other kind installed over the name
     // with the project open marks it again, with a note.
-    fs::copy_file(fs::path(itest::BinDir()) / "GSD" / c.file.second, catalog_ / c.file.first,
+    fs::copy_file(fs::path(itest::DemoGsdDir()) / c.file.second, catalog_ / c.file.first,
                   fs::copy_options::overwrite_existing);
     Install((catalog_ / c.file.first).string());
     marks = Marks(1);

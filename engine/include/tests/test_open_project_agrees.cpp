@@ -79,7 +79,7 @@ class OpenProjectAgrees : public itest::SimulatedClient {
     for (const std::string& file : catalog) Install(CatalogPath(file));
   }
   std::string CatalogPath(const std::string& file) const {
-    return ((ownCatalog_.empty() ? fs::path(itest::BinDir()) / "GSD" : ownCatalog_) / file).string();
+    return ((ownCatalog_.empty() ? fs::path(itest::DemoGsdDir()) : ownCatalog_) / file).string();
   }
 
   static void AddMaster(int32_t pbNo, int32_t station, const std::string& profile) {
@@ -96,7 +96,7 @@ class OpenProjectAgrees : public itest::SimulatedClient {
   }
   // The project saved to `name` in the test's folder: the file's bytes.
   std::string Save(const std::string& name) {
-    Buffer save((folder / name).string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    Buffer save((folder / name).string() + "@" + itest::DemoGsdDir() + "@3.1.0");
     EXPECT_GE(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
     return itest::ReadFile(save.Str());
   }
@@ -325,7 +325,7 @@ TEST_F(OpenProjectAgrees, AnUndoTakesWhatTheMastersFileOwnsFromTheFileInstalledN
   fs::create_directories(demo);
   fs::create_directories(revised);
   for (const std::string& file : kDemoCatalog) {
-    const std::string text = itest::ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
+    const std::string text = itest::ReadFile(fs::path(itest::DemoGsdDir()) / file);
     itest::WriteFile(demo / file, text);
     itest::WriteFile(revised / file,
                      file != kMasterFile
@@ -372,7 +372,7 @@ TEST_F(OpenProjectAgrees, AnUndoKeepsWhatACatalogChangeTookSince) {
   const fs::path demo = root / "demo";
   fs::create_directories(demo);
   for (const std::string& file : kDemoCatalog)
-    itest::WriteFile(demo / file, itest::ReadFile(fs::path(itest::BinDir()) / "GSD" / file));
+    itest::WriteFile(demo / file, itest::ReadFile(fs::path(itest::DemoGsdDir()) / file));
   struct Road {
     const char* what;
     std::string name;  // the file installed

@@ -24,7 +24,7 @@ using itest::Buffer;
 class ReferenceCalls : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-reference-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B12.GSD",
                                        itest::SourceDir() + "/engine/include/tests/data/TSTDPV1.GSD"});
   }

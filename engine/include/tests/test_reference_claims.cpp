@@ -18,7 +18,7 @@ using itest::Buffer;
 class ReferenceClaims : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-claims-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD"});
     Select("ZEPF0A1C.GSD", 1);
     Buffer name("Master");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 
 namespace {
 
+using itest::Notes;
 using itest::ReadFile;
 using itest::WriteFile;
 
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 using itest::Buffer;
 
 constexpr const char* kFile = "ZEP0B11.GSD";
+constexpr const char* kIoFile = "ZEP0B10.GSD";
 
 // Replaces the one occurrence of `from` in `text`; false when there is none.
 bool ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
@@ -48,6 +51,14 @@ std::string Revised(std::string text) {
   EXPECT_TRUE(ReplaceOnce(text, "Model_Name          = \"ZIO-M modular station\"",
                           "Model_Name          = \"ZIO-M modular station rev. 2\""));
   return text;
+}
+
+// The Slave element of the station at `address`, as the file spells it.
+std::string SlaveElement(const std::string& file, int32_t address) {
+  const size_t at = file.find("<Address Value=\"" + std::to_string(address) + "\"/>");
+  if (at == std::string::npos) return {};
+  const size_t begin = file.rfind("<Slave>", at);
+  return begin == std::string::npos ? std::string() : file.substr(begin, file.find("</Slave>", at) - begin);
 }
 
 // Everything a client reads of the loaded project and the file: the load
@@ -75,10 +86,31 @@ class ReplacedGsdFile : public itest::SimulatedClient {
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
     for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
-      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file, fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file, fs::copy_options::overwrite_existing);
       if (!revised.empty() && std::string(file) == kFile) WriteFile(catalog_ / file, revised);
       Install((catalog_ / file).string());
     }
+  }
+
+  // The demo catalog as InstallCatalog installs it, but for the IO station's
+  // file, which holds `io` (none: it is not installed, though in the folder).
+  void InstallCatalogWithIo(const std::optional<std::string>& io) {
+    catalog_ = folder / "GSD";
+    fs::create_directories(catalog_);
+    for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
+      fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file, fs::copy_options::overwrite_existing);
+      if (std::string(file) == kIoFile) {
+        if (!io) continue;
+        WriteFile(catalog_ / file, *io);
+      }
+      Install((catalog_ / file).string());
+    }
+  }
+
+  // `bytes` written as the catalog's file `file` and installed over its name.
+  void InstallOver(const std::string& file, const std::string& bytes) {
+    WriteFile(catalog_ / file, bytes);
+    Install((catalog_ / file).string());
   }
 
   // A master with the IO station at 3 and the modular station at 5 with an
@@ -309,7 +341,7 @@ TEST_F(ReplacedGsdFile, AModuleBeforeTheFirstSlotOfTheRevisedFileReopensMarkedAn
   // A revision of the modular station's file makes it a compact station,
   // whose one module stands in slot 0; the project is made with it.
   StartEngine("trellan-replaced-gsd-", {});
-  std::string compact = ReadFile(fs::path(itest::BinDir()) / "GSD" / kFile);
+  std::string compact = ReadFile(fs::path(itest::DemoGsdDir()) / kFile);
   ASSERT_TRUE(ReplaceOnce(compact, "Modular_Station     = 1", "Modular_Station     = 0"));
   InstallCatalog(compact);
   Select("ZEPF0A1C.GSD", 1);
@@ -364,6 +396,121 @@ TEST_F(ReplacedGsdFile, AModuleBeforeTheFirstSlotOfTheRevisedFileReopensMarkedAn
     ASSERT_EQ(move ? PBCORE_MoveSlaveModule(2, 1) : PBCORE_RemSlaveModule(1), 1) << itest::LastErrorText();
     EXPECT_EQ(Marks(), std::vector<std::string>{}) << (move ? "moved" : "removed");
     EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), move ? 2 : 0);
+  }
+}
+
+// The IO station's file revised in what only the configuration checksum
+// counts (its sync and freeze support, its ident number): the project holds
+// the same whichever came first, and a save writes the same, so the change
+// test answers alike on every road: the revision installed over the demo
+// file with the project open, installed before the load, or installed after
+// a load without the file. Another ident number is said at the catalog
+// change, for each station of the file (a download addresses another device
+// now); nothing is marked, as the project holds no ident of its own.
+TEST_F(ReplacedGsdFile, ARevisionOnlyTheChecksumCountsGivesTheSameAnswersOnEveryRoad) {
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool identSaid;
+  };
+  const Case cases[] = {
+      {"no sync mode", "Sync_Mode_supp      = 1", "Sync_Mode_supp      = 0", false},
+      {"no freeze mode", "Freeze_Mode_supp    = 1", "Freeze_Mode_supp    = 0", false},
+      {"another ident number", "Ident_Number        = 0x0B10", "Ident_Number        = 0x0B1A", true},
+  };
+  const std::string identNote =
+      "master system 1 (BusNo 0), station 3: its GSD file ZEP0B10.GSD gives another ident number, 0x0B1A in place "
+      "of 0x0B10: a download sends the new one, which a device of the old one refuses (Ident_Number)";
+  StartEngine("trellan-replaced-gsd-", {});
+  InstallCatalog();
+  const std::string demo = ReadFile(catalog_ / kIoFile);
+  const fs::path project = MakeProject("made");
+  const std::string made = ReadFile(project);
+  StopEngine();
+  // The configuration checksum a save writes.
+  const auto checksum = [](const std::string& saved) {
+    const std::string tag = "<UINT32ChkSum Value=\"";
+    const size_t at = saved.find(tag);
+    return at == std::string::npos ? std::string() : saved.substr(at, saved.find('"', at + tag.size()) - at);
+  };
+
+  struct Answers {
+    std::vector<std::string> notes;  // of the catalog change, or of the load where there is none
+    std::vector<std::string> marks;
+    int32_t changed = -1;
+    std::string saved;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string revised = demo;
+    ASSERT_TRUE(ReplaceOnce(revised, c.from, c.to));
+    // The catalog the road starts from, and whether the revision comes after the load.
+    const auto road = [&](const std::optional<std::string>& io, bool revisedAfter) {
+      StartEngine("trellan-replaced-gsd-", {});
+      InstallCatalogWithIo(io);
+      fs::create_directories(project.parent_path());
+      WriteFile(project, made);
+      Buffer path(project.string());
+      EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+      Answers a;
+      a.notes = Notes();
+      if (revisedAfter) {
+        InstallOver(kIoFile, revised);
+        a.notes = Notes();
+      }
+      a.marks = Marks();
+      a.changed = PBCORE_Project_Changed();
+      a.saved = ReadFile(Save("again"));
+      StopEngine();
+      return a;
+    };
+    const Answers over = road(demo, true);
+    const Answers first = road(revised, false);
+    const Answers afterMissing = road(std::nullopt, true);
+    for (const Answers* a : {&over, &first, &afterMissing}) {
+      EXPECT_EQ(a->changed, 0);
+      EXPECT_EQ(a->marks, std::vector<std::string>{});
+      EXPECT_EQ(a->saved, first.saved);
+    }
+    EXPECT_NE(checksum(first.saved), checksum(made)) << "the revision changes nothing the checksum counts";
+    EXPECT_EQ(over.notes, c.identSaid ? std::vector<std::string>{identNote} : std::vector<std::string>{});
+    EXPECT_EQ(first.notes, std::vector<std::string>{});
+  }
+}
+
+// A station copied or cut before its file is revised is pasted as the
+// revised file gives it: as the project's stations took it at the catalog
+// change, and as the reload of a save holds it (its model name here). The
+// paste's trial answers as the paste does.
+TEST_F(ReplacedGsdFile, AStationPastedAfterARevisionOfItsFileIsWhatItsReloadHolds) {
+  const std::string revisedModel = "<Model_Name Value=\"ZIO-M modular station rev. 2\"/>";
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "copied");
+    StartEngine("trellan-replaced-gsd-", {});
+    InstallCatalog();
+    MakeProject("made");
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+    ASSERT_EQ(cut ? PBCORE_CutSlave() : PBCORE_CopySlave(), 1);
+    std::string revised = ReadFile(catalog_ / kFile);
+    ASSERT_TRUE(ReplaceOnce(revised, "Model_Name          = \"ZIO-M modular station\"",
+                            "Model_Name          = \"ZIO-M modular station rev. 2\""));
+    InstallOver(kFile, revised);
+    Buffer answer;
+    EXPECT_EQ(PBCORE_TestPasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+    ASSERT_GE(PBCORE_PasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+    const fs::path saved = Save("open");
+    const std::string open = ReadFile(saved);
+    EXPECT_NE(SlaveElement(open, 9).find(revisedModel), std::string::npos) << SlaveElement(open, 9);
+    if (!cut) EXPECT_NE(SlaveElement(open, 5).find(revisedModel), std::string::npos) << SlaveElement(open, 5);
+
+    ASSERT_EQ(PBCORE_RemMaster(1), 1);
+    Buffer path(saved.string());
+    ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    EXPECT_EQ(SlaveElement(ReadFile(Save("reloaded")), 9), SlaveElement(open, 9));
+    StopEngine();
   }
 }
 

@@ -52,7 +52,7 @@ std::string LastError() {
 class RulesKept : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-rules-kept-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD",
                                         gsd + "ZEP0B12.GSD", gsd + "ZEP0B13.GSD"});
   }
@@ -80,7 +80,7 @@ class RulesKept : public itest::SimulatedClient {
   }
   // The project saved (the path, the catalog folder, the program version), as the file holds it.
   std::string Save() {
-    Buffer save((folder / "project.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
     EXPECT_EQ(PBCORE_SaveXML(&save.text), 0);
     return ReadFile(save.Str());  // the path written
   }
@@ -429,7 +429,7 @@ TEST_F(RulesKept, AStationMovedAwayLeavesItsMasterSystemTheBusTimesOfThoseThatSt
   const int32_t toTwoChecksum = initChecksum(2);
 
   // The save holds them: it opens again without a note, answering the same.
-  Buffer save((folder / "moved.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+  Buffer save((folder / "moved.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << LastError();
   ASSERT_EQ(PBCORE_RemMaster(1), 1);
   ASSERT_EQ(PBCORE_RemMaster(2), 1);

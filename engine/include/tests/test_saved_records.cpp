@@ -35,7 +35,7 @@ class SavedRecords : public itest::SimulatedClient {
 
   void Start() {
     std::vector<std::string> paths;
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-records-",
                 {gsd + kCatalog[0], gsd + kCatalog[1], gsd + kCatalog[2], gsd + kCatalog[3], gsd + kCatalog[4]});
   }

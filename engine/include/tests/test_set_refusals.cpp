@@ -43,7 +43,7 @@ std::string Replaced(std::string text, size_t field, const std::string& value) {
 class SetRefusals : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-set-refusals-",
                 {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD", gsd + "ZEP0B12.GSD"});
     BuildProject();
@@ -81,7 +81,7 @@ class SetRefusals : public itest::SimulatedClient {
   }
 
   std::string Save() {
-    Buffer save((folder / "P.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0");
+    Buffer save((folder / "P.xml").string() + "@" + itest::DemoGsdDir() + "@1.0.0");
     EXPECT_EQ(PBCORE_SaveXML(&save.text), 0);
     return ReadFile(save.Str());  // the path written
   }

@@ -4,8 +4,10 @@
 // token rotation time stays within what a master's record holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ size_t MarkCount(int32_t pbNo) {
 class StandingMarks : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    const std::string gsd = itest::BinDir() + "/GSD/";
+    const std::string gsd = itest::DemoGsdDir() + "/";
     StartEngine("trellan-standing-marks-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD",
                                             gsd + "ZEP0B12.GSD", gsd + "ZEP0B13.GSD"});
   }
@@ -59,7 +61,7 @@ class StandingMarks : public itest::SimulatedClient {
   }
   // The project saved, edited as a file of an earlier version, and loaded.
   void Reload(const std::vector<std::pair<std::string, std::string>>& edits) {
-    Buffer save((folder / "project.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
     ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
     const std::filesystem::path path = save.Str();  // the path written
     std::ifstream in(path, std::ios::binary);
@@ -171,6 +173,64 @@ TEST_F(StandingMarks, ATotalTtrPastTheRecordIsRefusedAndMarked) {
   EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
   EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 100 14422 200"), 1) << itest::LastErrorText();
   EXPECT_EQ(MarkCount(1), 0u);
+}
+
+// A load into an open project that breaks a rule between master systems
+// marks the master system it keeps as well as the one it reads, and notes
+// both: a bus title twice, a station address twice on one MultiMasterDP bus.
+TEST_F(StandingMarks, ALoadIntoAnOpenProjectNotesEachMasterSystemItMarks) {
+  struct Case {
+    const char* name;
+    std::function<void()> kept;    // master system 1, open when the load comes
+    std::function<void()> loaded;  // master system 2, the file loaded into it
+    std::string keptNote;
+    std::string loadedNote;
+  };
+  const std::vector<Case> cases = {
+      {"a bus title twice",
+       [this] {
+         AddMaster(1, 1);
+         ASSERT_EQ(SetMaster(1, PBTITEL, "Line 2"), 1);
+       },
+       [this] { AddMaster(2, 2); },
+       "master system 1 (BusNo 0), master: the bus title \"Line 2\" is the title of master system 2 too (PB_Name)",
+       "master system 2 (BusNo 1), master: the bus title \"Line 2\" is the title of master system 1 too (PB_Name)"},
+      {"a station address twice on a MultiMasterDP bus",
+       [this] {
+         AddMaster(1, 1);
+         ASSERT_EQ(AddSlave(1, 5, "ZEP0B10.GSD"), 0);
+         ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
+       },
+       [this] {
+         AddMaster(2, 40);
+         ASSERT_EQ(AddSlave(2, 5, "ZEP0B10.GSD"), 0);
+         ASSERT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), 1);
+       },
+       "master system 1 (BusNo 0), station 5: station address 5 is held in master system 2 \"Line 2\" too",
+       "master system 2 (BusNo 1), station 5: station address 5 is held in master system 1 \"Line 1\" too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.loaded();
+    Buffer save((folder / "loaded.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
+    ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    const std::string loaded = save.Str();
+    ASSERT_EQ(PBCORE_RemMaster(2), 1);
+    c.kept();
+    ASSERT_EQ(MarkCount(1), 0u);
+    Buffer load(loaded);
+    ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << itest::LastErrorText();
+    const std::vector<std::string> notes = itest::Notes();
+    for (const std::string& note : {c.keptNote, c.loadedNote})
+      EXPECT_TRUE(
+          std::any_of(notes.begin(), notes.end(), [&note](const std::string& n) { return n.rfind(note, 0) == 0; }))
+          << note << "\nnotes:\n"
+          << itest::Joined(notes);
+    EXPECT_EQ(MarkCount(1), 1u);
+    EXPECT_EQ(MarkCount(2), 1u);
+    ASSERT_EQ(PBCORE_RemMaster(1), 1);
+    ASSERT_EQ(PBCORE_RemMaster(2), 1);
+  }
 }
 
 }  // namespace

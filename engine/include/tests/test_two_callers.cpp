@@ -31,10 +31,10 @@ class TwoCallers : public ::testing::Test {
     std::filesystem::create_directories(folder);
     Buffer setup("libqvmlink.so?" + folder.string());
     ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
-    Buffer master(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
+    Buffer master(itest::DemoGsdDir() + "/ZEPF0A1C.GSD");
     ASSERT_EQ(PBCORE_Install(&master.text), 1);
     for (const char* file : {"ZEP0B10.GSD", "ZEP0B13.GSD"}) {
-      Buffer slave(itest::BinDir() + "/GSD/" + file);
+      Buffer slave(itest::DemoGsdDir() + "/" + file);
       ASSERT_EQ(PBCORE_Install(&slave.text), 1);
     }
     Buffer name("ZEPF0A1C.GSD");
@@ -147,7 +147,7 @@ TEST_F(TwoCallers, ReadsWhileAnotherThreadSavesLoadsChangesDownloadsAndMonitors)
       check(PBCORE_SetActiveSlave(1, 20 + round % 3));
       check(PBCORE_RemSlave());
     }
-    Buffer save(project + "@" + itest::BinDir() + "/GSD@1.0.0");
+    Buffer save(project + "@" + itest::DemoGsdDir() + "@1.0.0");
     EXPECT_EQ(check(PBCORE_SaveXML(&save.text)), 0);
     Buffer load(saved);
     EXPECT_EQ(check(PBCORE_LoadXML(&load.text)), 1);

@@ -101,7 +101,7 @@ class WhatWaits : public itest::SimulatedClient {
     StartEngine("trellan-what-waits-", {});
     catalog_ = folder / "GSD";
     fs::create_directories(catalog_);
-    for (const std::string& file : kDemo) fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file);
+    for (const std::string& file : kDemo) fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file);
     fs::copy_file(fs::path(itest::SourceDir()) / "engine/include/tests/data" / kSlow, catalog_ / kSlow);
   }
   void InstallFiles(const std::vector<std::string>& files) {

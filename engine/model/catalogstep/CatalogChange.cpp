@@ -10,6 +10,7 @@
 
 #include "model/BusTimes.h"
 #include "model/ChecksumWait.h"
+#include "model/ConfigDatabase.h"
 #include "model/CursorGuard.h"
 #include "model/GsdAccess.h"
 #include "model/KeptRules.h"
@@ -83,16 +84,47 @@ bool Any(const std::array<bool, kMasterSlotCount>& slots) {
   return std::any_of(slots.begin(), slots.end(), [](bool s) { return s; });
 }
 
+// The configuration checksum of each master system in `slots` (a save
+// writes it): it counts values of the stations' files that nothing else the
+// project writes holds, an ident number, the sync and freeze support.
+using Checksums = std::array<std::optional<ConfigChecksumResult>, kMasterSlotCount>;
+
+Checksums ChecksumsOf(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& slots) {
+  CursorGuard cursor(engine);
+  Checksums checksums;
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i] && engine.project.Masters[i].IsUsed())
+      checksums[i] = ComputeConfigChecksum(engine, static_cast<int32_t>(i));
+  return checksums;
+}
+
+bool SameChecksums(const Checksums& a, const Checksums& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+    return x.has_value() == y.has_value() && (!x || (x->result == y->result && x->checksum == y->checksum));
+  });
+}
+
+// An installation over an installed entry of that name: the library's count
+// of changes before it, the ident number of the station's file it replaced,
+// and (where a CRC kept for the project could stand after it) the checksums
+// of the master systems naming it.
+struct ReplacedEntry {
+  uint64_t libraryBefore = 0;
+  std::optional<uint16_t> stationIdent;
+  std::optional<Checksums> checksums;
+};
+
 // The step for the master systems that name the file just installed (its
 // name in the library), as a load with the file there takes it. Where the
-// file took the place of an installed entry (the library's count of changes
-// before it in `replacedEntryAt`) and the step changed nothing the project
-// writes, the change test's references stand as they stood.
+// file took the place of an installed entry (`replaced`) and the step changed
+// nothing the project writes, its checksums among them, the change test's
+// references stand as they stood.
 void FollowInstall(ModelEngine& engine, const std::string& installed, const ReferenceBefore& reference,
                    std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore,
-                   std::optional<uint64_t> replacedEntryAt) {
+                   const std::optional<ReplacedEntry>& replaced) {
   const std::array<bool, kMasterSlotCount> slots = MasterSystemsNaming(engine, installed);
-  const InstalledFile what{installed, std::move(brokenBefore)};
+  const InstalledFile what{installed, std::move(brokenBefore),
+                           replaced ? replaced->stationIdent : std::optional<uint16_t>()};
   auto& masters = engine.project.Masters;
   ProjectFileState& file = engine.project.file;
   // Weighed against what each master system holds: bus times that waited
@@ -109,8 +141,11 @@ void FollowInstall(ModelEngine& engine, const std::string& installed, const Refe
   }
   TakeBackUnreadNotes(file.loadInfo, step.mended);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), step.notes.begin(), step.notes.end());
-  FollowedCatalogChange(engine, reference.unchanged, step.changed, replacedEntryAt && !step.changed && !step.rewritten,
-                        replacedEntryAt.value_or(0));
+  bool wroteTheSame = replaced && !step.changed && !step.rewritten;
+  if (wroteTheSame && replaced->checksums)
+    wroteTheSame = SameChecksums(*replaced->checksums, ChecksumsOf(engine, slots));
+  FollowedCatalogChange(engine, reference.unchanged, step.changed, wroteTheSame,
+                        replaced ? replaced->libraryBefore : 0);
 }
 
 // What each master system would be marked for once its installed files are
@@ -151,18 +186,22 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
   std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore;
   for (size_t i = 0; i < named.size(); ++i)
     if (named[i]) brokenBefore[i] = KeptMasterSystemRuleBreaks(engine, i);
-  const uint64_t libraryBefore = engine.gsd.libraryChanges;
   const uint64_t revisionBefore = engine.project.file.revision;
   const SlotFlags checksumsKnown = ChecksumsBeforeCatalogChange(engine, named);
   // A file that was missing changes what a save writes of the records that
   // waited for it beyond what the step says; one installed anew over its
-  // entry changes only what the step says.
-  const bool wasInstalled = FindEntryByName(engine, name) != nullptr;
+  // entry changes what the step says and what the checksums count.
+  std::optional<ReplacedEntry> replaced;
+  if (const GsdLibraryEntry* entry = FindEntryByName(engine, name)) {
+    replaced.emplace();
+    replaced->libraryBefore = engine.gsd.libraryChanges;
+    if (!DescribesMaster(*entry)) replaced->stationIdent = entry->IDENT_NUMBER;
+    if (DocumentCrcKeptForNow(engine)) replaced->checksums = ChecksumsOf(engine, named);
+  }
   GsdAnswer answer = InstallGsd(engine, path);
   if (answer.result < 1 || !answer.text) return answer;
   AdoptInstalledGsd(engine, *answer.text);
-  FollowInstall(engine, *answer.text, reference, std::move(brokenBefore),
-                wasInstalled ? std::optional<uint64_t>(libraryBefore) : std::nullopt);
+  FollowInstall(engine, *answer.text, reference, std::move(brokenBefore), replaced);
   ChecksumsAfterCatalogChange(engine, named, checksumsKnown, revisionBefore);
   return answer;
 }

@@ -116,30 +116,45 @@ void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, S
   RebuildDprMaps(master);
 }
 
-// What each station takes from its installed file and no project file
-// holds, and its DP-V1 switches brought in line with its parameter bytes,
-// which are what the module is sent.
+// What the station takes from its installed file `entry` (its details read)
+// and no project file holds, and its DP-V1 switches brought in line with its
+// parameter bytes, which are what the module is sent.
+void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
+                          const std::string& where, CatalogStepResult& result) {
+  // The name stays as the project spells it: the library finds it whatever
+  // its letter case, and a save writes the project's bytes.
+  if (slave.Model_Name != entry.MODEL_NAME) result.rewritten = true;
+  slave.Model_Name = entry.MODEL_NAME;
+  slave.C1_Max_Data_Len = entry.C1_MAX_DATA_LEN;
+  slave.AlarmTypeMode = entry.ALARM_TYPE_MODE_SUPP;
+  slave.FailSafeRequired = entry.FAIL_SAFE_REQUIRED;
+  TakeWhatTheFileLacked(entry, master, slave, where, result);
+  if (const std::string changes = BringDpv1InLine(entry, slave); !changes.empty()) {
+    result.notes.push_back(where + ", " + StationText(static_cast<int32_t>(slave.Address)) +
+                           ": the DP-V1 settings are brought in line with the station's parameter bytes and "
+                           "its GSD file: " +
+                           changes);
+    result.changed = true;
+  }
+}
+
+// What each station takes from its installed file. A station of a file
+// installed over one of another ident number (`installed`) is told so:
+// nothing of the project changes, yet the device the download addresses does.
 void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::string& where,
-                          CatalogStepResult& result) {
+                          const InstalledFile* installed, CatalogStepResult& result) {
+  const GsdLibraryEntry* installedEntry =
+      installed != nullptr && installed->replacedStationIdent ? FindEntryByName(engine, installed->name) : nullptr;
   for (SlaveRecord& slave : master.Slaves) {
     GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
     if (entry == nullptr) continue;
     ReadGsdDetails(engine, *entry);
-    // The name stays as the project spells it: the library finds it whatever
-    // its letter case, and a save writes the project's bytes.
-    if (slave.Model_Name != entry->MODEL_NAME) result.rewritten = true;
-    slave.Model_Name = entry->MODEL_NAME;
-    slave.C1_Max_Data_Len = entry->C1_MAX_DATA_LEN;
-    slave.AlarmTypeMode = entry->ALARM_TYPE_MODE_SUPP;
-    slave.FailSafeRequired = entry->FAIL_SAFE_REQUIRED;
-    TakeWhatTheFileLacked(*entry, master, slave, where, result);
-    if (const std::string changes = BringDpv1InLine(*entry, slave); !changes.empty()) {
-      result.notes.push_back(where + ", " + StationText(static_cast<int32_t>(slave.Address)) +
-                             ": the DP-V1 settings are brought in line with the station's parameter bytes and "
-                             "its GSD file: " +
-                             changes);
-      result.changed = true;
-    }
+    if (entry == installedEntry && entry->IDENT_NUMBER != *installed->replacedStationIdent)
+      result.notes.push_back(where + ", " + StationText(static_cast<int32_t>(slave.Address)) + ": its GSD file " +
+                             entry->FileName + " gives another ident number, " + IdentNumberText(entry->IDENT_NUMBER) +
+                             " in place of " + IdentNumberText(*installed->replacedStationIdent) +
+                             ": a download sends the new one, which a device of the old one refuses (Ident_Number)");
+    TakeFromStationEntry(*entry, master, slave, where, result);
   }
 }
 
@@ -151,7 +166,14 @@ void TakeFromInstalledFiles(ModelEngine& engine, size_t slot) {
   CatalogStepResult unsaid;
   const std::string where = MasterSystemText(slot);
   TakeFromMasterFile(engine, master, where, nullptr, unsaid);
-  TakeFromStationFiles(engine, master, where, unsaid);
+  TakeFromStationFiles(engine, master, where, nullptr, unsaid);
+}
+
+void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord& slave) {
+  GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
+  if (entry == nullptr) return;
+  CatalogStepResult unsaid;
+  TakeFromStationEntry(ReadGsdDetails(engine, *entry), master, slave, std::string(), unsaid);
 }
 
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
@@ -188,7 +210,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   for (const size_t i : touched) {
     const std::string where = MasterSystemText(i);
     TakeFromMasterFile(engine, masters[i], where, installed, result);
-    TakeFromStationFiles(engine, masters[i], where, result);
+    TakeFromStationFiles(engine, masters[i], where, installed, result);
   }
   // The stations' timing comes from their files: the bus times follow, on
   // every master system that shares a bus with one touched.

@@ -26,6 +26,8 @@ namespace pb {
 using HeldBusTimes = std::pair<MasterParameterBlock, uint32_t>;
 
 struct ModelEngine;
+class MasterRecord;
+struct SlaveRecord;
 
 struct CatalogStepResult {
   std::vector<std::string> notes;  // what changed (old and new), then each rule broken
@@ -43,6 +45,10 @@ struct CatalogStepResult {
 struct InstalledFile {
   std::string name;
   std::array<std::vector<RuleBreak>, 16> brokenBefore;
+  // The ident number of the station's file it took the place of: a download
+  // sends the file's, which no project file holds, so that another one is
+  // said for each station of the file.
+  std::optional<uint16_t> replacedStationIdent;
 };
 
 // The step for the master systems whose flag in `slots` is set: what each
@@ -67,6 +73,12 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
 // is noted (the catalog change said it); the bus times and rules are the
 // undo's to bring in line.
 void TakeFromInstalledFiles(ModelEngine& engine, size_t slot);
+
+// What a station that joins master system `master` from the clipboard takes
+// from its installed file, as the step takes it: the clipboard's copy may
+// have been taken before the catalog changed, and the step passed it by. So
+// a pasted station is what its reload holds. Nothing is noted.
+void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord& slave);
 
 // The master systems whose master or stations name `fileName`.
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName);

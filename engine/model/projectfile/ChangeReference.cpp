@@ -81,12 +81,27 @@ void CatalogChangedNothingWritten(ModelEngine& engine, uint64_t libraryChangesBe
     kept.libraryChanges = engine.gsd.libraryChanges;
 }
 
+namespace {
+
+// Whether the CRC kept stands for the project at its revision now with the
+// library at `libraryChanges`.
+bool CrcKeptFor(const ModelEngine& engine, uint64_t libraryChanges) {
+  const ProjectFileState& file = engine.project.file;
+  const ProjectFileState::DocumentCrcKept& kept = file.documentCrc;
+  return file.saved && file.revisionTracked && kept.known && kept.revision == file.revision &&
+         kept.libraryChanges == libraryChanges;
+}
+
+}  // namespace
+
+bool DocumentCrcKeptForNow(const ModelEngine& engine) {
+  return CrcKeptFor(engine, engine.gsd.libraryChanges);
+}
+
 bool CatalogChangeWroteTheSame(ModelEngine& engine, uint64_t libraryChangesBefore) {
   ProjectFileState& file = engine.project.file;
   ProjectFileState::DocumentCrcKept& kept = file.documentCrc;
-  if (!file.saved || !file.revisionTracked || !kept.known || kept.revision != file.revision ||
-      kept.libraryChanges != libraryChangesBefore)
-    return false;
+  if (!CrcKeptFor(engine, libraryChangesBefore)) return false;
   if (engine.rules.checkKept) {
     // The step's own account of what it changed is held to the document.
     CursorGuard cursor(engine);

@@ -47,6 +47,11 @@ bool ProjectWroteItsReferenceWhenLastAsked(ModelEngine& engine);
 // changes `libraryChangesBefore`) stays the project's.
 void CatalogChangedNothingWritten(ModelEngine& engine, uint64_t libraryChangesBefore);
 
+// Whether a CRC is kept for the project as it is now, which a catalog change
+// that changes nothing the project writes leaves standing
+// (CatalogChangeWroteTheSame): only then is it worth weighing whether it did.
+bool DocumentCrcKeptForNow(const ModelEngine& engine);
+
 // After a catalog change the project followed without changing anything it
 // writes: the CRC kept from before it (the library then at
 // `libraryChangesBefore`) is the project's still, and the references stand

@@ -23,6 +23,7 @@
 #include "model/BusTimes.h"
 #include "model/ChecksumWait.h"
 #include "model/CursorGuard.h"
+#include "model/KeptRules.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -675,6 +676,12 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
     return answer;
   }
   versionKeeper.keep = true;
+  // A master system the load keeps may break a rule with one it reads (a
+  // bus title twice, a station address twice on one bus): both are marked,
+  // and what each breaks anew is noted.
+  std::array<std::optional<std::vector<RuleBreak>>, kMasterSlotCount> keptBefore;
+  for (size_t i = 0; i < read.size(); ++i)
+    if (!read[i] && engine.project.Masters[i].IsUsed()) keptBefore[i] = KeptMasterSystemRuleBreaks(engine, i);
   // Every undo point copied the project this one replaces.
   EndUndoPointsForLoad(engine);
   ProjectReplacedByLoad(engine);
@@ -703,6 +710,13 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   ChecksumsAfterLoad(engine);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
+  for (size_t i = 0; i < keptBefore.size(); ++i) {
+    if (!keptBefore[i]) continue;
+    for (const RuleBreak& broken : KeptMasterSystemRuleBreaks(engine, i))
+      if (std::none_of(keptBefore[i]->begin(), keptBefore[i]->end(),
+                       [&broken](const RuleBreak& b) { return b.SameRule(broken) && b.reason == broken.reason; }))
+        file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + broken.NoteText());
+  }
   WriteEngineLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
   WriteEngineLogLine(engine, "_open( XMLFName succeeded\n");
   const auto size = static_cast<unsigned>(loaded.size);

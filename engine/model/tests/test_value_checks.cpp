@@ -144,6 +144,7 @@ TEST(ValueChecks, ModulesStandInTheSlotsTheirFileOffers) {
       {1, 1, 8, 2, true, "", ""},
       {1, 1, 8, 9, true, "", ""},
       {1, 1, 8, 10, false, "mod.gsd takes at most 8 modules, in slots 1..8", "Max_Module"},
+      {1, 0, 1, 2, false, "mod.gsd takes at most 1 module, in slot 0", "Max_Module"},
       {1, 0, 8, 1, true, "", ""},
       {0, 1, 1, 1, true, "", ""},  // a compact station's one module stands first whatever the offset
       {0, 0, 1, 2, false, "is a compact station of one module", "Modular_Station 0"},

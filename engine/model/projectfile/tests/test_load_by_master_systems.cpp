@@ -4,6 +4,8 @@
 // offsets, log lines, model), and a file that is not well-formed changes nothing.
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "LoadOutcome.h"
 #include "ProjectFileTestSupport.h"
@@ -249,6 +251,31 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
     } else {
       EXPECT_EQ(folder.result, PBCORE_ERR_GENERAL);
       EXPECT_EQ(engine().error.Snapshot().lastErrorText, asPlanned.error);
+    }
+  }
+}
+
+// A UTF-16 file without a byte order mark is known by how its first
+// characters are spelled ("<" and "?" each with a NUL byte): it opens as the
+// same file in UTF-8 does, in either byte order, on either way, and its NUL
+// bytes are no NUL characters.
+TEST_F(LoadByMasterSystemsTest, AUtf16FileWithoutAByteOrderMarkOpens) {
+  const LoadOutcome utf8 = LoadBytes(golden_, LoadRoute::kWholeDocument);
+  ASSERT_EQ(utf8.result, 1) << utf8.error;
+  const std::string little = Utf16(golden_).substr(2);
+  std::string big = little;
+  for (size_t i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+  for (const auto& [order, bytes] : {std::pair{"little-endian", little}, std::pair{"big-endian", big}}) {
+    for (const LoadRoute route : {LoadRoute::kWholeDocument, LoadRoute::kByMasterSystems}) {
+      SCOPED_TRACE(order);
+      SCOPED_TRACE(testing::PrintToString(route));
+      const LoadOutcome wide = LoadBytes(bytes, route);
+      EXPECT_EQ(wide.result, 1) << wide.error;
+      EXPECT_TRUE(wide.model == utf8.model) << FirstDifference(wide.model, utf8.model);
+      EXPECT_EQ(wide.loadInfo, utf8.loadInfo);
+      const ProjectFileAnswer folder = LoadProjectGsdPath(engine(), dir() + "/case.xml");
+      EXPECT_EQ(folder.result, 1);
+      EXPECT_EQ(folder.text, "/opt/trellan/GSD");
     }
   }
 }
