@@ -10,8 +10,9 @@
 //   - the bus times of a master system whose count takes a station's timing
 //     from a missing file (its own stations; under MultiMasterDP those of
 //     every master system of the bus): the token time TTR and the watchdog
-//     stand as the project file holds them (MasterRecord::Block.TTR,
-//     StoredWatchdog), held by the wait's bus-times stand-in below;
+//     stand as the project file holds them, held by the wait itself
+//     (GsdWait::busTimes, below), whatever a call writes into the block on
+//     its way; the record's Block.TTR and StoredWatchdog show them;
 //   - the configuration checksum the module is compared with, of a master
 //     system whose own files (the master's or a station's) are missing: the
 //     project file's UINT32ChkSum stands (MasterRecord::UINT32ChkSum), held
@@ -26,8 +27,8 @@
 // GetWD_Factor, InitMaster(0), the checksum, the save.
 //
 // Who changes what the wait holds:
-//   - MasterRecord::GsdWait::busTimes (the stand-in) and the held TTR and
-//     watchdog: the catalog step (a load, a catalog change: the library
+//   - GsdWait::busTimes (the stand-in, the held TTR and watchdog): only
+//     BringBusTimesInLine, for the catalog step (a load, a catalog change: the library
 //     changed, not what is counted), which takes the stand-in anew and leaves
 //     the times standing; a change that must count meanwhile (a rate, a
 //     profile, a bus parameter, a station or module added or removed,
@@ -37,7 +38,7 @@
 //     the watchdog from the held token time, with a note. Under the
 //     user-defined profile the watchdog is the user's: only the user's SET
 //     changes it.
-//   - MasterRecord::GsdWait::records and UINT32ChkSum: the load (the file's
+//   - GsdWait::records and UINT32ChkSum (ChecksumWait.h): the load (the file's
 //     checksum stands for the records as loaded) and every catalog change
 //     that reaches the master system (the checksum of the records as the
 //     files gave them just before, where it could be told); the save and the
@@ -48,7 +49,8 @@
 // What it costs: nothing where every file is there. The bus times know a
 // station's file is missing from the lookup their count makes anyway; a
 // waiting master system keeps one count more, and one build of its records
-// where its own files are missing.
+// where its own files are missing, made only when a call is about to change
+// the project after the wait began (or an ask finds the project changed).
 #pragma once
 
 #include <cstdint>

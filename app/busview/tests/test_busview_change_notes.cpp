@@ -160,6 +160,21 @@ class BusViewChangeNotesTest : public QObject {
     return changes;
   }
 
+  static QString Rows(BusViewForm& view) {
+    QStringList rows;
+    for (int i = 1; i <= view.Modules().RowCount(); ++i) {
+      const QTreeWidgetItem* row = view.Modules().Row(i);
+      rows << row->text(0) + QLatin1Char(':') + row->text(2);
+    }
+    return rows.join(QLatin1Char(','));
+  }
+
+  QString ShownTexts() {
+    QStringList texts;
+    for (const MessageBoxRequest& box : Boxes().shown) texts << box.text;
+    return texts.join(QStringLiteral("\n--\n"));
+  }
+
   static QString Joined(const std::vector<ShownNotes>& windows) {
     QStringList all;
     for (const ShownNotes& s : windows) all << s.lines.join(QLatin1Char('\n'));
@@ -220,9 +235,17 @@ class BusViewChangeNotesTest : public QObject {
       view->SlaveModuleListView_OLEDragDrop(QStringLiteral("Module@ZEP0B11.GSD@5@AI 2 x U/I 12 bit"), 0, at.x(), at.y());
     } else if (change == QLatin1String("delete module")) {
       Select(*view, kRack);
-      view->SlaveModuleListView_ItemClick(view->Modules().RowIndex(view->Modules().RowOfSlot(2)));
+      QTreeWidget* list = view->PartsForTests().SlaveModuleListView;
+      const int row = view->Modules().RowIndex(view->Modules().RowOfSlot(1));
+      QVERIFY(row > 0);
+      const QPointF at = RowPoint(*view, row);
+      view->SlaveModuleListView_MouseDown(1, 0, at.x(), at.y());
+      view->SlaveModuleListView_ItemClick(row);
+      view->SlaveModuleListView_MouseUp(1, 0, at.x(), at.y());
+      list->setFocus();
       Boxes().answers = {MsgAnsYes};
-      view->ModuleLVPopUpMenuDelete_Click();
+      QTest::keyClick(list, Qt::Key_Delete);
+      QVERIFY2(!ModuleList::HoldsModule(view->Modules().RowOfSlot(1)), qPrintable(Rows(*view)));
     } else if (change == QLatin1String("paste")) {
       Select(*view, 3);
       view->ProfibusPicPopUpCopy_Click();
@@ -274,9 +297,11 @@ class BusViewChangeNotesTest : public QObject {
     QVERIFY(Globals().DownloadOK);
     QCOMPARE(sim_->Database().complete, 1);
     // Closed without saving, the slow station's file taken away.
+    Boxes().shown.clear();
     Boxes().answers = {MsgAnsNo};
-    Main()->MenuFileClose->trigger();
-    QVERIFY(PbCore::Instance().PBCORE_DeInstall(QString::fromLatin1(kSlowFile)) == 1);
+    view->findChild<QAction*>(QStringLiteral("MenuFileClose"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(PbCore::Instance().PBCORE_DeInstall(QString::fromLatin1(kSlowFile)) == 1, qPrintable(ShownTexts()));
 
     view = Open();
     QVERIFY(view != nullptr);
