@@ -19,30 +19,25 @@ namespace {
 constexpr int32_t kAddressCount = 126;  // 0 to 125; 126 is never a station's
 constexpr int32_t kMasterSystems = 16;
 
-// Who holds an address in another master system: its title and the station's
-// name as the user sees them.
+// The station that holds `address` in master system n as n's bus view shows
+// it: the view's title and the station's name; nullopt when no view shows it.
+// The engine is not asked: naming a station there would move its cursor off
+// the selected station.
 struct Holder {
   QString system;
   QString station;
 };
-
-// The station that holds `address` in master system n, as n's bus view shows
-// it; the title the engine holds when no view shows n.
-Holder HolderIn(int32_t n, int32_t address) {
+std::optional<Holder> HolderIn(int32_t n, int32_t address) {
   for (BusViewForm* view : StationClipboard::CountedViews()) {
     if (view->PBNo() != n) continue;
-    Holder holder{view->windowTitle(), {}};
     for (const NetworkScanCaller::PlacedStation& placed : view->PlacedStations()) {
       const StationPicture* picture = placed.address == address ? view->Picture(placed.pictureIndex) : nullptr;
       // A cut station's picture stays, hidden, where the station is no more.
-      if (picture != nullptr && picture->tag && picture->box.Visible()) {
-        holder.station = picture->tag->name;
-        break;
-      }
+      if (picture != nullptr && picture->tag && picture->box.Visible())
+        return Holder{view->windowTitle(), picture->tag->name};
     }
-    return holder;
   }
-  return Holder{MasterProperty(static_cast<int16_t>(n), PBTITEL).value_or(QString()), {}};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -104,20 +99,17 @@ bool AddressFreeOfOtherMasterSystems(int32_t pbNo, int32_t address) {
   if (EngineFailedFatally(rc)) return false;
   if (rc != PBCORE_ERR_ADDRESS_USED) return true;
   // The engine says only that the address is held; its lists say where.
-  Holder holder;
-  for (int32_t n = 1; n <= kMasterSystems; ++n) {
+  std::optional<Holder> holder;
+  for (int32_t n = 1; n <= kMasterSystems && !holder; ++n) {
     if (n == pbNo) continue;
     const std::optional<QList<int32_t>> listed = MasterSystemAddresses(n, [] {});
-    if (!listed) {
-      if (EngineFailedFatally(core.RetVal())) return false;
-      continue;
-    }
-    if (!listed->contains(address)) continue;
-    holder = HolderIn(n, address);
-    break;
+    if (!listed && EngineFailedFatally(core.RetVal())) return false;
+    if (listed && listed->contains(address)) holder = HolderIn(n, address);
   }
-  MsgBox(LngText("/Error/ErrAddressOfOtherMasterSystem")
-             .arg(QString::number(address), ReadableBeginning(holder.station), ReadableBeginning(holder.system)),
-         MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+  const QString text =
+      holder ? LngText("/Error/ErrAddressOfOtherMasterSystem")
+                   .arg(QString::number(address), ReadableBeginning(holder->station), ReadableBeginning(holder->system))
+             : LngText("/Error/ErrMultipleNodeAddress2");
+  MsgBox(text, MsgInformation + MsgOkOnly, LngText("/Error/Information"));
   return false;
 }

@@ -35,5 +35,6 @@ std::optional<int32_t> FreeBusAddress(BusViewParts& view, const QList<int32_t>& 
 // Whether `address`, chosen by the user for a station of master system pbNo
 // (a row of the station list, a scanned station's address), is free of the
 // other master systems of the bus. When one of them holds it the user is
-// told which station of which master system, and that nothing changed.
+// told which station of which master system (as their bus views show them),
+// and that nothing changed.
 bool AddressFreeOfOtherMasterSystems(int32_t pbNo, int32_t address);
