@@ -70,7 +70,9 @@ bool BaudRateForStation::Agreed(const QString& station, const QString& proposedC
     text = LngText("/Error/ErrMasterDontSuppBaudrate");
   else
     text = LngText("/Error/ErrChangeBaudrate");
-  MsgBox(text, MsgInformation + MsgOkOnly, title);
+  // A refused rate changes nothing: the Yes has come to nothing.
+  MsgBox(text + QString(2, QChar(13)) + LngText("/Error/ErrBaudrateKept").arg(present_), MsgInformation + MsgOkOnly,
+         title);
   return false;
 }
 
@@ -80,7 +82,7 @@ void BaudRateForStation::TakeBack(const QString& refusal) {
   if (EngineFailedFatally(undone)) return;
   const QString paragraph(2, QChar(13));
   const QString rate = undone >= 0
-                           ? LngText("/Error/ErrBaudrateTakenBack").arg(present_)
+                           ? LngText("/Error/ErrBaudrateKept").arg(present_)
                            : ErrorDef_WithEngineReason(LngText("/Error/ErrBaudrateNotTakenBack").arg(proposed_));
   MsgBox(refusal + paragraph + rate, MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
 }

@@ -374,15 +374,15 @@ class BusViewPlacingTest : public QObject {
     const QString told = Boxes().shown[1].text;
     if (refusal == QLatin1String("rate")) {
       QVERIFY2(told.startsWith(QStringLiteral("Fast three (3)\r")), qPrintable(told));
-      QVERIFY(told.endsWith(Text("/Error/ErrSlaveDontSuppBaudrate")));
-    } else {
+      QVERIFY(told.contains(Text("/Error/ErrSlaveDontSuppBaudrate")));
+    }
+    QVERIFY2(told.endsWith(Text("/Error/ErrBaudrateKept").arg(QStringLiteral("1500 kBit/sec"))), qPrintable(told));
+    if (refusal != QLatin1String("rate")) {
       const QString head =
           paste
               ? Text("/Error/ErrPasteStation").arg(QStringLiteral("Slow seven"), QStringLiteral("5"), a->windowTitle())
               : Text("/Error/ErrAddSlave");
       QVERIFY2(told.startsWith(head), qPrintable(told));
-      QVERIFY2(told.endsWith(Text("/Error/ErrBaudrateTakenBack").arg(QStringLiteral("1500 kBit/sec"))),
-               qPrintable(told));
       if (paste) QVERIFY2(told.contains(QLatin1String("sync")), qPrintable(told));
     }
     QCOMPARE(core.PBCORE_Project_Changed(), 0);
