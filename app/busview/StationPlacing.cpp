@@ -135,8 +135,8 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
     return;
   }
 
-  // Closing steps: they run after a refused slave too, which may have
-  // changed the master's baud rate.
+  // Closing steps: they run after a refused slave too (a rate changed for
+  // it has been taken back by then).
   if (TreLLAN* main = TreLLAN::Instance()) main->SetProjectButtonsEnabled(true);
   if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
   UpdateTargetSystemCommands();
