@@ -95,8 +95,12 @@ bool BusViewClosing::RemoveMasterSystem() {
     if (removed == 1) {
       view_.NumberOfMaster = 0;
       view_.MenuToolsGSDViewer->setEnabled(false);
-    } else if (removed != PBCORE_ERR_ENGINE_EXCEPTION) {
-      MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation, LngText("/Error/ErrRemoveBusView"));
+    } else {
+      // The master system stays in the project: so does the view that shows
+      // it, or its stations would be in no window.
+      if (removed != PBCORE_ERR_ENGINE_EXCEPTION)
+        MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation, LngText("/Error/ErrRemoveBusView"));
+      return false;
     }
   } else {
     project.EmptyBusViewOpen = false;

@@ -294,7 +294,8 @@ class BusViewForm : public QWidget,
   // BusAddress other than 1 is the address a network scan found.
   void GetDataFromTV(const QString& myTransferData, int16_t BusAddress = kChooseAddress) override;
   // The bus address of a hand-over that leaves the choice to the view: a
-  // slave gets a free address near the selection, a master the address 1.
+  // slave gets an address free on the bus near the selection, a master the
+  // first one free on the bus from 1.
   static constexpr int16_t kChooseAddress = -1;
   // The canvas's answer to a drag over it: 1 (copy) for a catalog master
   // while the view has none and for a catalog device while it has one, else 0.
@@ -447,9 +448,9 @@ class BusViewForm : public QWidget,
   // One catalog device as slave at `address`; every refusal lowers the slave
   // count that the caller raised.
   void AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x, float y) override;
-  // The address a new slave gets: the first free one from the selected
-  // station upward, else downward, else 0. Nullopt when the engine's address
-  // list cannot be read (the user has been told).
+  // The address a new slave gets: the first one free on the bus from the
+  // selected station upward, else downward. Nullopt when there is none or the
+  // engine's address list cannot be read (the user has been told).
   std::optional<int16_t> FreeSlaveAddress();
   // Every picture in use but the one at `index` gets the normal colour.
   void ShowOthersUnselected(int index) override;

@@ -3,6 +3,7 @@
 // picture, its bus line (from which later slaves hang) and the slave limit.
 #include "busview/MasterStationPlacing.h"
 
+#include "busview/BusAddresses.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
@@ -61,12 +62,7 @@ std::optional<MasterStationPlacing::MasterNames> MasterStationPlacing::AddMaster
 
   // On a shared bus another master system may hold the address already; the
   // engine takes no second station there.
-  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo, BusAddress);
-  if (EngineFailedFatally(check)) return std::nullopt;
-  if (check == -4) {
-    MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
-    return std::nullopt;
-  }
+  if (!AddressFreeOfOtherMasterSystems(view_.pbNo, BusAddress)) return std::nullopt;
 
   const int32_t added = core.PBCORE_AddMaster(view_.pbNo, BusAddress, modelName);
   if (EngineFailedFatally(added)) return std::nullopt;

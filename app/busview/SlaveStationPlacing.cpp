@@ -4,6 +4,7 @@
 // the slave's; then its picture, drop line, station-list row and module list.
 #include "busview/SlaveStationPlacing.h"
 
+#include "busview/BusAddresses.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "busview/StationSelection.h"
@@ -40,12 +41,9 @@ void SlaveStationPlacing::TakeBackSlaveCount() {
 
 bool SlaveStationPlacing::AddSlaveToEngine(int32_t address, const QString& slaveName) {
   PbCore& core = PbCore::Instance();
-  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo, address);
-  if (EngineFailedFatally(check)) return false;
-  // Another master system of the shared bus holds the address: the engine
+  // Another master system of the shared bus may hold the address: the engine
   // takes no second station there.
-  if (check == -4) {
-    MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+  if (!AddressFreeOfOtherMasterSystems(view_.pbNo, address)) {
     TakeBackSlaveCount();
     return false;
   }
@@ -65,18 +63,18 @@ bool SlaveStationPlacing::AddSlaveToEngine(int32_t address, const QString& slave
 bool SlaveStationPlacing::AddSlaveAtSlaveBaudrate(int32_t address, const QString& slaveName) {
   PbCore& core = PbCore::Instance();
   // The engine names the rate the master may come down to for the slave.
-  if (!ChangeMasterBaudRateFor(static_cast<int16_t>(view_.pbNo),
-                               slaveName + QStringLiteral(" (") + QString::number(address) + QLatin1Char(')'),
-                               core.TransferText())) {
+  BaudRateForStation rate(static_cast<int16_t>(view_.pbNo));
+  if (!rate.Agreed(slaveName + QStringLiteral(" (") + QString::number(address) + QLatin1Char(')'),
+                   core.TransferText())) {
     TakeBackSlaveCount();
     return false;
   }
   const int32_t added = core.PBCORE_AddSlave(view_.pbNo, address, slaveName);
   if (EngineFailedFatally(added)) return false;
   if (added < 0) {
-    // The master keeps its new rate.
-    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeBaudrate")), MsgInformation + MsgOkOnly,
-           LngText("/Error/ErrBaudrate"));
+    // The slave was the reason for the new rate: without it the master
+    // keeps the one it had.
+    rate.TakeBack(ErrorDef_WithEngineReason(LngText("/Error/ErrAddSlave")));
     TakeBackSlaveCount();
     return false;
   }

@@ -5,10 +5,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "NodeGlyph.h"
+#include "busview/BusAddresses.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int kAddressCount = 126;
 // The address a paste asks for when no slave is selected.
 constexpr int32_t kDefaultPasteAddress = 3;
 // Where a copy goes when no place on the canvas has been chosen yet.
@@ -48,10 +47,6 @@ constexpr uint32_t kLineBuilding = 0x80000005;
 
 QString ErrorTitle() {
   return LngText("/Error/ErrorGeneral");
-}
-
-QString BaudTitle() {
-  return LngText("/Error/ErrBaudrate");
 }
 
 void TakeBackSlave(int16_t& count) {
@@ -221,7 +216,7 @@ void StationClipboard::Paste() {
           return false;
         }
         view_.OldIndex = 0;
-        if (CopySlaveToBusView(static_cast<int16_t>(requested)) == 1) return false;
+        if (PasteAt(requested, false) == 1) return false;
 
         host_.Selection().Select(static_cast<int16_t>(view_.PicIndex));
 
@@ -308,23 +303,16 @@ void StationClipboard::RemoveCutSource() {
   view_.CutNodeGlyph = false;
 }
 
-bool StationClipboard::SharedAddressAccepted(int32_t address) {
-  const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo, address);
-  if (EngineFailedFatally(rc)) return false;
-  if (rc != -4) return true;
-  // Another master system of the shared bus holds the address: the engine
-  // takes no second station there.
-  MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
-  return false;
+int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {
+  return PasteAt(Address, true);
 }
 
-int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {
-  const int32_t test = PbCore::Instance().PBCORE_TestPasteSlave(view_.pbNo, Address, EngineBlanks());
-  if (EngineFailedFatally(test)) return 1;
-  // Only a paste the engine would take asks about another master system's
-  // station; every other answer is left to the paste itself.
-  if (test == 0 && !SharedAddressAccepted(Address)) return 1;
-  const int32_t address = PasteIntoEngine(Address);
+int16_t StationClipboard::PasteAt(int32_t requested, bool chosen) {
+  // The address is settled before anything is asked: a question names the
+  // station where it will stand.
+  const std::optional<int32_t> free = PasteAddress(requested, chosen);
+  if (!free) return 1;
+  const int32_t address = PasteIntoEngine(*free);
   if (address < 0) return 1;
   BuildPastedStation(address);
   // A cut station moved: what a PLC program reads at its old addresses is
@@ -389,6 +377,23 @@ void StationClipboard::TellMovedAddresses(const Place& before, int32_t address, 
   MsgBox(head + QChar(13) + changes.join(QChar(13)), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
 }
 
+std::optional<int32_t> StationClipboard::PasteAddress(int32_t requested, bool chosen) {
+  const std::optional<QList<int32_t>> listed = MasterSystemAddresses(
+      view_.pbNo, [] { MsgBox(LngText("/Error/ErrPasteSlave"), MsgInformation + MsgOkOnly, ErrorTitle()); });
+  if (!listed) return std::nullopt;
+  // An address the user picked that another master system of the bus holds
+  // is not swapped for another one behind the user's back.
+  if (chosen && !listed->contains(requested) && !AddressFreeOfOtherMasterSystems(view_.pbNo, requested))
+    return std::nullopt;
+  const std::optional<int32_t> free = FreeBusAddress(view_, *listed, requested);
+  if (!free) return std::nullopt;
+  if (*free == kNoFreeAddress) {
+    ErrorDef_ErrorMessage(PBCORE_ERR_ADDRESS_USED, QStringLiteral("PBCORE_PasteSlave"));
+    return std::nullopt;
+  }
+  return free;
+}
+
 int32_t StationClipboard::PasteIntoEngine(int32_t address) {
   PbCore& core = PbCore::Instance();
   const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo, address, EngineBlanks());
@@ -398,71 +403,12 @@ int32_t StationClipboard::PasteIntoEngine(int32_t address) {
     case -13:
       MsgBox(LngText("/Error/ErrMasterNotExist"), MsgCritical + MsgOkOnly, ErrorTitle());
       return -1;
-    case -4:
-      return PasteAtFreeAddress(address);
     case -19:
-      return PasteAfterLoweringBaudRate(address, core.TransferText());
+      return PasteAfterChangingBaudRate(address, core.TransferText());
     default:
       PasteRefused(rc, address);
       return -1;
   }
-}
-
-int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
-  PbCore& core = PbCore::Instance();
-  const int32_t listed = core.PBCORE_GetPBAddresses(view_.pbNo, EngineBlanks());
-  if (EngineFailedFatally(listed)) return -1;
-  if (listed < 0) {
-    MsgBox(LngText("/Error/ErrPasteSlave"), MsgInformation + MsgOkOnly, ErrorTitle());
-    return -1;
-  }
-  const QString list = core.TransferLength() >= 0 ? core.TransferText() : QString();
-  const QStringList entries = list.isEmpty() ? QStringList() : list.split(QLatin1Char('@'));
-  std::array<bool, kAddressCount> taken{};
-  const auto take = [&taken](double value) {
-    if (value >= 0 && value < kAddressCount) taken[static_cast<size_t>(value)] = true;
-  };
-  for (const QString& entry : entries) take(LeadingNumber(entry));
-
-  if (Globals().HotStandbyEnabled) {
-    const std::optional<int16_t> hotStandby = HotStandbyInEffect(view_.pbNo);
-    if (!hotStandby) return -1;
-    view_.HotStandbyActive = *hotStandby;
-  }
-  // The address below a hot-standby master belongs to its partner.
-  if (view_.HotStandbyActive != 0 && !entries.isEmpty()) take(LeadingNumber(entries.first()) - 1);
-
-  // On a MultiMasterDP bus the other master systems' stations hold their
-  // addresses on the one bus: the address taken is free on the whole bus.
-  bool fatal = false;
-  const auto freeOnBus = [&](int32_t a) {
-    if (taken[static_cast<size_t>(a)]) return false;
-    const int32_t shared = core.PBCORE_ChkNewAddr(view_.pbNo, a);
-    if (EngineFailedFatally(shared)) fatal = true;
-    if (shared == -4) taken[static_cast<size_t>(a)] = true;
-    return shared != -4;
-  };
-  int32_t free = -1;
-  for (int32_t a = std::max(address, 0); a < kAddressCount && free < 0 && !fatal; ++a) {
-    if (freeOnBus(a)) free = a;
-  }
-  for (int32_t a = std::min(address, kAddressCount - 1); a >= 1 && free < 0 && !fatal; --a) {
-    if (freeOnBus(a)) free = a;
-  }
-  if (fatal) return -1;
-  if (free < 0) free = 0;
-  if (taken[static_cast<size_t>(free)]) {
-    ErrorDef_ErrorMessage(-4, QStringLiteral("PBCORE_PasteSlave"));
-    return -1;
-  }
-  if (!SharedAddressAccepted(free)) return -1;
-
-  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo, free, EngineBlanks());
-  if (EngineFailedFatally(rc)) return -1;
-  if (rc >= 0) return free;
-  if (rc == -19) return PasteAfterLoweringBaudRate(free, core.TransferText());
-  PasteRefused(rc, free);
-  return -1;
 }
 
 void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
@@ -472,6 +418,10 @@ void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
     ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
     return;
   }
+  MsgBox(PasteRefusalText(rc, address), MsgExclamation + MsgOkOnly, ErrorTitle());
+}
+
+QString StationClipboard::PasteRefusalText(int32_t rc, int32_t address) {
   QString name;
   QString back;
   for (BusViewForm* view : CountedViews()) {
@@ -489,10 +439,9 @@ void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
   const QString system = BusTitle(view_, host_.Window());
   const QString head = LngText("/Error/ErrPasteStation").arg(ReadableBeginning(name), QString::number(address), system);
   const QString why = MasterFileMissingText(rc);
-  MsgBox((why.isEmpty() ? ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend")
+  return (why.isEmpty() ? ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend")
                         : head + Paragraph() + why) +
-             back,
-         MsgExclamation + MsgOkOnly, ErrorTitle());
+         back;
 }
 
 QString StationClipboard::MasterFileMissingText(int32_t rc) const {
@@ -557,7 +506,7 @@ bool StationClipboard::PutBack() {
   return true;
 }
 
-int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QString& proposedRate) {
+int32_t StationClipboard::PasteAfterChangingBaudRate(int32_t address, const QString& proposedRate) {
   // The question names the station as the paste would place it.
   QString name;
   for (BusViewForm* view : CountedViews()) {
@@ -566,14 +515,14 @@ int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QStr
       break;
     }
   }
-  if (!ChangeMasterBaudRateFor(static_cast<int16_t>(view_.pbNo),
-                               name + QStringLiteral(" (") + QString::number(address) + QLatin1Char(')'), proposedRate))
-    return -1;
+  BaudRateForStation rate(static_cast<int16_t>(view_.pbNo));
+  if (!rate.Agreed(name + QStringLiteral(" (") + QString::number(address) + QLatin1Char(')'), proposedRate)) return -1;
   const int32_t rc = PbCore::Instance().PBCORE_PasteSlave(view_.pbNo, address, EngineBlanks());
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return address;
-  // The master keeps its lowered rate.
-  MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeBaudrate")), MsgInformation + MsgOkOnly, BaudTitle());
+  // The station the rate was changed for is not in: the rate goes back with
+  // the reason read before, which the undo would answer for.
+  rate.TakeBack(PasteRefusalText(rc, address));
   return -1;
 }
 

@@ -33,11 +33,10 @@ class StationClipboard {
   void Cut(int16_t index);
   void Paste();
   // Adds the engine's clipboard slave to the view's master system at
-  // `Address` (or, when that is taken in this master system, at the nearest
-  // free address) and builds its picture at PastePosX/PastePosY, its bus line
-  // and its station-list row. 0 when the station was added, 1 when not (the
-  // view is then unchanged). The caller counts the slave in NumberOfSlaves
-  // before the call and takes it back on 1.
+  // `Address`, an address the user picked (or, when that is taken in this
+  // master system, at the nearest address free on the bus), and builds its
+  // picture at PastePosX/PastePosY, its bus line and its station-list row. 0 when the station was added, 1 when not
+  // (the view is then unchanged). The caller counts the slave in NumberOfSlaves before the call and takes it back on 1.
   int16_t CopySlaveToBusView(int16_t Address);
 
   // After the station list has pasted the clipboard slave: the hidden
@@ -70,17 +69,26 @@ class StationClipboard {
   // Makes the slave on picture `index` the engine's current slave; false
   // (the user has been told) when the engine did not take it.
   bool MakeCurrent(int16_t index);
+  // The paste at `requested` or, where a station of this master system (or
+  // with `chosen` false any station of the bus) holds it, at the nearest
+  // address free on the bus; `chosen` is an address the user picked, which
+  // another master system's station holding it refuses (the user is told
+  // which). 0 when the station was added, 1 when not.
+  int16_t PasteAt(int32_t requested, bool chosen);
+  // The address the paste takes (above); nullopt when there is none (the
+  // user has been told).
+  std::optional<int32_t> PasteAddress(int32_t requested, bool chosen);
   // The paste itself and the engine's refusals; the final address, or -1
   // when nothing was added.
   int32_t PasteIntoEngine(int32_t address);
-  int32_t PasteAtFreeAddress(int32_t address);
-  int32_t PasteAfterLoweringBaudRate(int32_t address, const QString& proposedRate);
-  // The warning for an address that a station of another master system holds
-  // on a shared bus; false when the user cancelled.
-  bool SharedAddressAccepted(int32_t address);
+  // The station lacks the bus's rate: with the user's consent the master
+  // takes one the station supports; a paste refused even so leaves the
+  // project as it was before the question.
+  int32_t PasteAfterChangingBaudRate(int32_t address, const QString& proposedRate);
   // The paste refused by the engine for the station itself (its rules, its
   // GSD file, the memory it needs): says which station, where, and why.
   void PasteRefused(int32_t rc, int32_t address);
+  QString PasteRefusalText(int32_t rc, int32_t address);
   // Why a paste refused for want of memory (rc) fails in this view when its
   // master's master module's GSD file is not named or not installed, with
   // the mend; empty otherwise.

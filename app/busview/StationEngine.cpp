@@ -8,6 +8,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
@@ -42,15 +43,24 @@ QString BaudRateText(const QString& code) {
 
 }  // namespace
 
-bool ChangeMasterBaudRateFor(int16_t pbNo, const QString& station, const QString& proposedCode) {
+bool BaudRateForStation::Agreed(const QString& station, const QString& proposedCode) {
   PbCore& core = PbCore::Instance();
   const QString title = LngText("/Error/ErrBaudrate");
-  const std::optional<QString> present = MasterProperty(pbNo, PBMASTER_BAUD);
+  const std::optional<QString> present = MasterProperty(pbNo_, PBMASTER_BAUD);
   if (EngineFailedFatally(core.RetVal())) return false;
-  const QString question = LngText("/Question/ChangeBaudrateAddSlave")
-                               .arg(station, present ? BaudRateText(*present) : QString(), BaudRateText(proposedCode));
+  present_ = present ? BaudRateText(*present) : QString();
+  proposed_ = BaudRateText(proposedCode);
+  const QString question = LngText("/Question/ChangeBaudrateAddSlave").arg(station, present_, proposed_);
   if (MsgBox(question, MsgExclamation + MsgYesNo, title) != MsgAnsYes) return false;
-  const int32_t written = SetMasterProperty(pbNo, PBMASTER_BAUD, proposedCode);
+  // The whole project as it stands before the Yes: the rate reaches every
+  // master system of a shared bus and the bus times of each.
+  const int32_t kept = core.PBCORE_SaveMasterProp(pbNo_);
+  if (EngineFailedFatally(kept)) return false;
+  if (kept < 0) {
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeBaudrate")), MsgInformation + MsgOkOnly, title);
+    return false;
+  }
+  const int32_t written = SetMasterProperty(pbNo_, PBMASTER_BAUD, proposedCode);
   if (EngineFailedFatally(written)) return false;
   if (written >= 0) return true;
   QString text;
@@ -60,8 +70,21 @@ bool ChangeMasterBaudRateFor(int16_t pbNo, const QString& station, const QString
     text = LngText("/Error/ErrMasterDontSuppBaudrate");
   else
     text = LngText("/Error/ErrChangeBaudrate");
-  MsgBox(text, MsgInformation + MsgOkOnly, title);
+  // A refused rate changes nothing: the Yes has come to nothing.
+  MsgBox(text + QString(2, QChar(13)) + LngText("/Error/ErrBaudrateKept").arg(present_), MsgInformation + MsgOkOnly,
+         title);
   return false;
+}
+
+void BaudRateForStation::TakeBack(const QString& refusal) {
+  PbCore& core = PbCore::Instance();
+  const int32_t undone = core.PBCORE_UndoMaPropModifications();
+  if (EngineFailedFatally(undone)) return;
+  const QString paragraph(2, QChar(13));
+  const QString rate = undone >= 0
+                           ? LngText("/Error/ErrBaudrateKept").arg(present_)
+                           : ErrorDef_WithEngineReason(LngText("/Error/ErrBaudrateNotTakenBack").arg(proposed_));
+  MsgBox(refusal + paragraph + rate, MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
 }
 
 int32_t SetCurrentGsd(const QString& file, QString* path) {

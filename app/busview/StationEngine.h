@@ -50,12 +50,32 @@ QString EngineBlanks();
 std::optional<QString> MasterProperty(int16_t n, int32_t id);
 int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value);
 
-// A slave lacks the baud rate of master system pbNo: asks whether the master
-// may change to `proposedCode`, the rate the engine proposes (the highest one
-// every station supports that is not above the present rate), naming the
-// station ("name (address)") and both rates, and sets it. True once the
-// master runs at that rate; a No changes nothing, a refusal is told.
-bool ChangeMasterBaudRateFor(int16_t pbNo, const QString& station, const QString& proposedCode);
+// A station whose GSD file lacks the baud rate of master system pbNo: with
+// the user's consent the master takes the rate the engine proposes (the
+// highest one every station supports that is not above the present rate), so
+// that the station can be added or pasted. What the question's Yes changes
+// stays only once the station is in: should the engine refuse the station at
+// the new rate, everything the rate change did (the rate of each master
+// system of the bus, the bus times reckoned for it) goes back.
+class BaudRateForStation {
+ public:
+  explicit BaudRateForStation(int16_t pbNo) : pbNo_(pbNo) {}
+  // Asks whether the master may change to `proposedCode`, naming the station
+  // ("name (address)") and both rates, and sets it. True once the master
+  // runs at that rate; a No changes nothing, a refusal is told.
+  bool Agreed(const QString& station, const QString& proposedCode);
+  // The engine refused the station at the new rate: the project goes back to
+  // what it was before the question, and `refusal` (why the station was not
+  // placed) is shown with where the rate stands now.
+  void TakeBack(const QString& refusal);
+
+ private:
+  int16_t pbNo_;
+  // The rates as the master dialog's list names them: before the question
+  // and the one taken.
+  QString present_;
+  QString proposed_;
+};
 
 // Makes the GSD file of that name current: its station type (1 master,
 // 0 slave), or a negative result when it is not installed. The catalog path

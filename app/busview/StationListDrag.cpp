@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "NodeGlyph.h"
+#include "busview/BusAddresses.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
@@ -336,13 +337,9 @@ bool StationListDrag::CopySlave(QTreeWidgetItem* target) {
 }
 
 bool StationListDrag::AddressAccepted(int32_t address) {
-  const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo, address);
-  if (EngineFailedFatally(rc)) return false;
-  if (rc != -4) return true;
-  // Another master system of the shared bus holds the address: the engine
+  // Another master system of the shared bus may hold the address: the engine
   // takes no second station there.
-  MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
-  return false;
+  return AddressFreeOfOtherMasterSystems(view_.pbNo, address);
 }
 
 void StationListDrag::CommonTail() {

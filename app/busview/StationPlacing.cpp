@@ -8,9 +8,8 @@
 #include <QAction>
 #include <QTreeWidget>
 
-#include <array>
-
 #include "NodeGlyph.h"
+#include "busview/BusAddresses.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
@@ -18,6 +17,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
@@ -27,14 +27,11 @@ namespace {
 const QString kMasterKind = QStringLiteral("Master");
 const QString kDeviceKind = QStringLiteral("Device");
 
-constexpr int kAddressFlags = 126;  // addresses 0 to 125; 126 is never a slave's
-constexpr int16_t kFirstSlaveAddress = 3;
+constexpr int32_t kFirstSlaveAddress = 3;
+// A master dropped where the view may choose its address takes the first one
+// free from here.
+constexpr int32_t kFirstMasterAddress = 1;
 constexpr int kEnterKeyOffset = 200;
-
-int16_t AddressValue(const QString& text) {
-  const double value = LeadingNumber(text);
-  return value < -32768.0 || value > 32767.0 ? int16_t(-1) : static_cast<int16_t>(value);
-}
 
 }  // namespace
 
@@ -60,25 +57,13 @@ void StationPlacing::InnerProfibusFrame_OLEDragDrop(const QString& data, float X
 }
 
 std::optional<int16_t> StationPlacing::FreeSlaveAddress() {
-  PbCore& core = PbCore::Instance();
-  const int32_t rc = core.PBCORE_GetPBAddresses(view_.pbNo, EngineBlanks());
-  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
-  if (rc < 0) {
-    MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return std::nullopt;
-  }
   // The master's address first, then the slaves' in the engine's order.
-  const QString list = core.TransferLength() >= 0 ? core.TransferText() : QString();
-  const QStringList entries = list.isEmpty() ? QStringList() : list.split(QLatin1Char('@'));
-  std::array<bool, kAddressFlags> taken{};
-  const auto take = [&taken](int address) {
-    if (address >= 0 && address < kAddressFlags) taken[static_cast<size_t>(address)] = true;
-  };
-  // The address below a hot-standby master belongs to its partner.
-  if (view_.HotStandbyActive == 1 && !entries.isEmpty()) take(AddressValue(entries.first()) - 1);
-  for (const QString& entry : entries) take(AddressValue(entry));
+  const std::optional<QList<int32_t>> listed = MasterSystemAddresses(view_.pbNo, [] {
+    MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  });
+  if (!listed) return std::nullopt;
 
-  int start = kFirstSlaveAddress;
+  int32_t start = kFirstSlaveAddress;
   if (view_.ActiveIndex != 0) {
     const StationPicture* selected = host_.Picture(view_.ActiveIndex);
     if (selected == nullptr || !selected->tag) {
@@ -87,23 +72,34 @@ std::optional<int16_t> StationPlacing::FreeSlaveAddress() {
       start = selected->tag->address;
     } else if (view_.numberOfSlaves != 1) {
       // The master is selected and slaves exist: start at the first slave.
-      for (const QString& entry : entries) {
-        if (AddressValue(entry) != view_.MasterBusAddr) {
-          start = AddressValue(entry);
+      for (int32_t address : *listed) {
+        if (address != view_.MasterBusAddr) {
+          start = address;
           break;
         }
       }
     }
   }
-  for (int a = std::max(start, 0); a < kAddressFlags; ++a) {
-    if (!taken[static_cast<size_t>(a)]) return static_cast<int16_t>(a);
+  return FreeAddressFrom(*listed, start, QStringLiteral("PBCORE_AddSlave"));
+}
+
+std::optional<int16_t> StationPlacing::FreeMasterAddress() {
+  const std::optional<QList<int32_t>> listed = MasterSystemAddresses(view_.pbNo, [] {
+    MsgBox(LngText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  });
+  if (!listed) return std::nullopt;
+  return FreeAddressFrom(*listed, kFirstMasterAddress, QStringLiteral("PBCORE_AddMaster"));
+}
+
+std::optional<int16_t> StationPlacing::FreeAddressFrom(const QList<int32_t>& listed, int32_t start,
+                                                       const QString& call) {
+  const std::optional<int32_t> free = FreeBusAddress(view_, listed, start);
+  if (!free) return std::nullopt;
+  if (*free == kNoFreeAddress) {
+    ErrorDef_ErrorMessage(PBCORE_ERR_ADDRESS_USED, call);
+    return std::nullopt;
   }
-  // Nothing free above: search downward from the start (from 125 for a start
-  // beyond the flagged addresses).
-  for (int a = std::min(start, kAddressFlags - 1); a >= 0; --a) {
-    if (!taken[static_cast<size_t>(a)]) return static_cast<int16_t>(a);
-  }
-  return int16_t(0);
+  return static_cast<int16_t>(*free);
 }
 
 void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress) {
@@ -114,10 +110,14 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
   // A view takes a master only while it has none and a slave only while it
   // has one; anything else (a module, a station's own record) is not added
   // here and leaves the view and the project as they are.
+  // A station whose address is left to the view takes one that no station
+  // of the bus holds: on a MultiMasterDP bus the other master systems'
+  // stations count too. An address chosen elsewhere (a row of the station
+  // list, a scan) is the station's, whichever it is.
+  const bool chooses = BusAddress == BusViewForm::kChooseAddress;
   if (kind == kMasterKind && view_.NumberOfMaster == 0) {
-    if (!host_.AddMasterStation(fields.value(1), X, Y,
-                                BusAddress == BusViewForm::kChooseAddress ? int16_t(1) : BusAddress))
-      return;
+    const std::optional<int16_t> address = chooses ? FreeMasterAddress() : std::optional<int16_t>(BusAddress);
+    if (!address || !host_.AddMasterStation(fields.value(1), X, Y, *address)) return;
   } else if (kind == kDeviceKind && view_.NumberOfMaster != 0) {
     view_.numberOfSlaves += 1;
     if (view_.numberOfSlaves > view_.MaxSlaves) {
@@ -125,21 +125,18 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
       view_.numberOfSlaves -= 1;
       return;
     }
-    const std::optional<int16_t> freeAddress = FreeSlaveAddress();
-    if (!freeAddress) {
+    const std::optional<int16_t> address = chooses ? FreeSlaveAddress() : std::optional<int16_t>(BusAddress);
+    if (!address) {
       view_.numberOfSlaves -= 1;
       return;
     }
-    // The free address is searched for every call; a scan's own address wins,
-    // whichever it is.
-    const int32_t address = BusAddress == BusViewForm::kChooseAddress ? *freeAddress : BusAddress;
-    host_.AddSlaveToBusView(address, fields.value(1), fields.last(), X, Y);
+    host_.AddSlaveToBusView(*address, fields.value(1), fields.last(), X, Y);
   } else {
     return;
   }
 
-  // Closing steps: they run after a refused slave too, which may have
-  // changed the master's baud rate.
+  // Closing steps: they run after a refused slave too (a rate changed for
+  // it has been taken back by then).
   if (TreLLAN* main = TreLLAN::Instance()) main->SetProjectButtonsEnabled(true);
   if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
   UpdateTargetSystemCommands();

@@ -261,11 +261,12 @@ class BusViewClipboardTest : public QObject {
     QTest::newRow("-13: no master in the target")
         << "no master"
         << "/Error/ErrMasterNotExist" << int(MsgCritical) << "/Error/ErrorGeneral";
-    QTest::newRow("-4: no free address") << "address"
-                                         << "/Error/ErrBusAddrExist" << int(MsgCritical) << "/Error/ErrorGeneral";
-    QTest::newRow("-4 from the address check: another master system of the bus holds it")
+    QTest::newRow("-4: the address taken after it was found free")
+        << "address"
+        << "/Error/ErrBusAddrExist" << int(MsgCritical) << "/Error/ErrorGeneral";
+    QTest::newRow("-4 from the address check at every address: none free on the bus")
         << "shared bus"
-        << "/Error/ErrMultipleNodeAddress2" << int(MsgInformation) << "/Error/Information";
+        << "/Error/ErrBusAddrExist" << int(MsgCritical) << "/Error/ErrorGeneral";
     QTest::newRow("-19: slower slave, answered No")
         << "baud"
         << "/Question/ChangeBaudrateAddSlave" << int(MsgExclamation + MsgYesNo) << "/Error/ErrBaudrate";
@@ -329,11 +330,7 @@ class BusViewClipboardTest : public QObject {
     EngineAnswers engine;
     if (situation == QLatin1String("address")) engine.answers["PBCORE_PasteSlave"] = -4;
     if (situation == QLatin1String("memory")) engine.answers["PBCORE_PasteSlave"] = -3;
-    if (situation == QLatin1String("shared bus")) {
-      engine.answers["PBCORE_ChkNewAddr"] = -4;
-      // Whatever the note answers, the paste does not happen.
-      Boxes().answers = {MsgAnsOk};
-    }
+    if (situation == QLatin1String("shared bus")) engine.answers["PBCORE_ChkNewAddr"] = -4;
     engine.Install();
     fx_->SetStatus(0);
     const QString sourceBefore = Snapshot(*a);
@@ -354,7 +351,8 @@ class BusViewClipboardTest : public QObject {
     else
       QCOMPARE(Snapshot(*a), sourceBefore);
     QCOMPARE(fx_->fx->Status(), uint32_t(0));
-    if (situation == QLatin1String("address")) QCOMPARE(engine.calls.count(QStringLiteral("PBCORE_PasteSlave")), 2);
+    // The address is settled before the paste: the engine is asked once.
+    if (situation == QLatin1String("address")) QCOMPARE(engine.calls.count(QStringLiteral("PBCORE_PasteSlave")), 1);
     if (situation == QLatin1String("shared bus")) QCOMPARE(engine.calls.count(QStringLiteral("PBCORE_PasteSlave")), 0);
     if (situation == QLatin1String("baud")) QFile::remove(meterTarget);
   }

@@ -249,15 +249,18 @@ class BusViewGraphicTest : public QObject {
       QCOMPARE(fx_->fx->Status(), uint32_t(1));
     }
 
-    // On a shared bus another master system holds address 1: the master is
-    // refused with one note, whatever its box answers.
+    // On a shared bus another master system holds address 1: a master given
+    // that address (as a scan gives it) is refused with one note, whatever
+    // its box answers; no bus view shows the other master system, so the
+    // note cannot name its station. A drop on the graphic takes the next
+    // address free on the bus.
     BusViewFixture::AddMasterSystem(2, 1, {});
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")), 1);
     for (const int answer : {MsgAnsCancel, MsgAnsOk}) {
       Boxes().shown.clear();
       Boxes().answers = {answer};
-      view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
+      view->GetDataFromTV(kMasterText, 1);
       QCOMPARE(Boxes().shown.size(), 1);
       QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
       QCOMPARE(Boxes().shown[0].title, Text("/Error/Information"));
@@ -267,6 +270,11 @@ class BusViewGraphicTest : public QObject {
       QCOMPARE(EngineAddresses(1), QString());
       QCOMPARE(fx_->fx->Status(), uint32_t(1));
     }
+    Boxes().shown.clear();
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(EngineAddresses(1), QStringLiteral("2"));
+    QCOMPARE(view->PartsForTests().MasterBusAddr, 2);
 
     // An address the engine refuses for a master.
     BusViewForm* other = AddView(3);

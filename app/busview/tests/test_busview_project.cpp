@@ -497,6 +497,22 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(Views().size(), 2);
     QVERIFY(core.PBCORE_GetMaster(2, &station, QString()) >= 0);
 
+    // Yes, and the engine does not remove the master system: it stays, and
+    // so does its view.
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsYes};
+    core.SetResultOverride([](const char* call) -> std::optional<int32_t> {
+      if (QByteArray(call) == "PBCORE_RemMaster") return -20;
+      return std::nullopt;
+    });
+    QVERIFY(!FrameOf(second)->close());
+    core.SetResultOverride(nullptr);
+    QCOMPARE(fx_->fx->boxes->shown.size(), 2);
+    QCOMPARE(fx_->fx->boxes->shown[1].text, Lng(QStringLiteral("/Error/ErrMasterNotRemoved")).value());
+    QCOMPARE(Views().size(), 2);
+    QVERIFY(core.PBCORE_GetMaster(2, &station, QString()) >= 0);
+    QCOMPARE(fx_->main->ZaehlerPBNo, counted);
+
     fx_->SetStatus(0x04);
     fx_->fx->boxes->answers = {MsgAnsYes};
     QVERIFY(FrameOf(second)->close());

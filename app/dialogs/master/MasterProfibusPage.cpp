@@ -13,6 +13,8 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "dialogs/master/MasterBusParameters.h"
 #include "dialogs/master/MasterDialogHost.h"
@@ -297,6 +299,9 @@ void MasterProfibusPage::lstProfile_Click() {
   const AppGlobals& g = Globals();
   const int16_t S = d.GetSelectedProfile();
   const int16_t views = MasterSystemCount();
+  // The master as it stood before a single-master step on the way to the
+  // multi-master profile: a refusal of that profile puts it back.
+  std::optional<std::pair<QString, QString>> beforeStep;
 
   if (d.CurrentProfile >= 0) {
     if (d.CurrentProfile == UserDefined && S != UserDefined && !Confirmed("/Error/UserDefBusParamLost"))
@@ -315,7 +320,12 @@ void MasterProfibusPage::lstProfile_Click() {
       // Asked before anything is written, so that Cancel leaves the master
       // as it was.
       if (views > 1 && !Confirmed("/Error/MultiMasterDPSelectWarn")) return RestoreProfile();
-      if (LeadingNumber(d.txtHSA->text()) == 126) d.Engine.Set(PBMASTER_PROFILE, QStringLiteral("0"));
+      if (LeadingNumber(d.txtHSA->text()) == 126) {
+        const MasterEngine::Read profile = d.Engine.Get(PBMASTER_PROFILE);
+        const MasterEngine::Read times = d.Engine.Get(PBMASTER_BUSPAR);
+        if (profile.IsReply() && times.IsReply()) beforeStep.emplace(profile.text, times.text);
+        d.Engine.Set(PBMASTER_PROFILE, QStringLiteral("0"));
+      }
     }
     if (g.HotStandbyEnabled) {
       if (g.CmdHotStandby < 0)
@@ -331,7 +341,17 @@ void MasterProfibusPage::lstProfile_Click() {
     const int32_t rc = d.Engine.Set(PBMASTER_PROFILE, QString::number(S));
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (rc < 0) {
-      if (rc == PBCORE_ERR_PROFILE_HOT_STANDBY) d.Box("/Error/ErrChangeProfile", "/Error/ErrorGeneral", MsgInformation);
+      // The reason is the refused write's: taken before the master is put back.
+      const QString reason = d.Engine.FailureReason();
+      if (beforeStep) {
+        d.Engine.Set(PBMASTER_PROFILE, beforeStep->first);
+        d.Engine.Set(PBMASTER_BUSPAR, beforeStep->second);
+      }
+      if (rc == PBCORE_ERR_PROFILE_HOT_STANDBY)
+        d.Box("/Error/ErrChangeProfile", "/Error/ErrorGeneral", MsgInformation);
+      else
+        d.Box("/Error/ErrProfileRefused", reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason,
+              "/Error/ErrorGeneral", {}, MsgInformation);
       return RestoreProfile();
     }
     d.PreviousProfile = d.CurrentProfile;

@@ -159,8 +159,14 @@ void ModuleStartAddresses::Validate(Direction d) {
     const int answer = MsgBox(LngText(kItems[d].refusedFirstLine) + QLatin1Char('\r') +
                                   LngText(d == Input ? "/Error/ErrInvalidInputAddr2" : "/Error/ErrInvalidOutputAddr2"),
                               MsgYesNo | MsgQuestion, LngText("/Error/ErrSetDPRAddr"));
-    if (answer == MsgAnsYes && opening_.slave.Select())
-      moved = core.PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place) >= 0;
+    if (answer == MsgAnsYes && opening_.slave.Select()) {
+      const int32_t placed = core.PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place);
+      moved = placed >= 0;
+      // The free place proposed was refused all the same: the range stays
+      // where it was, and the user is told why.
+      if (!moved && placed != PBCORE_ERR_ENGINE_EXCEPTION)
+        ErrorDef_RefusalMessage(placed, QStringLiteral("PBCORE_GetSetModuleDPRBase"));
+    }
   } else if (rc == PBCORE_ERR_DPR_NO_SPACE) {
     // There is no place to propose: nothing to ask, only to tell.
     Inform(LngText(kItems[d].refusedFirstLine) + QLatin1Char('\r') + LngText("/Error/ErrNoDPRSpace"),

@@ -273,6 +273,32 @@ class TestModuleDialog : public QObject {
     QCOMPARE(fx->Row(3, 3), ModuleAddressText(placed, 2));
   }
 
+  // Yes to the proposal, and the engine refuses the proposed place as well:
+  // the range stays where it was, and a second box says why.
+  void aRefusedProposalIsToldAndChangesNothing() {
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    const int32_t taken = ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    const int32_t before = ModuleDialogFixture::EngineStart(3, INPUT_DPR_GET);
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(3, 2), 3, fx->rows.get(), true);
+    boxes->answers = {MsgAnsYes, MsgAnsOk};
+    dlg.txtStart->setText(QString::number(taken));
+    dlg.txtStart->setModified(true);
+    int sets = 0;
+    PbCore::Instance().SetResultOverride([&sets](const char* call) -> std::optional<int32_t> {
+      if (QByteArray(call) != "PBCORE_GetSetModuleDPRBase" || ++sets != 2) return std::nullopt;
+      return PBCORE_ERR_DPR_NO_SPACE;
+    });
+    dlg.Addresses().Validate(ModuleStartAddresses::Input);
+    PbCore::Instance().SetResultOverride(nullptr);
+    QCOMPARE(boxes->shown.size(), 2);
+    QCOMPARE(boxes->shown[0].style, MsgYesNo | MsgQuestion);
+    QVERIFY2(boxes->shown[1].text.startsWith(LngText("/Error/ErrDPRNoAdd")), qPrintable(boxes->shown[1].text));
+    QCOMPARE(ModuleDialogFixture::EngineStart(3, INPUT_DPR_GET), before);
+    QCOMPARE(dlg.txtStart->text(), QString::number(before));
+  }
+
   void noFreePlaceOnlyInforms() {
     PropertySlaveModule dlg;
     dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);

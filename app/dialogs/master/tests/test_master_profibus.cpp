@@ -311,6 +311,49 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // Taking the multi-master profile while the HSA box holds 126 makes the
+  // master a single master first. When the engine then refuses the shared
+  // profile, the master keeps the profile and the bus parameters it had
+  // before the question, and the note says why.
+  void aRefusedMultiMasterProfileLeavesTheMasterAsItWas_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a hot-standby master beside it") << "hot standby"
+                                                    << "/Error/ErrChangeProfile";
+    QTest::newRow("the other master system's encoder lacks the rate") << "rate"
+                                                                      << "/Error/ErrProfileRefused";
+  }
+  void aRefusedMultiMasterProfileLeavesTheMasterAsItWas() {
+    QFETCH(QString, refusal);
+    QFETCH(QString, note);
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    // Master system 2 holds an encoder, whose file lacks 45.45 kbit/s.
+    MasterDialogFixture::AddMasterSystem(2, 20, {9}, {}, kEncoderGsd);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("1")), 1);
+    if (refusal == QLatin1String("rate"))
+      QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("11")), 1);
+    else
+      QCOMPARE(MasterDialogFixture::Set(2, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    const QString buspar = MasterDialogFixture::Get(1, PBMASTER_BUSPAR);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QCOMPARE(d.txtHSA->text(), QStringLiteral("126"));
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    fx->boxes->answers = {MsgAnsOk, MsgAnsOk};
+
+    d.lstProfile->setCurrentRow(MultiMasterDP);
+
+    QCOMPARE(fx->boxes->shown.size(), 2);
+    QCOMPARE(fx->boxes->shown[0].text, LngText("/Error/MultiMasterDPSelectWarn"));
+    const QString told = fx->boxes->shown[1].text;
+    QVERIFY2(told.startsWith(LngText(note.toLatin1().constData())), qPrintable(told));
+    if (refusal == QLatin1String("rate")) QVERIFY2(told.contains(QLatin1String(kEncoderGsd)), qPrintable(told));
+    QCOMPARE(d.GetSelectedProfile(), int16_t(DPFMSMaster));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("1"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR), buspar);
+    QCOMPARE(MasterDialogFixture::Get(2, PBMASTER_PROFILE), QStringLiteral("0"));
+    d.cmdCancel->click();
+  }
+
   // Taking DP/FMS master: the seven timing boxes show the times the engine
   // holds for it (not the old profile's), and Recalculate keeps them so.
   void dpFmsProfileShowsTheEngineTimes() {
