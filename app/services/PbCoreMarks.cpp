@@ -99,6 +99,63 @@ QString WithDataMends(QString text, bool note) {
   static const QRegularExpression io(
       QStringLiteral("(?:input|output|input and output) bytes, more than the [0-9]+ that the GSD file .* allows"));
   if (io.match(text).hasMatch()) return WithMend(text, LngText("/Marks/IoBytesMend"), note);
+  // A module its station's file does not define.
+  static const QRegularExpression undefined(QStringLiteral(": the GSD file .* defines no module of that name"));
+  if (undefined.match(text).hasMatch()) return WithMend(text, LngText("/Marks/UndefinedModuleMend"), note);
+  // More modules than a compact station holds: the station's mark, and each
+  // module's past the first.
+  static const QRegularExpression compact(
+      QStringLiteral(": (?:holds [0-9]+ modules, where the GSD file .* describes|.* is) a compact station of one "
+                     "module"));
+  if (compact.match(text).hasMatch()) return WithMend(text, LngText("/Marks/CompactStationMend"), note);
+  // A module in no slot of its station's file.
+  static const QRegularExpression slot(
+      QStringLiteral(", slot -?[0-9]+ .*: (?:the slots of .* begin at -?[0-9]+|.* offers no module slot|.* takes at "
+                     "most [0-9]+ modules, in slots )"));
+  if (slot.match(text).hasMatch()) return WithMend(text, LngText("/Marks/SlotMend"), note);
+  // A rate the station's or the master's file does not support.
+  static const QRegularExpression rate(QStringLiteral("'s GSD file .* does not support the baud rate "));
+  if (rate.match(text).hasMatch())
+    return WithMend(text, LngText("/Marks/RateMend").arg(QuotedCaption(QStringLiteral("/MasterProperty/Tab2"))), note);
+  // A file whose own parameter bytes pass its own length: no change of the
+  // station mends it. A file in use is not replaced while the project is
+  // open, and a station whose file is installed is not replaced in place:
+  // the roads are the catalog's with the project closed, or a new station.
+  static const QRegularExpression contradiction(
+      QStringLiteral("No change of the station mends that: close the project, install a corrected GSD file and open "
+                     "the project again, or replace the station with one of another GSD file"));
+  if (const QRegularExpressionMatch found = contradiction.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/ContradictingFileMend").arg(QuotedCaption(QStringLiteral("/InstallNewGSD"))));
+  return text;
+}
+
+// A station without a GSD file of its own (none named, none installed, or a
+// master module's under its name): the engine's reason from the file to the
+// end of its mends. The bus view replaces the station in place.
+QString WithStationFileMends(QString text, const QString& elements) {
+  static const QRegularExpression notNamed(
+      QStringLiteral("the station's GSD file is not named: replace the station by one whose GSD file is installed") +
+      elements);
+  static const QRegularExpression notInstalled(
+      QStringLiteral(
+          "GSD file (.+?) is not installed: install it, or replace the station by one whose GSD file is installed") +
+      elements);
+  static const QRegularExpression masterFile(
+      QStringLiteral("GSD file (.+?) describes a master module, not a slave: install the station's file under that "
+                     "name, or replace the station by one whose GSD file is installed") +
+      elements);
+  const QString replace = QuotedCaption(QStringLiteral("/ReplaceByCatalogDevice"));
+  const QString install = QuotedCaption(QStringLiteral("/InstallNewGSD"));
+  if (const QRegularExpressionMatch found = notNamed.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/StationFileNotNamed").arg(replace));
+  if (const QRegularExpressionMatch found = notInstalled.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/StationFileNotInstalled").arg(found.captured(1), install, replace));
+  if (const QRegularExpressionMatch found = masterFile.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/StationFileOfMaster").arg(found.captured(1), replace, install));
   return text;
 }
 
@@ -115,6 +172,9 @@ QString InProgramWords(QString text, bool note) {
       QStringLiteral("master: the master module's GSD file is not named(?::.*?move the stations to it)?") + elements);
   static const QRegularExpression notInstalled(
       QStringLiteral("master: GSD file (.+?) is not installed(?::.*?move the stations to it)?") + elements);
+  static const QRegularExpression slaveFile(
+      QStringLiteral("master: GSD file (.+?) describes a slave, not a master module(?::.*?move the stations to it)?") +
+      elements);
   // A value a MultiMasterDP bus holds once: the master dialog sets it for all.
   static const QRegularExpression busValuesMend(
       QStringLiteral("a SET of the value under that profile sets it for every master system") + elements);
@@ -127,8 +187,12 @@ QString InProgramWords(QString text, bool note) {
     return text.replace(found.capturedStart(), found.capturedLength(),
                         LngText("/Marks/MasterFileNotInstalled")
                             .arg(found.captured(1), QuotedCaption(QStringLiteral("/InstallNewGSD")), replace));
+  if (const QRegularExpressionMatch found = slaveFile.match(text); found.hasMatch())
+    return text.replace(found.capturedStart(), found.capturedLength(),
+                        LngText("/Marks/MasterFileOfSlave").arg(found.captured(1), replace));
   if (const QRegularExpressionMatch found = busValuesMend.match(text); found.hasMatch())
     return text.replace(found.capturedStart(), found.capturedLength(), LngText("/Marks/BusValuesMend"));
+  if (const QString mended = WithStationFileMends(text, elements); mended != text) return mended;
   return WithDataMends(text, note);
 }
 
