@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include "MendsTestBase.h"
+#include "busview/BusViewMenus.h"
+#include "dialogs/groups/GroupForm.h"
 #include "dialogs/master/PropertyDPMaster.h"
 
 namespace {
@@ -469,18 +471,19 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
     for (BusViewForm* each : WindowRegistry::Instance().OfType<BusViewForm>()) DownloadReachesTheModule(*each);
   }
 
-  // A station whose project file names a master module's GSD file (the
-  // modular station 4 of the base project) stands as one whose file is
-  // missing: counted, drawn with the default picture, its row without a
-  // vendor, among the stations the scan compares with the bus; selected, no
-  // catalog path and the modules it holds, locked. The load note and the
-  // popup offer the replacement, and the question says why it is asked.
+  // A station whose project file names a master module's GSD file (station
+  // 3 of the base project) stands as one whose file is missing: counted,
+  // drawn with the default picture, its row without a vendor, among the
+  // stations the scan compares with the bus; selected after the modular
+  // station, no catalog path and the module it holds, locked. The load note
+  // and the popup offer the replacement, and the question says why it is
+  // asked.
   void aStationNamingAMastersFileStandsAsOneWithoutItsFile() {
     QStringList notes;
     SetLoadInfoWindow([&notes](const QStringList& lines, NotesOccasion) { notes << lines; });
     BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {}, [](QByteArray& text) {
-      EditStation(text, 4, [](QByteArray& slave) {
-        ReplaceFirst(slave, "<GSDFileName Value=\"ZEP0B11.GSD\"/>", "<GSDFileName Value=\"ZEPF0A1C.GSD\"/>");
+      EditStation(text, 3, [](QByteArray& slave) {
+        ReplaceFirst(slave, "<GSDFileName Value=\"ZEP0B10.GSD\"/>", "<GSDFileName Value=\"ZEPF0A1C.GSD\"/>");
       });
     });
     SetLoadInfoWindow(nullptr);
@@ -491,36 +494,83 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
     QVERIFY2(notes.filter(told).size() == 1, qPrintable(notes.join(QLatin1Char('\n'))));
 
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
-    const int four = PictureOf(*view, 4);
-    QVERIFY(four != 0);
-    QCOMPARE(view->Picture(four)->picturePath, DefaultSlavePictureFile());
-    const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(4);
-    QCOMPARE(row->text(2), QStringLiteral("Valve block"));
+    const int three = PictureOf(*view, 3);
+    QVERIFY(three != 0);
+    QCOMPARE(view->Picture(three)->picturePath, DefaultSlavePictureFile());
+    const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(3);
+    QCOMPARE(row->text(2), QStringLiteral("IO block"));
     QCOMPARE(row->text(3), QString());
     QVERIFY(!row->icon(0).isNull());
     const QList<NetworkScanCaller::PlacedStation> placed = view->PlacedStations();
     QVERIFY(std::any_of(placed.begin(), placed.end(),
-                        [](const NetworkScanCaller::PlacedStation& station) { return station.address == 4; }));
+                        [](const NetworkScanCaller::PlacedStation& station) { return station.address == 3; }));
 
-    Boxes().shown.clear();
     Select(*view, 4);
+    QVERIFY(ModuleTable(*view).endsWith(QLatin1String("open")));
+    Boxes().shown.clear();
+    Select(*view, 3);
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     QCOMPARE(view->PartsForTests().lblTVPValue->text(), QString());
     const QString modules = ModuleTable(*view);
-    QVERIFY2(modules.contains(QLatin1String("DI 8 x DC 24 V")) && modules.endsWith(QLatin1String("locked")),
-             qPrintable(modules));
-    const QString popup = PopupOnStation(*view, 4);
+    QVERIFY2(
+        modules.startsWith(QLatin1String("0|0x11, 0x21|16 DI / 16 DO|")) && modules.endsWith(QLatin1String("locked")),
+        qPrintable(modules));
+    const QString popup = PopupOnStation(*view, 3);
     QVERIFY2(popup.contains(QLatin1String("Replace")) && popup.contains(QLatin1String("OpenTVOnDevice(off)")),
              qPrintable(popup));
 
-    const QString before = StationInEngine(4);
+    // The group overview offers its groups as it offers a missing file's:
+    // without the support a file would tell, and without a word.
+    Boxes().shown.clear();
+    QString rows = QStringLiteral("<no window>");
+    QTimer::singleShot(0, view, [&rows] {
+      auto* form = qobject_cast<GroupForm*>(QApplication::activeModalWidget());
+      if (form == nullptr) return;
+      rows.clear();
+      for (int i = 1; const GroupSlaveRow* row = form->ForTests().page.SlaveRow(i); ++i)
+        rows += QStringLiteral("%1:%2%3 ").arg(row->tag).arg(row->chkSync != nullptr).arg(row->chkFreeze != nullptr);
+      form->ForTests().cmdCancel->click();
+    });
+    BusViewMenus::MenuProfibusGroupOverview_Click(*view);
+    QCOMPARE(rows, QStringLiteral("3:00 4:11 "));
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+
+    // Its properties open without a word, its groups and DP-V1 settings
+    // offered as a missing file's are, and show nothing of the master
+    // module's file.
+    QString model = QStringLiteral("<no dialog>");
+    bool groupsOffered = false;
+    bool dpv1Page = false;
+    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                         [&](PropertyDPSlave& d) {
+                                           model = d.lblDpSlaveNameVal->text();
+                                           groupsOffered = d.cmdGroupAssignment->isEnabled();
+                                           dpv1Page = d.PropertyDPSlaveTab->isTabEnabled(2);
+                                           d.cmdCancel->click();
+                                         }));
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QVERIFY(groupsOffered && dpv1Page);
+    QEXPECT_FAIL("", "the engine's PBCORE_SetActiveSlave makes the master module's file a slave names current",
+                 Continue);
+    QCOMPARE(model, QString());
+
+    const QString before = StationInEngine(3);
     Boxes().shown.clear();
     Boxes().answers = {MsgAnsNo};
-    DropOnStation(*view, 4, QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station"));
+    DropOnStation(*view, 3, QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
     QCOMPARE(ShownTexts(Boxes()), Text("/Question/ReplaceStationOfMasterFile")
-                                      .arg(QStringLiteral("4 \"Valve block\""), QStringLiteral("ZEPF0A1C.GSD"),
-                                           QStringLiteral("ZIO-M modular station")));
-    QCOMPARE(StationInEngine(4), before);
+                                      .arg(QStringLiteral("3 \"IO block\""), QStringLiteral("ZEPF0A1C.GSD"),
+                                           QStringLiteral("ZIO 16DI/16DO compact")));
+    QCOMPARE(StationInEngine(3), before);
+
+    // A copy of it pasted stands as it does.
+    Select(*view, 3);
+    view->ProfibusPicPopUpCopy_Click();
+    PasteOnCanvas(*view);
+    const int pasted = view->PartsForTests().PicIndex;
+    QVERIFY2(pasted != three && view->PictureInUse(pasted), qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(view->Picture(pasted)->picturePath, DefaultSlavePictureFile());
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(AddressOf(*view, pasted))->text(3), QString());
   }
 
   // A master module's file installed under the name of a station's missing
