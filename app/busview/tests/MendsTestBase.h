@@ -46,6 +46,36 @@
 #include "services/OutsideText.h"
 #include "services/PbCoreMarks.h"
 
+// The part of the project text from `from` to the next `to` (the end when
+// there is none), changed by `edit`; false when `from` is not there.
+inline bool EditPart(QByteArray& text, const QByteArray& from, const QByteArray& to,
+                     const std::function<void(QByteArray&)>& edit) {
+  const qsizetype at = text.indexOf(from);
+  if (at < 0) return false;
+  qsizetype end = text.indexOf(to, at + from.size());
+  if (end < 0) end = text.size();
+  QByteArray part = text.mid(at, end - at);
+  edit(part);
+  text.replace(at, end - at, part);
+  return true;
+}
+
+// The station at `address` of a project fixture: from its address to its end.
+inline void EditStation(QByteArray& text, int address, const std::function<void(QByteArray&)>& edit) {
+  EditPart(text, "<Address Value=\"" + QByteArray::number(address) + "\"/>", "</Slave>", edit);
+}
+
+// The master of the first master system: from its start to its first station.
+inline void EditMaster(QByteArray& text, const std::function<void(QByteArray&)>& edit) {
+  EditPart(text, "<PROFIBUS BusNo=\"0\">", "<Slave>", edit);
+}
+
+// The first occurrence of `from` in `part` replaced by `to`.
+inline void ReplaceFirst(QByteArray& part, const QByteArray& from, const QByteArray& to) {
+  const qsizetype at = part.indexOf(from);
+  if (at >= 0) part.replace(at, from.size(), to);
+}
+
 // The base project's stations 3 ("IO block", ZEP0B10, in sync group 1) and
 // 4 ("Valve block", ZEP0B11, three modules), their GSD files renamed to
 // names the catalog lacks; station 4 has a comment, group 2 (neither sync
@@ -53,14 +83,12 @@
 inline void RenameStationFiles(QByteArray& text, bool third, bool fourth) {
   if (third) text.replace("<GSDFileName Value=\"ZEP0B10.GSD\"/>", "<GSDFileName Value=\"ZEP0B1E.GSD\"/>");
   if (!fourth) return;
-  const qsizetype at = text.indexOf("<Name Value=\"Valve block\"/>");
-  const qsizetype end = text.indexOf("</Slave>", at);
-  QByteArray slave = text.mid(at, end - at);
-  slave.replace("<GSDFileName Value=\"ZEP0B11.GSD\"/>", "<GSDFileName Value=\"ZEP0B1F.GSD\"/>");
-  slave.replace("<Comment Value=\"\"/>", "<Comment Value=\"left of the pump\"/>");
-  slave.replace("<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000010\"/>");
-  slave.replace("<Active Value=\"1\"/>", "<Active Value=\"0\"/>");
-  text.replace(at, end - at, slave);
+  EditStation(text, 4, [](QByteArray& slave) {
+    slave.replace("<GSDFileName Value=\"ZEP0B11.GSD\"/>", "<GSDFileName Value=\"ZEP0B1F.GSD\"/>");
+    slave.replace("<Comment Value=\"\"/>", "<Comment Value=\"left of the pump\"/>");
+    slave.replace("<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000010\"/>");
+    slave.replace("<Active Value=\"1\"/>", "<Active Value=\"0\"/>");
+  });
 }
 
 // The device picture as a station picture draws it on the screen.
@@ -119,25 +147,6 @@ inline QString LegacyFile(const QString& name) {
   return QStringLiteral(TRELLAN_SOURCE_DIR "/engine/model/projectfile/tests/legacy/") + name;
 }
 
-// Picks a modal dialog of the class once it shows, and answers it.
-template <class Dialog>
-inline bool AnswerModal(const std::function<void()>& open, const std::function<void(Dialog&)>& answer) {
-  bool seen = false;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    poll.stop();
-    seen = true;
-    answer(*dialog);
-  });
-  poll.start();
-  open();
-  poll.stop();
-  return seen;
-}
-
 // What the engine holds for master system `pbNo`: the master's address,
 // name and GSD file, the title, comment, repeater setting and the station
 // addresses.
@@ -179,19 +188,7 @@ class MendsTestBase {
 
   // The demo catalog with `file` changed by `edit`; the folder.
   QString RevisedCatalog(const QString& file, const std::function<void(QByteArray&)>& edit) {
-    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/catalog-") + QString(file).remove(QLatin1Char('.'));
-    QDir().mkpath(folder);
-    for (const QFileInfo& gsd : QDir(fx_->main->GSDPath).entryInfoList(QDir::Files))
-      QFile::copy(gsd.absoluteFilePath(), folder + QLatin1Char('/') + gsd.fileName());
-    QFile revised(folder + QLatin1Char('/') + file);
-    if (!revised.open(QIODevice::ReadOnly)) return {};
-    QByteArray text = revised.readAll();
-    const QByteArray before = text;
-    revised.close();
-    edit(text);
-    if (text == before || !revised.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    revised.write(text);
-    return folder;
+    return RevisedCatalogCopy(fx_->fx->DataFolder(), fx_->main->GSDPath, file, edit);
   }
 
   // The group boxes' ticks as "0" and "1", group 1 first.

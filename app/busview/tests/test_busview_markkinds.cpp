@@ -17,36 +17,6 @@
 
 namespace {
 
-// The part of the project text from `from` to the next `to` (the end when
-// there is none), changed by `edit`; false when `from` is not there.
-bool EditPart(QByteArray& text, const QByteArray& from, const QByteArray& to,
-              const std::function<void(QByteArray&)>& edit) {
-  const qsizetype at = text.indexOf(from);
-  if (at < 0) return false;
-  qsizetype end = text.indexOf(to, at + from.size());
-  if (end < 0) end = text.size();
-  QByteArray part = text.mid(at, end - at);
-  edit(part);
-  text.replace(at, end - at, part);
-  return true;
-}
-
-// The station at `address` of a project fixture: from its address to its end.
-void EditStation(QByteArray& text, int address, const std::function<void(QByteArray&)>& edit) {
-  EditPart(text, "<Address Value=\"" + QByteArray::number(address) + "\"/>", "</Slave>", edit);
-}
-
-// The master of the first master system: from its start to its first station.
-void EditMaster(QByteArray& text, const std::function<void(QByteArray&)>& edit) {
-  EditPart(text, "<PROFIBUS BusNo=\"0\">", "<Slave>", edit);
-}
-
-// The first occurrence of `from` in `part` replaced by `to`.
-void ReplaceFirst(QByteArray& part, const QByteArray& from, const QByteArray& to) {
-  const qsizetype at = part.indexOf(from);
-  if (at >= 0) part.replace(at, from.size(), to);
-}
-
 // gsd_revision_base.xml's one master system again as master system 2 ("Line
 // 2", master at 2, its stations at 5 and 6), both on one MultiMasterDP bus;
 // master system 2 at `rate` (a rate code).

@@ -1067,13 +1067,11 @@ class BusViewMendsTest : public QObject, MendsTestBase {
   void theDpv1PageOfAStationWithoutItsFileShowsWhatTheProjectHolds() {
     BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {}, [](QByteArray& text) {
       RenameStationFiles(text, true, false);
-      const qsizetype at = text.indexOf("<Address Value=\"3\"/>");
-      const qsizetype end = text.indexOf("</Slave>", at);
-      QByteArray slave = text.mid(at, end - at);
-      slave.replace("<DPV1_Activated Value=\"0\"/>", "<DPV1_Activated Value=\"1\"/>");
-      slave.replace("<Diagnostic_Alarm_supp Value=\"0\"/>", "<Diagnostic_Alarm_supp Value=\"1\"/>");
-      slave.replace("<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"4\"/>");
-      text.replace(at, end - at, slave);
+      EditStation(text, 3, [](QByteArray& slave) {
+        slave.replace("<DPV1_Activated Value=\"0\"/>", "<DPV1_Activated Value=\"1\"/>");
+        slave.replace("<Diagnostic_Alarm_supp Value=\"0\"/>", "<Diagnostic_Alarm_supp Value=\"1\"/>");
+        slave.replace("<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"4\"/>");
+      });
     });
     QVERIFY(view != nullptr);
     QVERIFY(!MarksOf(*view, 3).empty());
