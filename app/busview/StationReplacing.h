@@ -4,9 +4,10 @@
 // names a master module's file is as one whose file is missing.
 //
 // A master whose master module's GSD file is not named, not installed or a
-// slave's is mended the same ways by a master module of the catalog. The engine
-// names the file in place: the master system keeps its title, the master's
-// name, comment, address and settings and every station where it stands.
+// slave's is mended the same ways by a master module of the catalog. The
+// engine names the file in place: the master system keeps its title, the
+// master's name, comment, address and settings and every station where it
+// stands.
 //
 // Such a station keeps everything the project holds for it, marked, but
 // nothing that needs its file can be changed. Its replacement keeps what the
@@ -64,8 +65,8 @@ class StationReplacing {
   // slave's under that name.
   static QString MasterFileLackingText(const QString& system, const QString& file);
   // Whether the view's master names no master module's GSD file of the
-  // catalog (none, one not installed or a slave's), and monitor mode is off: only such a master takes a
-  // master module of the catalog.
+  // catalog (none, one not installed or a slave's), and monitor mode is
+  // off: only such a master takes a master module of the catalog.
   bool MasterFileMissing() const;
   // The catalog text ("Master@file@vendor") of the master module selected
   // in the device catalog; empty when none is selected there.

@@ -8,8 +8,6 @@
 // module. A station whose project file names a master module's GSD file, and
 // a master that names a slave's, stand and are mended as a station or master
 // whose file is missing.
-#include <QRegularExpression>
-
 #include "MendsTestBase.h"
 #include "busview/BusViewMenus.h"
 #include "dialogs/groups/GroupForm.h"
@@ -50,10 +48,11 @@ const QStringList kInterfaceWords{QStringLiteral("SetMasterGSDFile"), QStringLit
 class BusViewMarkKindsTest : public QObject, MendsTestBase {
   Q_OBJECT
 
-  // One kind of mark: how a project opens with it, where it stands, what its
-  // tool tip names as the mend and how the user mends it.
+  // One kind of mark: how the base project (gsd_revision_base.xml) opens
+  // with it, where it stands, what its tool tip names as the mend and how the
+  // user mends it.
   struct Kind {
-    QString project;                                // a fixture of the engine's legacy folder
+    const char* name;                               // its row's name
     std::function<void(QByteArray&)> edit;          // the project file's edit
     QString revised;                                // a demo GSD file replaced in the catalog, with
     QString revision;                               // the legacy folder's revision of it
@@ -100,21 +99,21 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
   }
 
   QList<Kind> Kinds() {
-    const QString install = Caption("/InstallNewGSD");
-    const QString replace = Caption("/ReplaceByCatalogDevice");
-    const QString base = QStringLiteral("gsd_revision_base.xml");
+    // The language texts are read when a case runs.
+    const auto install = [] { return Caption("/InstallNewGSD"); };
+    const auto replace = [] { return Caption("/ReplaceByCatalogDevice"); };
     const QString compact = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
     QList<Kind> kinds;
     // A station's GSD file not installed: a device of the catalog dropped on it.
     kinds << Kind{
-        base,
+        "station file missing",
         [](QByteArray& text) { RenameStationFiles(text, true, false); },
         {},
         {},
         1,
         3,
         QStringLiteral("GSD file ZEP0B1E.GSD is not installed"),
-        [=] { return Text("/Marks/StationFileNotInstalled").arg(QStringLiteral("ZEP0B1E.GSD"), install, replace); },
+        [=] { return Text("/Marks/StationFileNotInstalled").arg(QStringLiteral("ZEP0B1E.GSD"), install(), replace()); },
         [this, compact](BusViewForm& view) {
           Boxes().answers = {MsgAnsYes};
           DropOnStation(view, 3, compact);
@@ -122,7 +121,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
     // A station that names a master module's file: the popup's Replace with
     // the device selected in the catalog.
     kinds << Kind{
-        base,
+        "station names a master's file",
         [](QByteArray& text) {
           EditStation(text, 3, [](QByteArray& slave) {
             ReplaceFirst(slave, "<GSDFileName Value=\"ZEP0B10.GSD\"/>", "<GSDFileName Value=\"ZEPF0A1C.GSD\"/>");
@@ -133,7 +132,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
         1,
         3,
         QStringLiteral("ZEPF0A1C.GSD describes a master module, not a slave"),
-        [=] { return Text("/Marks/StationFileOfMaster").arg(QStringLiteral("ZEPF0A1C.GSD"), replace, install); },
+        [=] { return Text("/Marks/StationFileOfMaster").arg(QStringLiteral("ZEPF0A1C.GSD"), replace(), install()); },
         [this](BusViewForm& view) {
           QVERIFY(SelectCatalogDevice(fx_->main->GSDTreeView, QStringLiteral("ZEP0B10.GSD")));
           Select(view, 3);
@@ -142,7 +141,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
         }};
     // A master that names a slave's file: the catalog's master module
     // dropped on its view.
-    kinds << Kind{base,
+    kinds << Kind{"master names a slave's file",
                   [](QByteArray& text) {
                     EditMaster(text, [](QByteArray& master) {
                       ReplaceFirst(master, "<GSDFileName Value=\"ZEPF0A1C.GSD\"/>",
@@ -154,7 +153,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                   1,
                   EngineMark::kMasterMark,
                   QStringLiteral("ZEP0B10.GSD describes a slave, not a master module"),
-                  [=] { return Text("/Marks/MasterFileOfSlave").arg(QStringLiteral("ZEP0B10.GSD"), replace); },
+                  [=] { return Text("/Marks/MasterFileOfSlave").arg(QStringLiteral("ZEP0B10.GSD"), replace()); },
                   [this](BusViewForm& view) {
                     Boxes().answers = {MsgAnsYes};
                     QVERIFY(DropOnCanvas(view, kMasterText));
@@ -162,7 +161,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
     // A master whose file is not installed: the master popup's Replace with
     // the master module selected in the catalog.
     kinds << Kind{
-        base,
+        "master file missing",
         [](QByteArray& text) {
           EditMaster(text, [](QByteArray& master) {
             ReplaceFirst(master, "<GSDFileName Value=\"ZEPF0A1C.GSD\"/>", "<GSDFileName Value=\"ZEPF0A1F.GSD\"/>");
@@ -173,7 +172,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
         1,
         EngineMark::kMasterMark,
         QStringLiteral("GSD file ZEPF0A1F.GSD is not installed"),
-        [=] { return Text("/Marks/MasterFileNotInstalled").arg(QStringLiteral("ZEPF0A1F.GSD"), install, replace); },
+        [=] { return Text("/Marks/MasterFileNotInstalled").arg(QStringLiteral("ZEPF0A1F.GSD"), install(), replace()); },
         [this](BusViewForm& view) {
           QVERIFY(SelectCatalogDevice(fx_->main->GSDTreeView, QStringLiteral("ZEPF0A1C.GSD"), true));
           view.NodeGlyph_Click(view.PartsForTests().MasterIndex);
@@ -182,7 +181,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
         }};
     // A module its station's file does not define: the file's module dropped
     // on its row replaces it.
-    kinds << Kind{base,
+    kinds << Kind{"module not defined",
                   [](QByteArray& text) {
                     EditStation(text, 4, [](QByteArray& slave) {
                       ReplaceFirst(slave, "<Name Value=\"DI 8 x DC 24 V\"/>", "<Name Value=\"DI 8 x DC 24 V (old)\"/>");
@@ -200,7 +199,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                     DropOnSlot(view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
                   }};
     // A compact station with a second module: Delete on its row.
-    kinds << Kind{base,
+    kinds << Kind{"too many modules",
                   [](QByteArray& text) {
                     EditStation(text, 3, [](QByteArray& slave) {
                       const QByteArray end = "</Module>";
@@ -225,7 +224,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                   }};
     // A module's configuration bytes other than its definition's (the same
     // four input bytes, in bytes): the file's module dropped on its row.
-    kinds << Kind{base,
+    kinds << Kind{"configuration bytes",
                   [](QByteArray& text) {
                     EditStation(text, 4, [](QByteArray& slave) {
                       ReplaceFirst(slave, "<CfgData Value=\"0x51\"/>", "<CfgData Value=\"0x13\"/>");
@@ -243,7 +242,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                     DropOnSlot(view, 2, QStringLiteral("Module@ZEP0B11.GSD@5@AI 2 x U/I 12 bit"));
                   }};
     // More input bytes than the revised file allows: Delete on a module.
-    kinds << Kind{base,
+    kinds << Kind{"input bytes",
                   {},
                   QStringLiteral("ZEP0B11.GSD"),
                   QStringLiteral("max_input_len_4"),
@@ -258,7 +257,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                   }};
     // Fewer parameter bytes than the file gives: File defaults.
     kinds << Kind{
-        base,
+        "parameter bytes",
         [](QByteArray& text) {
           EditStation(text, 3, [](QByteArray& slave) {
             ReplaceFirst(slave, "<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>",
@@ -273,7 +272,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
         [] { return Text("/Marks/FileDefaultsMend").arg(Text("/CmdPrmDefaults"), Text("/SlaveProperty/Tab1")); },
         [this](BusViewForm& view) { SetFirstParameter(view, 3, true); }};
     // A value outside its parameter's range: the value chosen in the list.
-    kinds << Kind{base,
+    kinds << Kind{"value out of range",
                   [](QByteArray& text) {
                     EditStation(text, 3, [](QByteArray& slave) {
                       const qsizetype ref = slave.indexOf("<m_ExtUserPrmDataRef Value=\"1\"/>");
@@ -290,7 +289,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                   [] { return Text("/Marks/ValueMend").arg(Text("/SlaveProperty/Tab1"), Text("/CmdPrmDefaults")); },
                   [this](BusViewForm& view) { SetFirstParameter(view, 3); }};
     // A rate the revised file does not support: another in the master dialog.
-    kinds << Kind{base,
+    kinds << Kind{"rate",
                   {},
                   QStringLiteral("ZEP0B11.GSD"),
                   QStringLiteral("no_1.5M"),
@@ -301,14 +300,14 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                   [this](BusViewForm& view) { ChooseMasterRate(view, QStringLiteral("500 kBit/sec")); }};
     // A file that contradicts itself, which no change of the station mends:
     // the station deleted, and a device of another file added.
-    kinds << Kind{base,
+    kinds << Kind{"contradicting file",
                   {},
                   QStringLiteral("ZEP0B10.GSD"),
                   QStringLiteral("own_prm_past_max"),
                   1,
                   3,
                   QStringLiteral("contradicts itself"),
-                  [=] { return Text("/Marks/ContradictingFileMend").arg(install); },
+                  [=] { return Text("/Marks/ContradictingFileMend").arg(install()); },
                   [this](BusViewForm& view) {
                     Select(view, 3);
                     Boxes().answers = {MsgAnsYes};
@@ -320,7 +319,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                     DropOnSlot(view, 0, QStringLiteral("Module@ZEP0B13.GSD@1@Position 32 bit"));
                   }};
     // A named module before the first slot: dragged onto a free slot.
-    kinds << Kind{base,
+    kinds << Kind{"module before the first slot",
                   [](QByteArray& text) {
                     EditStation(text, 4, [](QByteArray& slave) {
                       // The free slot 0 takes a copy of slot 1's module, its
@@ -349,7 +348,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                   }};
     // Two master systems of one MultiMasterDP bus at different rates: the
     // rate chosen in the master dialog of either.
-    kinds << Kind{base,
+    kinds << Kind{"MultiMasterDP disagreement",
                   [](QByteArray& text) { SecondMasterSystemOnTheBus(text, "4"); },
                   {},
                   {},
@@ -361,40 +360,22 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
     return kinds;
   }
 
-  static const QStringList& KindNames() {
-    static const QStringList names{"station file missing",
-                                   "station names a master's file",
-                                   "master names a slave's file",
-                                   "master file missing",
-                                   "module not defined",
-                                   "too many modules",
-                                   "configuration bytes",
-                                   "input bytes",
-                                   "parameter bytes",
-                                   "value out of range",
-                                   "rate",
-                                   "contradicting file",
-                                   "module before the first slot",
-                                   "MultiMasterDP disagreement"};
-    return names;
-  }
-
  private slots:
   void init() { StartWindows(); }
   void cleanup() { EndWindows(); }
 
   void everyMarkIsDrawnToldAndMendedInPlace_data() {
     QTest::addColumn<int>("kind");
-    for (int i = 0; i < KindNames().size(); ++i) QTest::newRow(qPrintable(KindNames()[i])) << i;
+    const QList<Kind> kinds = Kinds();
+    for (int i = 0; i < kinds.size(); ++i) QTest::newRow(kinds[i].name) << i;
   }
   void everyMarkIsDrawnToldAndMendedInPlace() {
     QFETCH(int, kind);
     const QList<Kind> kinds = Kinds();
-    QCOMPARE(kinds.size(), KindNames().size());
     const Kind& k = kinds[kind];
     const QString catalog = k.revised.isEmpty() ? QString() : CatalogWithRevision(k.revised, k.revision);
     QVERIFY(k.revised.isEmpty() || !catalog.isEmpty());
-    BusViewForm* view = Open(LegacyFile(k.project), 1, catalog, k.edit);
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, catalog, k.edit);
     QVERIFY(view != nullptr);
     if (k.pbNo != 1) view = View(k.pbNo);
     QVERIFY(view != nullptr);
