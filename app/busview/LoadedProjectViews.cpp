@@ -16,6 +16,7 @@
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 
@@ -117,17 +118,17 @@ QString LoadedSlavePicture(const TreLLAN& main, const QString& catalogPath) {
 
 // One slave of a loaded master system (the engine's current slave) at
 // picture `index`: its row, picture and drop line. A slave whose GSD file is
-// not installed stands with the default picture and no vendor; the engine
-// marks it (and the load notes say so) until it is replaced or its file is
-// installed. False only when the engine failed fatally.
+// not installed, or names a master module's file, stands with the default
+// picture and no vendor; the engine marks it (and the load notes say so)
+// until it is replaced or its file is installed. False only when the engine
+// failed fatally.
 bool PlaceLoadedSlave(const TreLLAN& main, BusViewForm& view, BusViewParts& parts, int index, int32_t address,
                       const NameAndFile& slave, const QString& slaveType) {
   PbCore& core = PbCore::Instance();
   const QString title = SlavePictureTitle(address, slave.name);
   QString catalogPath;
-  const int32_t type = SetCurrentGsd(slave.file, &catalogPath);
+  const int32_t type = SetCurrentStationGsd(StationKind::Slave, slave.file, &catalogPath);
   if (EngineFailedFatally(type)) return false;
-  if (type == 1) return true;
   const bool installed = type >= 0;
 
   const QString pictureFile = installed ? LoadedSlavePicture(main, catalogPath) : DefaultSlavePictureFile();

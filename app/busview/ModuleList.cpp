@@ -13,6 +13,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/RowSelection.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -98,11 +99,11 @@ std::optional<ModuleList::Contents> ModuleList::ReadContents(int32_t address, co
   // Without the slave the module queries would read whichever slave the
   // engine had current: better no rows than another slave's modules.
   if (core.PBCORE_SetActiveSlave(view_.pbNo, address) < 0) return std::nullopt;
-  const int32_t gsd = core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName);
+  const int32_t gsd = SetCurrentStationGsd(StationKind::Slave, gsdFileName);
   if (EngineFailedFatally(gsd)) return std::nullopt;
-  // A station whose own GSD file is not installed shows the modules it
-  // holds, marked, so that it can be mended or replaced; only its file knows
-  // its slots, and no module is added to it.
+  // A station whose own GSD file is not installed (or names a master
+  // module's) shows the modules it holds, marked, so that it can be mended
+  // or replaced; only its file knows its slots, and no module is added to it.
   const bool fileMissing = gsd < 0 && IsOwnGsdFile(gsdFileName);
   if (gsd < 0 && !fileMissing) {
     MsgBox(LngText("/Error/ErrSlaveModuleList"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));

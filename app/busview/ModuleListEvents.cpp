@@ -29,6 +29,7 @@
 #include "services/InPlaceEditor.h"
 #include "services/ListViewHelpers.h"
 #include "services/PbCore.h"
+#include "services/StationGsd.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void ModuleListEvents::SlaveModuleListView_ItemClick(int row) {
   PbCore& core = PbCore::Instance();
   if (const std::optional<StationTag> station = list.SelectedStation()) {
     core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
-    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(station->gsdFile) < 0) return;
+    if (SetCurrentStationGsd(StationKind::Slave, station->gsdFile) < 0) return;
     if (core.PBCORE_GetGSDProperty(kGsdModularStation, EngineBlanks()) == 1 && core.TransferLength() >= 0) {
       const double modular = LeadingNumber(core.TransferText());
       if (modular == 1) view_.ModuleListLocked = false;

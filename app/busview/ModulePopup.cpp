@@ -17,6 +17,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -255,7 +256,7 @@ void ModulePopup::ModuleLVPopUpMenuModules_Click() {
   if (const std::optional<StationTag> station = list.SelectedStation(); station && !station->IsMaster()) {
     core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
     const QString gsd = view_.SlaveModuleListView->property("Tag").toString();
-    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsd) >= 0) {
+    if (SetCurrentStationGsd(StationKind::Slave, gsd) >= 0) {
       int32_t rc = core.PBCORE_GetGSDFirstModuleName(0, EngineBlanks());
       catalog->clear();
       int32_t number = 1;

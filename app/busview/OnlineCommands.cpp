@@ -28,6 +28,7 @@
 #include "services/PbCore.h"
 #include "services/PbCoreMarks.h"
 #include "services/Registry.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -207,7 +208,7 @@ void OnlineCommands::MenuTargetSystemSetSlaveAddr_Click() {
 
   PbCore& core = PbCore::Instance();
   if (core.PBCORE_SetActiveSlave(view_.PBNo(), address) == PBCORE_ERR_ENGINE_EXCEPTION) return;
-  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFile) < 0) return;
+  if (SetCurrentStationGsd(StationKind::Slave, gsdFile) < 0) return;
   if (core.PBCORE_GetGSDProperty(kGsdSetSlaveAddressSupported, BlankBuffer()) < 0) return;
   const QString supported = core.TransferText().trimmed();
   if (supported == QLatin1String("0")) {

@@ -27,6 +27,7 @@
 #include "services/PbCore.h"
 #include "services/PbCoreMarks.h"
 #include "services/Registry.h"
+#include "services/StationGsd.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
@@ -453,9 +454,7 @@ QString StationClipboard::MasterFileMissingText(int32_t rc) const {
   if (!StationReplacing::MasterGsdFileMissing(master)) return {};
   const QString system = BusTitle(view_, host_.Window());
   const QString file = master->tag->gsdFile;
-  const QString missing = file.isEmpty()
-                              ? LngText("/Question/MasterFileNotNamed").arg(system)
-                              : LngText("/Question/MasterFileNotInstalled").arg(system, ReadableBeginning(file));
+  const QString missing = StationReplacing::MasterFileLackingText(system, file);
   return missing + QLatin1Char(' ') +
          LngText("/Error/ErrPasteNoMasterFile").arg(LngText("/ReplaceByCatalogDevice").remove(QLatin1Char('@')));
 }
@@ -571,7 +570,7 @@ std::optional<StationClipboard::SlaveTexts> StationClipboard::CurrentSlaveTexts(
   const QString gsdFile = slaveText(SLAVE_GSDFILENAME, false);
   if (EngineFailedFatally(core.RetVal())) return std::nullopt;
   QString catalogPath;
-  const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
+  const int32_t kind = SetCurrentStationGsd(StationKind::Slave, gsdFile, &catalogPath);
   if (EngineFailedFatally(kind)) return std::nullopt;
   if (kind != 0) catalogPath.clear();
   const QString pictureFile = SlavePictureFile(catalogPath);

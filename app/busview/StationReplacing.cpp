@@ -24,6 +24,7 @@
 #include "services/PbCore.h"
 #include "services/PbCoreMarks.h"
 #include "services/Registry.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 
@@ -56,7 +57,7 @@ bool StationReplacing::GsdFileMissing(const StationPicture* picture) {
   if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return false;
   // The engine makes no GSD file current for a station whose file is not
   // installed; asking for the file by name tells which it is.
-  const int32_t kind = SetCurrentGsd(picture->tag->gsdFile);
+  const int32_t kind = SetCurrentStationGsd(StationKind::Slave, picture->tag->gsdFile);
   return kind < 0 && !EngineFailedFatally(kind);
 }
 
@@ -65,7 +66,7 @@ bool StationReplacing::MasterGsdFileMissing(const StationPicture* picture) {
   // A master system an earlier version saved without its master module's
   // file names none.
   if (picture->tag->gsdFile.isEmpty()) return true;
-  const int32_t kind = SetCurrentGsd(picture->tag->gsdFile);
+  const int32_t kind = SetCurrentStationGsd(StationKind::Master, picture->tag->gsdFile);
   return kind < 0 && !EngineFailedFatally(kind);
 }
 
@@ -159,8 +160,13 @@ bool StationReplacing::Replace(int16_t index, const QString& device) {
   const StationTag old = *host_.Picture(index)->tag;
   const QString title = LngText("/Question/ReplaceStationTitle");
 
-  const QString question = LngText("/Question/ReplaceStation")
-                               .arg(StationWords(old.address, old.name), old.gsdFile, ReadableBeginning(model));
+  // The question says why the station is replaced: its file is missing, or
+  // the file of its name describes a master module.
+  const QString questionKey = GsdOfOtherKind(StationKind::Slave, old.gsdFile)
+                                  ? QStringLiteral("/Question/ReplaceStationOfMasterFile")
+                                  : QStringLiteral("/Question/ReplaceStation");
+  const QString question =
+      LngText(questionKey).arg(StationWords(old.address, old.name), old.gsdFile, ReadableBeginning(model));
   if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) return false;
 
   PbCore& core = PbCore::Instance();
@@ -367,12 +373,16 @@ bool StationReplacing::NameMasterFile(const QString& master) {
   return true;
 }
 
+QString StationReplacing::MasterFileLackingText(const QString& system, const QString& file) {
+  if (file.isEmpty()) return LngText("/Question/MasterFileNotNamed").arg(system);
+  if (GsdOfOtherKind(StationKind::Master, file))
+    return LngText("/Question/MasterFileOfSlave").arg(system, ReadableBeginning(file));
+  return LngText("/Question/MasterFileNotInstalled").arg(system, ReadableBeginning(file));
+}
+
 QString StationReplacing::NameMasterQuestion(const QString& oldFile, const QString& model, const QString& gsdFile,
                                              const QString& changes) const {
-  const QString system = BusTitle(view_, host_.Window());
-  QString question = oldFile.isEmpty()
-                         ? LngText("/Question/MasterFileNotNamed").arg(system)
-                         : LngText("/Question/MasterFileNotInstalled").arg(system, ReadableBeginning(oldFile));
+  QString question = MasterFileLackingText(BusTitle(view_, host_.Window()), oldFile);
   question += QLatin1Char(' ') + LngText("/Question/NameMasterFile").arg(model, gsdFile);
   QStringList lines;
   for (const QString& line : changes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))

@@ -1,11 +1,13 @@
 // Replacing a station whose GSD file is not installed by a device of the
 // catalog: a drop of the device on the station's picture, or the station
-// popup's command with the device selected in the catalog.
+// popup's command with the device selected in the catalog. A station that
+// names a master module's file is as one whose file is missing.
 //
-// A master whose master module's GSD file is not named (or not installed)
-// is mended the same ways by a master module of the catalog. The engine
-// names the file in place: the master system keeps its title, the master's
-// name, comment, address and settings and every station where it stands.
+// A master whose master module's GSD file is not named, not installed or a
+// slave's is mended the same ways by a master module of the catalog. The
+// engine names the file in place: the master system keeps its title, the
+// master's name, comment, address and settings and every station where it
+// stands.
 //
 // Such a station keeps everything the project holds for it, marked, but
 // nothing that needs its file can be changed. Its replacement keeps what the
@@ -29,10 +31,11 @@ class StationReplacing {
  public:
   StationReplacing(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
-  // Whether the picture is a slave's whose GSD file is not installed.
+  // Whether the picture is a slave's whose GSD file is not installed (none
+  // of that name, or a master module's).
   static bool GsdFileMissing(const StationPicture* picture);
   // Whether the picture is a master's whose master module's GSD file is not
-  // named or not installed.
+  // named or not installed (none of that name, or a slave's).
   static bool MasterGsdFileMissing(const StationPicture* picture);
   // Whether the station on picture `index` is a slave whose GSD file is not
   // installed, and monitor mode is off: only such a station is replaced.
@@ -57,9 +60,13 @@ class StationReplacing {
   // device `device`; true when the device stands in its place now (selected).
   bool Replace(int16_t index, const QString& device);
 
-  // Whether the view's master names no GSD file of the catalog (none, or
-  // one not installed), and monitor mode is off: only such a master takes a
-  // master module of the catalog.
+  // What the master of master system `system` (its title) lacks, its
+  // master module's file being `file`: none named, none installed, or a
+  // slave's under that name.
+  static QString MasterFileLackingText(const QString& system, const QString& file);
+  // Whether the view's master names no master module's GSD file of the
+  // catalog (none, one not installed or a slave's), and monitor mode is
+  // off: only such a master takes a master module of the catalog.
   bool MasterFileMissing() const;
   // The catalog text ("Master@file@vendor") of the master module selected
   // in the device catalog; empty when none is selected there.

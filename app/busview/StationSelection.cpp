@@ -29,6 +29,7 @@
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/RowSelection.h"
+#include "services/StationGsd.h"
 
 namespace {
 
@@ -212,7 +213,8 @@ void StationSelection::ShowSlave(const StationTag& tag) {
 
   QStringList pathFields;
   QString path;
-  if (SetCurrentGsd(tag.gsdFile, &path) >= 0 && !path.isEmpty()) pathFields = path.split(QLatin1Char('@'));
+  if (SetCurrentStationGsd(StationKind::Slave, tag.gsdFile, &path) >= 0 && !path.isEmpty())
+    pathFields = path.split(QLatin1Char('@'));
   QString name = tag.name;
   if (core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, EngineBlanks()) == 1 &&
       core.TransferLength() >= 0)
@@ -311,7 +313,8 @@ void StationSelection::CatalogChanged() {
 
   pathFields_.clear();
   QString path;
-  if (SetCurrentGsd(tag.gsdFile, &path) >= 0 && !path.isEmpty()) pathFields_ = path.split(QLatin1Char('@'));
+  if (SetCurrentStationGsd(StationKind::Slave, tag.gsdFile, &path) >= 0 && !path.isEmpty())
+    pathFields_ = path.split(QLatin1Char('@'));
   ShowCatalogPath();
   EnableCommands(picture);
 }

@@ -9,6 +9,7 @@
 #include "online/ScanTable.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -167,7 +168,7 @@ bool ScanReading::BytesFitProjectStation(int32_t address, const QString& gsdFile
   if (cfg.isEmpty()) return false;
   if (cfg == ProjectStationCfg(address)) return true;
   PbCore& core = PbCore::Instance();
-  if (gsdFile.isEmpty() || core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFile) < 0) return false;
+  if (gsdFile.isEmpty() || SetCurrentStationGsd(StationKind::Slave, gsdFile) < 0) return false;
   // Taken apart as the row's module rows will be: by the modules the scan
   // met so far and those of this file in these bytes.
   ScanState probe;
@@ -251,7 +252,7 @@ void ScanReading::MarkWithoutGsd(int row, bool keepState) {
 }
 
 bool ScanReading::TakeProjectGsd(int row, const QString& gsdName) {
-  if (gsdName.isEmpty() || PbCore::Instance().PBCORE_SetCurrentGSD_GetTreeViewPath(gsdName) < 0) return false;
+  if (gsdName.isEmpty() || SetCurrentStationGsd(StationKind::Slave, gsdName) < 0) return false;
   table_.SetCell(row, ScanTable::ColGsd, gsdName);
   return true;
 }

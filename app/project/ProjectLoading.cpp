@@ -4,6 +4,8 @@
 // are shown.
 #include "project/ProjectLoading.h"
 
+#include "project/ChangeNotes.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -308,6 +310,8 @@ class ProjectLoader {
     return Step::Return;
   }
 
+  // The load's notes are the load's: no change shows them meanwhile.
+  ChangeNotesHeld notesHeld_;
   ProjectHost& host_;
   QString path_;
   LoadScreen screen_;

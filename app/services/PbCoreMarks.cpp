@@ -1,6 +1,7 @@
 #include "services/PbCoreMarks.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QRegularExpression>
 
@@ -73,63 +74,141 @@ QString WithMend(QString text, const QString& mend, bool note) {
   return text;
 }
 
-// The mends of a module's or a station's own data, which the engine gives
-// as a reason alone or with the call that mends it: the windows' way, with
+// One of the engine's mends in the program's words: where `pattern`
+// matches, the match gives way to `text` of it.
+struct Rewording {
+  QRegularExpression pattern;
+  std::function<QString(const QRegularExpressionMatch&)> text;
+};
+
+// A reason the engine gives without the mend the windows offer: where
+// `pattern` matches, `mend` follows the reason.
+struct AddedMend {
+  QRegularExpression pattern;
+  std::function<QString()> mend;
+};
+
+QString Replace() {
+  return QuotedCaption(QStringLiteral("/ReplaceByCatalogDevice"));
+}
+
+QString Install() {
+  return QuotedCaption(QStringLiteral("/InstallNewGSD"));
+}
+
+// The engine's sentences the windows mend otherwise. A load note ends with
+// the project file's elements the rule reads in brackets; the program's
+// words name the values as its dialogs do, so a note it rewords leaves them
+// out.
+const std::vector<Rewording>& Rewordings() {
+  static const QString elements = QStringLiteral("(?: \\([^()]*\\)$)?");
+  // The engine's reason from its subject to the end of its mends, or the
+  // call it names.
+  const auto from = [](const QString& pattern) { return QRegularExpression(pattern + elements); };
+  static const std::vector<Rewording> rewordings{
+      // A master without its master module's file: the bus view names the
+      // file in place (a master module dropped on the master, or the
+      // master's popup command).
+      {from(QStringLiteral("master: the master module's GSD file is not named(?::.*?move the stations to it)?")),
+       [](const QRegularExpressionMatch&) { return LngText("/Marks/MasterFileNotNamed").arg(Replace()); }},
+      {from(QStringLiteral("master: GSD file (.+?) is not installed(?::.*?move the stations to it)?")),
+       [](const QRegularExpressionMatch& found) {
+         return LngText("/Marks/MasterFileNotInstalled").arg(found.captured(1), Install(), Replace());
+       }},
+      {from(QStringLiteral(
+           "master: GSD file (.+?) describes a slave, not a master module(?::.*?move the stations to it)?")),
+       [](const QRegularExpressionMatch& found) {
+         return LngText("/Marks/MasterFileOfSlave").arg(found.captured(1), Replace());
+       }},
+      // A value a MultiMasterDP bus holds once: the master dialog sets it for all.
+      {from(QStringLiteral("a SET of the value under that profile sets it for every master system")),
+       [](const QRegularExpressionMatch&) { return LngText("/Marks/BusValuesMend"); }},
+      // A station without a GSD file of its own (none named, none installed,
+      // or a master module's under its name): the bus view replaces the
+      // station in place.
+      {from(QStringLiteral(
+           "the station's GSD file is not named: replace the station by one whose GSD file is installed")),
+       [](const QRegularExpressionMatch&) { return LngText("/Marks/StationFileNotNamed").arg(Replace()); }},
+      {from(QStringLiteral(
+           "GSD file (.+?) is not installed: install it, or replace the station by one whose GSD file is installed")),
+       [](const QRegularExpressionMatch& found) {
+         return LngText("/Marks/StationFileNotInstalled").arg(found.captured(1), Install(), Replace());
+       }},
+      {from(QStringLiteral("GSD file (.+?) describes a master module, not a slave: install the station's file under "
+                           "that name, or replace the station by one whose GSD file is installed")),
+       [](const QRegularExpressionMatch& found) {
+         return LngText("/Marks/StationFileOfMaster").arg(found.captured(1), Replace(), Install());
+       }},
+      // Parameter bytes of a length the file does not give: the captions the
+      // user sees on the parameter page.
+      {QRegularExpression(QStringLiteral(
+           "the file's defaults mend it: SetModuleUserPrmData\\([^)]*\\)(?:, the program's File defaults)?")),
+       [](const QRegularExpressionMatch&) {
+         return LngText("/Marks/FileDefaultsMend")
+             .arg(QuotedCaption(QStringLiteral("/CmdPrmDefaults")),
+                  QuotedCaption(QStringLiteral("/SlaveProperty/Tab1")));
+       }},
+      // A file whose own parameter bytes pass its own length: no change of
+      // the station mends it. A file in use is not replaced while the
+      // project is open, and a station whose file is installed is not
+      // replaced in place: the roads are the catalog's with the project
+      // closed, or a new station.
+      {QRegularExpression(
+           QStringLiteral("No change of the station mends that: close the project, install a corrected GSD file and "
+                          "open the project again, or replace the station with one of another GSD file")),
+       [](const QRegularExpressionMatch&) { return LngText("/Marks/ContradictingFileMend").arg(Install()); }},
+  };
+  return rewordings;
+}
+
+// The mends of a module's or a station's own data, the windows' way, with
 // the captions the user sees there.
-QString WithDataMends(QString text, bool note) {
-  const QString defaults = QuotedCaption(QStringLiteral("/CmdPrmDefaults"));
-  const QString page = QuotedCaption(QStringLiteral("/SlaveProperty/Tab1"));
-  // Parameter bytes of a length the file does not give.
-  static const QRegularExpression defaultsCall(
-      QStringLiteral("the file's defaults mend it: SetModuleUserPrmData\\([^)]*\\)(?:, the program's File defaults)?"));
-  if (const QRegularExpressionMatch found = defaultsCall.match(text); found.hasMatch())
-    return text.replace(found.capturedStart(), found.capturedLength(),
-                        LngText("/Marks/FileDefaultsMend").arg(defaults, page));
-  // A parameter's value outside what its definition allows.
-  static const QRegularExpression value(QStringLiteral(
-      ", parameter [0-9]+ \"[^\"]*\": .*(?: is outside | is not allowed| is no longer allowed| has no text| is not a "
-      "whole number)"));
-  if (value.match(text).hasMatch()) return WithMend(text, LngText("/Marks/ValueMend").arg(page, defaults), note);
-  // A module's configuration bytes other than its definition's, or none.
-  static const QRegularExpression cfg(QStringLiteral(
-      ": (?:its configuration bytes .* differ from .*, those its module definition in .* gives|the module has no "
-      "configuration bytes, where a module sends at least one)"));
-  if (cfg.match(text).hasMatch()) return WithMend(text, LngText("/Marks/ConfigurationBytesMend"), note);
-  // More input or output bytes than the station's file allows.
-  static const QRegularExpression io(
-      QStringLiteral("(?:input|output|input and output) bytes, more than the [0-9]+ that the GSD file .* allows"));
-  if (io.match(text).hasMatch()) return WithMend(text, LngText("/Marks/IoBytesMend"), note);
-  return text;
+const std::vector<AddedMend>& AddedMends() {
+  static const std::vector<AddedMend> mends{
+      // A parameter's value outside what its definition allows.
+      {QRegularExpression(QStringLiteral(", parameter [0-9]+ \"[^\"]*\": .*(?: is outside | is not allowed| is no "
+                                         "longer allowed| has no text| is not a whole number)")),
+       [] {
+         return LngText("/Marks/ValueMend")
+             .arg(QuotedCaption(QStringLiteral("/SlaveProperty/Tab1")),
+                  QuotedCaption(QStringLiteral("/CmdPrmDefaults")));
+       }},
+      // A module's configuration bytes other than its definition's, or none.
+      {QRegularExpression(
+           QStringLiteral(": (?:its configuration bytes .* differ from .*, those its module definition in .* "
+                          "gives|the module has no configuration bytes, where a module sends at least one)")),
+       [] { return LngText("/Marks/ConfigurationBytesMend"); }},
+      // More input or output bytes than the station's file allows.
+      {QRegularExpression(
+           QStringLiteral("(?:input|output|input and output) bytes, more than the [0-9]+ that the GSD file .* allows")),
+       [] { return LngText("/Marks/IoBytesMend"); }},
+      // A module its station's file does not define.
+      {QRegularExpression(QStringLiteral(": the GSD file .* defines no module of that name")),
+       [] { return LngText("/Marks/UndefinedModuleMend"); }},
+      // More modules than a compact station holds: the station's mark, and
+      // each module's past the first.
+      {QRegularExpression(QStringLiteral(
+           ": (?:holds [0-9]+ modules, where the GSD file .* describes|.* is) a compact station of one module")),
+       [] { return LngText("/Marks/CompactStationMend"); }},
+      // A module in no slot of its station's file.
+      {QRegularExpression(QStringLiteral(", slot -?[0-9]+ .*: (?:the slots of .* begin at -?[0-9]+|.* offers no "
+                                         "module slot|.* takes at most [0-9]+ modules, in slots )")),
+       [] { return LngText("/Marks/SlotMend"); }},
+      // A rate the station's or the master's file does not support.
+      {QRegularExpression(QStringLiteral("'s GSD file .* does not support the baud rate ")),
+       [] { return LngText("/Marks/RateMend").arg(QuotedCaption(QStringLiteral("/MasterProperty/Tab2"))); }},
+  };
+  return mends;
 }
 
 // The engine's sentences the windows mend otherwise, in the program's words.
 QString InProgramWords(QString text, bool note) {
-  // A load note ends with the project file's elements the rule reads in
-  // brackets; the program's words name the values as its dialogs do, so a
-  // note it rewords leaves them out.
-  static const QString elements = QStringLiteral("(?: \\([^()]*\\)$)?");
-  // A master without its master module's file: the engine's reason from its
-  // subject to the end of its mends. The bus view names the file in place
-  // (a master module dropped on the master, or the master's popup command).
-  static const QRegularExpression notNamed(
-      QStringLiteral("master: the master module's GSD file is not named(?::.*?move the stations to it)?") + elements);
-  static const QRegularExpression notInstalled(
-      QStringLiteral("master: GSD file (.+?) is not installed(?::.*?move the stations to it)?") + elements);
-  // A value a MultiMasterDP bus holds once: the master dialog sets it for all.
-  static const QRegularExpression busValuesMend(
-      QStringLiteral("a SET of the value under that profile sets it for every master system") + elements);
-
-  const QString replace = QuotedCaption(QStringLiteral("/ReplaceByCatalogDevice"));
-  if (const QRegularExpressionMatch found = notNamed.match(text); found.hasMatch())
-    return text.replace(found.capturedStart(), found.capturedLength(),
-                        LngText("/Marks/MasterFileNotNamed").arg(replace));
-  if (const QRegularExpressionMatch found = notInstalled.match(text); found.hasMatch())
-    return text.replace(found.capturedStart(), found.capturedLength(),
-                        LngText("/Marks/MasterFileNotInstalled")
-                            .arg(found.captured(1), QuotedCaption(QStringLiteral("/InstallNewGSD")), replace));
-  if (const QRegularExpressionMatch found = busValuesMend.match(text); found.hasMatch())
-    return text.replace(found.capturedStart(), found.capturedLength(), LngText("/Marks/BusValuesMend"));
-  return WithDataMends(text, note);
+  for (const Rewording& rewording : Rewordings())
+    if (const QRegularExpressionMatch found = rewording.pattern.match(text); found.hasMatch())
+      return text.replace(found.capturedStart(), found.capturedLength(), rewording.text(found));
+  for (const AddedMend& added : AddedMends())
+    if (added.pattern.match(text).hasMatch()) return WithMend(text, added.mend(), note);
+  return text;
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ GsdLibraryEntry* CurrentEntry(ModelEngine& engine) {
   return engine.gsd.CurrentGsd();
 }
 
-void MakeEntryCurrent(ModelEngine& engine, std::string_view fileName) {
-  engine.gsd.CurrentGsdIndex = engine.gsd.FindGsdLibraryEntry(fileName);
+void MakeStationEntryCurrent(ModelEngine& engine, std::string_view fileName) {
+  engine.gsd.CurrentGsdIndex = StationEntryIndex(engine.gsd, fileName);
 }
 
 bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t code) {

@@ -37,8 +37,10 @@ std::string OtherKindRefusal(const GsdLibraryEntry& entry, bool master, std::str
 // The current GSD entry, or nullptr.
 GsdLibraryEntry* CurrentEntry(ModelEngine& engine);
 
-// Makes the entry with that file name the current GSD; none when it is not installed.
-void MakeEntryCurrent(ModelEngine& engine, std::string_view fileName);
+// Makes a station's file the current GSD; none when it is not installed or
+// describes a master module (a station naming one is one without its file:
+// nothing may read a master's keywords as the station's).
+void MakeStationEntryCurrent(ModelEngine& engine, std::string_view fileName);
 
 // Whether the entry's file supports the rate of that baud-rate code: a rate
 // it names as supported, not merely one below its highest. Reads the file's

@@ -101,7 +101,7 @@ int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::stri
   // its master system, itself, its module list and its GSD file.
   ProjectState& project = engine.project;
   SelectMaster(engine, pbNo);
-  MakeEntryCurrent(engine, project.ClipboardSlave.GSDFileName);
+  MakeStationEntryCurrent(engine, project.ClipboardSlave.GSDFileName);
   MasterRecord& master = project.CurrentMasterRecord();
   SlaveRecord copy = project.ClipboardSlave;
   TakeFromStationFile(engine, master, copy);

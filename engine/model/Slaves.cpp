@@ -213,7 +213,7 @@ int32_t SetActiveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   // definitions listed before (the catalogs) must not stand in for them, or a
   // module read, undo copy or parameter edit lands on the wrong record.
   project.CurrentModuleList = ModuleListKind::SlaveModules;
-  MakeEntryCurrent(engine, master.Slaves[static_cast<size_t>(position)].GSDFileName);
+  MakeStationEntryCurrent(engine, master.Slaves[static_cast<size_t>(position)].GSDFileName);
   return position;
 }
 

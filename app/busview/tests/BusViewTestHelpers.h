@@ -6,8 +6,15 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
+
+#include <functional>
 
 #include "BusViewFixture.h"
 #include "busview/BusViewKeys.h"
@@ -36,6 +43,45 @@ inline int LanguageEntry(TreLLAN& main, const char* language) {
         entry && entry->isVisible() && entry->text().contains(QLatin1String(language)))
       return n;
   return 0;
+}
+
+// Picks a modal dialog of the class once it shows, and answers it.
+template <class Dialog>
+bool AnswerModal(const std::function<void()>& open, const std::function<void(Dialog&)>& answer) {
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll.stop();
+    seen = true;
+    answer(*dialog);
+  });
+  poll.start();
+  open();
+  poll.stop();
+  return seen;
+}
+
+// A copy of the catalog folder `catalog` in `dataFolder` with its GSD file
+// `file` changed by `edit`; the copy's path, empty when the file could not
+// be read or written, or `edit` left it as it was.
+inline QString RevisedCatalogCopy(const QString& dataFolder, const QString& catalog, const QString& file,
+                                  const std::function<void(QByteArray&)>& edit) {
+  const QString folder = dataFolder + QStringLiteral("/catalog-") + QString(file).remove(QLatin1Char('.'));
+  QDir().mkpath(folder);
+  for (const QFileInfo& gsd : QDir(catalog).entryInfoList(QDir::Files))
+    QFile::copy(gsd.absoluteFilePath(), folder + QLatin1Char('/') + gsd.fileName());
+  QFile revised(folder + QLatin1Char('/') + file);
+  if (!revised.open(QIODevice::ReadOnly)) return {};
+  QByteArray text = revised.readAll();
+  const QByteArray before = text;
+  revised.close();
+  edit(text);
+  if (text == before || !revised.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+  revised.write(text);
+  return folder;
 }
 
 // The station addresses the engine holds for a master system, master first.

@@ -38,25 +38,6 @@ constexpr int32_t kSlow = 4;     // the slow station, its file missing
 constexpr int32_t kRack = 6;     // the modular station
 constexpr const char* kSlowFile = "ZEP0B1F.GSD";
 
-// Picks a modal dialog of the class once it shows, and answers it.
-template <class Dialog>
-bool AnswerModal(const std::function<void()>& open, const std::function<void(Dialog&)>& answer) {
-  bool seen = false;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    poll.stop();
-    seen = true;
-    answer(*dialog);
-  });
-  poll.start();
-  open();
-  poll.stop();
-  return seen;
-}
-
 // The notes windows shown: their occasion, their notes, and whether the
 // master dialog was open when they showed.
 struct ShownNotes {

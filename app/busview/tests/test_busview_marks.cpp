@@ -49,25 +49,6 @@ bool RowMarked(const QTreeWidgetItem* row) {
   return row != nullptr && !row->icon(0).isNull() && !CellTip(row, 0).isEmpty();
 }
 
-// Picks the item of a modal dialog once it shows, and answers it.
-template <class Dialog>
-bool AnswerModal(const std::function<void()>& open, const std::function<void(Dialog&)>& answer) {
-  bool seen = false;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    poll.stop();
-    seen = true;
-    answer(*dialog);
-  });
-  poll.start();
-  open();
-  poll.stop();
-  return seen;
-}
-
 }  // namespace
 
 class BusViewMarksTest : public QObject {
@@ -113,19 +94,8 @@ class BusViewMarksTest : public QObject {
   // A copy of the program's catalog folder with one file revised (`from`
   // replaced by `to`); the folder's path.
   QString RevisedCatalog(const QString& file, const QString& from, const QString& to) {
-    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/catalog-") + QString(file).remove(QLatin1Char('.'));
-    QDir().mkpath(folder);
-    for (const QFileInfo& gsd : QDir(fx_->main->GSDPath).entryInfoList(QDir::Files))
-      QFile::copy(gsd.absoluteFilePath(), folder + QLatin1Char('/') + gsd.fileName());
-    QFile revised(folder + QLatin1Char('/') + file);
-    if (!revised.open(QIODevice::ReadOnly)) return {};
-    QByteArray text = revised.readAll();
-    revised.close();
-    if (!text.contains(from.toLatin1())) return {};
-    text.replace(from.toLatin1(), to.toLatin1());
-    if (!revised.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    revised.write(text);
-    return folder;
+    return RevisedCatalogCopy(fx_->fx->DataFolder(), fx_->main->GSDPath, file,
+                              [&from, &to](QByteArray& text) { text.replace(from.toLatin1(), to.toLatin1()); });
   }
 
   // Saves the engine's project naming `catalog` as its catalog folder,

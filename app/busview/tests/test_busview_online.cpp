@@ -667,6 +667,32 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(Shown("/DownloadComplete"), 1);
   }
 
+  // A station whose project file names a master module's GSD file is one of
+  // the project's stations on the bus, as one whose file is missing is: in
+  // the configuration, no GSD file found for it; never a device the project
+  // lacks, nor one of the master module's file.
+  void scanCountsAStationNamingAMastersFileAsTheProjects() {
+    BusViewForm* view = OpenDemoProject(true, [](QByteArray file) {
+      const QByteArray own = "<GSDFileName Value=\"ZEP0B10.GSD\"/>";
+      if (!file.contains(own)) return QByteArray();
+      return file.replace(own, "<GSDFileName Value=\"ZEPF0A1C.GSD\"/>");
+    });
+    QVERIFY(view != nullptr);
+    Boxes().answers = {MsgAnsOk};
+    view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
+    const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
+    QCOMPARE(scans.size(), 1);
+    NetworkScan& scan = *scans.front();
+    int row = 0;
+    for (int r = 1; r <= 8 && row == 0; ++r)
+      if (scan.CellText(r, NetworkScan::ColAddress) == QLatin1String("3")) row = r;
+    QVERIFY(row != 0);
+    QCOMPARE(scan.CellText(row, NetworkScan::ColState), Text("/SlaveInConfig"));
+    QCOMPARE(scan.CellText(row, NetworkScan::ColGsd), Text("/NoGSDFound"));
+    scan.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty(), kPatience);
+  }
+
   // The scan window over the disabled main window: owned by it (a dialog to
   // the window system, transient for the main window, so that the window
   // manager keeps it above the main window and brings it back with it), and

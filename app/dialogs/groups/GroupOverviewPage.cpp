@@ -14,6 +14,7 @@
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 
@@ -184,7 +185,7 @@ bool GroupOverviewPage::ReadSupport(int row, const QString& address, GroupSlaveR
   const int32_t file = core.PBCORE_GetSetSlaveProperty(SLAVE_GSDFILENAME, PBCORE_PROPERTY_GET, TransferRoom());
   if (file == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (const auto gsd = AnswerOf(file)) {
-    const int32_t current = core.PBCORE_SetCurrentGSD_GetTreeViewPath(*gsd);
+    const int32_t current = SetCurrentStationGsd(StationKind::Slave, *gsd);
     if (current == PBCORE_ERR_ENGINE_EXCEPTION) return false;
     supportKnown = current >= 0;
   }

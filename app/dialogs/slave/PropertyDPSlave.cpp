@@ -40,6 +40,7 @@
 #include "services/PbCoreMarks.h"
 #include "services/Registry.h"
 #include "services/RowSelection.h"
+#include "services/StationGsd.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -331,9 +332,10 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   std::array<QString, 126> families;
   for (size_t i = 0; i < kFamilyKeys.size(); ++i) families[i] = LngText(kFamilyKeys[i]);
 
-  // A station whose GSD file is missing is marked for it already: what only
-  // the file tells is left unknown here without a word.
-  const bool fileInstalled = core.PBCORE_SetCurrentGSD_GetTreeViewPath(GSD_file) >= 0;
+  // A station whose GSD file is missing (or names a master module's) is
+  // marked for it already: what only the file tells is left unknown here
+  // without a word.
+  const bool fileInstalled = SetCurrentStationGsd(StationKind::Slave, GSD_file) >= 0;
   slave_.Select();
 
   if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT)) {
