@@ -124,7 +124,13 @@ bool Show(QWidget* owner, int contextId) {
   // windows and is closed by the program's shut-down.
   if (window.isNull()) window = new HelpWindow;
   QWidget* belongsTo = HelpOwner(owner, window);
-  if (window->parentWidget() != belongsTo) window->setParent(belongsTo, Qt::Window);
+  // Owned, it is a dialog to the window system, which alone keeps a window
+  // above its owner; on its own, a window like any other. Either way it is
+  // sized, minimised and maximised as a window of its own.
+  const Qt::WindowType type = belongsTo != nullptr ? Qt::Dialog : Qt::Window;
+  if (window->parentWidget() != belongsTo || window->windowType() != type)
+    window->setParent(belongsTo, type | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                     Qt::WindowCloseButtonHint);
   window->browser->setSource(QUrl::fromLocalFile(page));
   window->UpdateTitle();
   if (!window->isVisible()) FitToAvailableScreen(window, window->size());

@@ -756,6 +756,7 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(HelpService::Browser() != nullptr);
     QWidget* help = HelpService::Browser()->window();
     QCOMPARE(help->parentWidget(), static_cast<QWidget*>(scan));
+    QCOMPARE(help->windowType(), Qt::Dialog);
     QVERIFY(help->windowHandle() != nullptr);
     QCOMPARE(help->windowHandle()->transientParent(), scan->windowHandle());
     Main()->activateWindow();

@@ -115,8 +115,8 @@ class HelpTest : public QObject {
     QTimer::singleShot(0, &dialog, [&] {
       HelpService::Show(&dialog, 212);
       QTextBrowser* browser = HelpService::Browser();
-      shownInside =
-          browser != nullptr && browser->window()->parentWidget() == &dialog && browser->window()->isVisible();
+      shownInside = browser != nullptr && browser->window()->parentWidget() == &dialog &&
+                    browser->window()->windowType() == Qt::Dialog && browser->window()->isVisible();
       dialog.accept();
     });
     dialog.exec();
@@ -150,6 +150,9 @@ class HelpTest : public QObject {
     QCOMPARE(HelpService::Browser()->window(), help);
     QCOMPARE(help->parentWidget(), working);
     QVERIFY(help->isWindow());
+    // A dialog to the window system: only such a window is kept above its
+    // owner (the window system is told of no owner of a plain window).
+    QCOMPARE(help->windowType(), Qt::Dialog);
     QVERIFY(help->windowHandle() != nullptr);
     QCOMPARE(help->windowHandle()->transientParent(), working->windowHandle());
     main.activateWindow();
@@ -161,6 +164,7 @@ class HelpTest : public QObject {
     main.setEnabled(true);
     QVERIFY(HelpService::Show(&main, 202));
     QCOMPARE(help->parentWidget(), nullptr);
+    QCOMPARE(help->windowType(), Qt::Window);
     QVERIFY(help->isVisible());
   }
 
