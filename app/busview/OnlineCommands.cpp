@@ -243,7 +243,10 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   for (NetworkscanProgressbar* earlier : WindowRegistry::Instance().OfType<NetworkscanProgressbar>()) earlier->close();
 
   // The progress window closes itself at 100; it may go before it is told to.
-  QPointer<NetworkscanProgressbar> progress = new NetworkscanProgressbar();
+  // The main window owns it, as it owns the scan window that follows: a click
+  // on the busy main window must not put it out of sight.
+  TreLLAN* main = TreLLAN::Instance();
+  QPointer<NetworkscanProgressbar> progress = new NetworkscanProgressbar(main);
   progress->setAttribute(Qt::WA_DeleteOnClose);
   auto update = [&progress](int16_t value) {
     if (progress != nullptr) progress->UpdateProgressBar(value);
@@ -307,7 +310,6 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   // it releases the module and enables the main window again. The main
   // window owns it, so that a click on the main window cannot put it out of
   // sight behind a window that takes no input.
-  TreLLAN* main = TreLLAN::Instance();
   auto* scan = new NetworkScan(main);
   scan->setAttribute(Qt::WA_DeleteOnClose);
   scan->GetDataFromMainForm(view_.PBNo(), view_.MasterBusAddr, view_.MasterIndex, &host_.ScanCaller());

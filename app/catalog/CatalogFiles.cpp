@@ -47,9 +47,9 @@ QString DeInstallRefusal(int32_t rc) {
   return {};
 }
 
-void ShowDeInstallRefused(const QString& name, int32_t rc) {
+void ShowDeInstallRefused(const QString& name, int32_t rc, const QString& title) {
   const QString reason = DeInstallRefusal(rc);
-  if (!reason.isEmpty()) MsgBox(name + QChar(13) + reason, MsgInformation, LngText("/Question/DeinstallGSDTitle"));
+  if (!reason.isEmpty()) MsgBox(name + QChar(13) + reason, MsgInformation, title);
 }
 
 QStringList OtherInstalledFilesWhere(const QString& folder, const QString& exceptName, int32_t propertyId,

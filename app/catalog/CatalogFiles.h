@@ -37,8 +37,9 @@ int AskReplaceCatalogFile(const QString& name);
 // Why the engine refused to deinstall a GSD file (rc is its negative
 // answer); empty for the codes that are not told.
 QString DeInstallRefusal(int32_t rc);
-// Tells the user that reason in a box (other codes show nothing).
-void ShowDeInstallRefused(const QString& name, int32_t rc);
+// Tells the user that reason in a box titled `title` (other codes show
+// nothing): the command's own title, a removal's or an install's.
+void ShowDeInstallRefused(const QString& name, int32_t rc, const QString& title);
 // Where the GSD file at `source` (shown as `name`) has names that read as
 // empty because a ";" inside their quotes ends the line, shows them with
 // their lines and asks whether the file is installed all the same. True when

@@ -196,7 +196,8 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     if (state_.report != nullptr) {
       state_.report->Refused(name, DeInstallRefusal(rc));
     } else {
-      ShowDeInstallRefused(name, rc);
+      // The user asked for an install: the refusal says so in its title.
+      ShowDeInstallRefused(name, rc, LngText("/InstallReport/Title"));
     }
     SetCatalogFileReadOnly(catalogFile);
     return;

@@ -60,7 +60,7 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   const int32_t rc = core.PBCORE_DeInstall(name);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (rc < 0) {
-    ShowDeInstallRefused(name, rc);
+    ShowDeInstallRefused(name, rc, LngText("/Question/DeinstallGSDTitle"));
     return;
   }
 

@@ -343,7 +343,12 @@ bool TreLLAN::ActiveViewHoldsSlaves() const {
 
 void TreLLAN::MdiArea_SubWindowActivated(QMdiSubWindow* window) {
   // The active view's menu bar takes the place of the frame's; with no view
-  // (or one without menus) the frame's own menus come back.
+  // (or one without menus) the frame's own menus come back. Minimised, the
+  // main window reports no active view, yet the view stays the current one
+  // and is the one that shows when the window comes back: it keeps its
+  // menus. A disabled main window (a scan works over it) would not activate
+  // the view again when it is restored.
+  if (window == nullptr && MdiArea != nullptr) window = MdiArea->currentSubWindow();
   const auto* provider = window ? dynamic_cast<const MdiMenuProvider*>(window->widget()) : nullptr;
   const QList<QMenu*> menus = provider ? provider->MdiMenus() : QList<QMenu*>{};
   ShowFrameMenus(menus.isEmpty() ? state_->frameMenus : menus);

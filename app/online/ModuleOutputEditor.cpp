@@ -106,7 +106,9 @@ void ModuleOutputEditor::SetTextToMSFlexGridOut() {
     SetMonitorCell(w_.MSFlexGridOut, OutEditRow, 1, edited);
     // Only the edited row comes from its text; the module's other bytes are
     // written back as they were read. A text that is not one value of the
-    // format is refused as the engine refuses it, and nothing is written.
+    // format is refused as the engine refuses it, and nothing is written:
+    // the box says what is wrong with the text (a byte's range in the
+    // format), not that a write failed.
     const int32_t format = w_.ValueFormat();
     const std::optional<QByteArray> row = OneValueBytes(edited, format);
     const QByteArray outputs = row ? OutputBytes() : QByteArray();
@@ -114,7 +116,10 @@ void ModuleOutputEditor::SetTextToMSFlexGridOut() {
     if (row && !outputs.isEmpty())
       rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(w_.SlaveAddress, w_.SlotNumber + 1, VTYPE_HEX,
                                                        ModuleWriteText(outputs, OutEditRow, format, *row));
-    if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+    const QString fault = row ? QString() : OutputValueFault(edited, format, format == VTYPE_REAL ? 4 : 1);
+    if (!fault.isEmpty())
+      MsgBox(fault, MsgExclamation, LngText("/Error/ErrorGeneral"));
+    else if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
       MsgBox(LngText("/Error/ErrSetDPRAddrDataOutput") + QStringLiteral("\r\r"), MsgExclamation,
              LngText("/Error/ErrorGeneral"));
   }

@@ -17,7 +17,11 @@ constexpr int kHelpContext = 202;
 
 }  // namespace
 
-NetworkscanProgressbar::NetworkscanProgressbar(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A dialog to the window system: owned by the main window that is busy
+// under it, it stays above that window when the user clicks there and comes
+// back with it.
+NetworkscanProgressbar::NetworkscanProgressbar(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("NetworkscanProgressbar"));
   setFixedSize(TwipsToPixels(QSize(4680, 1335)));
   lblNetworkscan = new QLabel(this);

@@ -23,6 +23,8 @@ class NetworkscanProgressbar : public QWidget {
   // beyond it.
   static constexpr int kTimerLimit = 95;
 
+  // `parent`: the window that owns it (the main window, busy while the
+  // module starts).
   explicit NetworkscanProgressbar(QWidget* parent = nullptr);
   ~NetworkscanProgressbar() override;
 

@@ -40,19 +40,21 @@ int Digits(const QString& text, int base) {
   return value;
 }
 
+// More digits than a byte takes is outside the byte's range even where they
+// are leading zeros: the engine reads no more.
 Value HexField(QString field) {
   if (field.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) field.remove(0, 2);
   const int value = Digits(field, 16);
   if (value < 0) return {};
-  if (value > 0xFF) return Value{Field::AboveByte, {}};
-  return field.size() <= 2 ? Byte(value) : Value{};
+  if (value > 0xFF || field.size() > 2) return Value{Field::AboveByte, {}};
+  return Byte(value);
 }
 
 Value BinField(const QString& field) {
   const int value = Digits(field, 2);
   if (value < 0) return {};
-  if (value > 0xFF) return Value{Field::AboveByte, {}};
-  return field.size() <= 8 ? Byte(value) : Value{};
+  if (value > 0xFF || field.size() > 8) return Value{Field::AboveByte, {}};
+  return Byte(value);
 }
 
 Value BoolField(const QString& field) {
@@ -105,6 +107,15 @@ Value Parse(const QString& field, int32_t format) {
   }
 }
 
+// The range message of a format's byte values: each names the values as
+// they are written in that format.
+QString AboveByteText(const QString& field, int32_t format) {
+  const char* key = format == VTYPE_BIN   ? "/Error/ErrValueAboveByteBin"
+                    : format == VTYPE_DEZ ? "/Error/ErrValueAboveByteDec"
+                                          : "/Error/ErrValueAboveByte";
+  return LngText(key).arg(field);
+}
+
 QStringList Fields(const QString& text) {
   static const QRegularExpression separators(QStringLiteral("[@ ,;\\t\\n]+"));
   return text.split(separators, Qt::SkipEmptyParts);
@@ -125,7 +136,7 @@ QString OutputValueFault(const QString& text, int32_t format, int32_t bytes, con
       case Field::Fits:
         break;
       case Field::AboveByte:
-        return LngText("/Error/ErrValueAboveByte").arg(field);
+        return AboveByteText(field, format);
       case Field::NotAValue:
         return LngText("/Error/ErrValueNotANumber").arg(field);
     }
@@ -160,8 +171,8 @@ bool OutputValueKeyRefused(QChar ch, int32_t format) {
       {VTYPE_DEZ, QLatin1StringView("0123456789+-"), "/Error/ErrorOnlyDecValue"},
       {VTYPE_REAL, QLatin1StringView("0123456789+-.eE"), "/Error/ErrorOnlyRealValue"},
   };
-  const auto rule = std::find_if(std::begin(kRules), std::end(kRules),
-                                 [format](const KeyRule& r) { return r.format == format; });
+  const auto rule =
+      std::find_if(std::begin(kRules), std::end(kRules), [format](const KeyRule& r) { return r.format == format; });
   if (rule == std::end(kRules)) return false;
   const QLatin1StringView characters = rule->characters;
   const char* messageKey = rule->messageKey;

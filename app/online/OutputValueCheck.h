@@ -17,9 +17,10 @@
 // line breaks; each takes one byte (hexadecimal with or without "0x" and at
 // most two digits, up to eight binary digits, a decimal whole number from
 // -128 to 255, True or False), a REAL value four bytes, and the character
-// format one byte a character. The text is the language document's; a text
-// of more bytes than `bytes` is told with `tooLongKey`, whose %1 is the bytes
-// the text holds and %2 what the place allows.
+// format one byte a character. The text is the language document's; a value
+// beyond a byte names the byte's range in its format; a text of more bytes
+// than `bytes` is told with `tooLongKey`, whose %1 is the bytes the text
+// holds and %2 what the place allows.
 QString OutputValueFault(const QString& text, int32_t format, int32_t bytes,
                          const char* tooLongKey = "/Error/ErrValueTooMany");
 

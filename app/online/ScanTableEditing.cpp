@@ -202,6 +202,10 @@ void ScanTableEditing::SizeCombo(QComboBox* list) {
   font.setPointSizeF(grid->font().pointSizeF());
   list->setFont(font);
   const QModelIndex index = grid->model()->index(table_.CurrentRow() - 1, table_.CurrentColumn());
+  // The table brings a pressed cell into view on its own, but only after the
+  // press: a list placed before would stand where the cell stood. The cell
+  // is brought into view first, so that the list is placed where it stays.
+  grid->scrollTo(index);
   const QRect cell = grid->visualRect(index);
   const QPoint topLeft = grid->viewport()->mapTo(window_.Widget(), cell.topLeft());
   // A cell cut off at the table's right edge gets a list that ends there.

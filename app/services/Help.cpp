@@ -77,6 +77,22 @@ QPointer<HelpWindow>& Window() {
   return window;
 }
 
+// The window the help window belongs to while it shows a page asked for by
+// `asker`: none, as a rule. A modal dialog blocks every window outside it;
+// the help it asks for belongs to it, so that the page can be read and
+// scrolled meanwhile. A window that works over a disabled window it belongs
+// to (the scan window over the main window) takes the help it asks for the
+// same way: it stays above both and comes back with them, where a help
+// window of its own would go behind the main window at a click there.
+QWidget* HelpOwner(const QWidget* asker, const QWidget* help) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != help) return modal;
+  QWidget* window = asker != nullptr ? asker->window() : nullptr;
+  if (window == nullptr || window == help || !window->isEnabled()) return nullptr;
+  const QWidget* over = window->parentWidget();
+  return over != nullptr && !over->isEnabled() ? window : nullptr;
+}
+
 }  // namespace
 
 namespace HelpService {
@@ -101,18 +117,20 @@ QString PageFor(int contextId) {
 }
 
 bool Show(QWidget* owner, int contextId) {
-  (void)owner;
   const QString page = PageFor(contextId);
   if (page.isEmpty()) return false;
   QPointer<HelpWindow>& window = Window();
-  // The help window stands on its own: it stays open beside modal dialogs
-  // and is closed by the program's shut-down.
+  // The help window stands on its own: it stays open beside the program's
+  // windows and is closed by the program's shut-down.
   if (window.isNull()) window = new HelpWindow;
-  // A modal dialog blocks every window outside it; the help it asks for
-  // belongs to it, so that the page can be read and scrolled meanwhile.
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal == window) modal = nullptr;
-  if (window->parentWidget() != modal) window->setParent(modal, Qt::Window);
+  QWidget* belongsTo = HelpOwner(owner, window);
+  // Owned, it is a dialog to the window system, which alone keeps a window
+  // above its owner; on its own, a window like any other. Either way it is
+  // sized, minimised and maximised as a window of its own.
+  const Qt::WindowType type = belongsTo != nullptr ? Qt::Dialog : Qt::Window;
+  if (window->parentWidget() != belongsTo || window->windowType() != type)
+    window->setParent(belongsTo, type | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                     Qt::WindowCloseButtonHint);
   window->browser->setSource(QUrl::fromLocalFile(page));
   window->UpdateTitle();
   if (!window->isVisible()) FitToAvailableScreen(window, window->size());

@@ -22,7 +22,10 @@ QString EnglishFolder();
 QString PageFor(int contextId);
 
 // Shows the topic's page in the help window (made on first use, then reused
-// and brought to the front). False when there is no page to show.
+// and brought to the front), asked for by a control of window `owner`. The
+// help window belongs to the modal dialog that is open, or to `owner` where
+// that works over a disabled window it belongs to; else it stands on its
+// own. False when there is no page to show.
 bool Show(QWidget* owner, int contextId);
 
 // An open help window shows its page in the current language (after a

@@ -501,8 +501,7 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                                          }));
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     QVERIFY(groupsOffered && dpv1Page);
-    QEXPECT_FAIL("", "the engine's PBCORE_SetActiveSlave makes the master module's file a slave names current",
-                 Continue);
+    // No model name of the master's file stands in for the station's.
     QCOMPARE(model, QString());
 
     const QString before = StationInEngine(3);

@@ -6,6 +6,8 @@
 // is replaced by a device of the catalog. Each test opens a file with the mark, mends it
 // with the clicks and keys a user makes, sees the mark go and downloads the
 // master system into the simulated module.
+#include <QRegularExpression>
+
 #include "MendsTestBase.h"
 
 class BusViewMendsTest : public QObject, MendsTestBase {
@@ -668,6 +670,68 @@ class BusViewMendsTest : public QObject, MendsTestBase {
     QCOMPARE(after, FileDrawnAsDevicePicture(view->Picture(four)->picturePath));
     QCOMPARE(row->text(3), QStringLiteral("ZEP Automation"));
     QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(4).empty(), kPatience);
+  }
+
+  // A file that contradicts itself (a slave's own parameter bytes exceed its
+  // Max_User_Prm_Data_Len, a master's file states no area sizes) is
+  // installed all the same, with its warning, and the station may keep a
+  // mark until a corrected file comes: its row shows the file's vendor at
+  // once, as any other station's row does, also after the marks are renewed.
+  void aStationOfAContradictingFileShowsItsVendorOnceTheFileIsInstalled_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("shipped");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("compact station") << 3 << "ZEP0B10.GSD"
+                                     << "ZEP0B1E.GSD";
+    QTest::newRow("modular station") << 4 << "ZEP0B11.GSD"
+                                     << "ZEP0B1F.GSD";
+    QTest::newRow("named in another case") << 4 << "ZEP0B11.GSD"
+                                           << "zep0b1f.gsd";
+    QTest::newRow("master without area sizes") << 1 << "ZEPF0A1C.GSD"
+                                               << "ZEPF0A1F.GSD";
+  }
+  void aStationOfAContradictingFileShowsItsVendorOnceTheFileIsInstalled() {
+    QFETCH(int, address);
+    QFETCH(QString, shipped);
+    QFETCH(QString, asked);
+    const bool master = address == 1;
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {}, [master](QByteArray& text) {
+      RenameStationFiles(text, true, true);
+      if (master) text.replace("<GSDFileName Value=\"ZEPF0A1C.GSD\"/>", "<GSDFileName Value=\"ZEPF0A1F.GSD\"/>");
+    });
+    QVERIFY(view != nullptr);
+    const int picture = PictureOf(*view, address);
+    QVERIFY(picture != 0);
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(address)->text(3), QString());
+
+    QFile file(fx_->main->GSDPath + QLatin1Char('/') + shipped);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(file.readAll());
+    if (master)
+      text.remove(QRegularExpression(QStringLiteral("(?m)^Adressing_Size_\\w+\\s*=.*$")));
+    else
+      text.replace(QRegularExpression(QStringLiteral("(?m)^Max_User_Prm_Data_Len\\s*=.*$")),
+                   QStringLiteral("Max_User_Prm_Data_Len = 1"));
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/download");
+    QVERIFY(QDir().mkpath(folder));
+    QFile contradicting(folder + QLatin1Char('/') + asked);
+    QVERIFY(contradicting.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    contradicting.write(text.toLatin1());
+    contradicting.close();
+    ScriptFileDialogs().answers = {{contradicting.fileName()}};
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsOk, MsgAnsNo, MsgAnsOk};
+    fx_->main->ToolsInstallNewGSD_Click(0, QString());
+    SetFileDialogHandler(nullptr);
+    // The install said what is wrong with the file.
+    const QString warned = ShownTexts(Boxes());
+    QVERIFY2(warned.contains(Text(master ? "/InstallReport/NoMaster" : "/InstallReport/Contradiction").left(30)),
+             qPrintable(warned));
+    QCoreApplication::processEvents();
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(address)->text(3), QStringLiteral("ZEP Automation"));
+    QCOMPARE(PictureOf(*view, address), picture);
+    view->Marks().Renew();
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(address)->text(3), QStringLiteral("ZEP Automation"));
   }
 
   // The file installed under a name whose letters differ in case from the

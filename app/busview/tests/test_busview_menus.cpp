@@ -2,6 +2,8 @@
 // File, Option, Help, Tools, View and Windows commands, run from a view made
 // by File > New inside the running main window against the built engine.
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -123,6 +125,40 @@ class BusViewMenusTest : public QObject {
   }
 
   // ---------------------------------------------------------------- layout
+
+  // Minimised, the main window's area of views reports no active view;
+  // restored while the main window is disabled (a scan works over it), it
+  // activates none again. The view stays the current one all the while, and
+  // so do its menus (Profibus, Online, Windows among them).
+  void theViewKeepsItsMenusAcrossMinimiseAndRestore() {
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    const auto shown = [this] {
+      QList<QMenu*> menus;
+      for (QAction* action : Main()->menuBar()->actions()) menus << action->menu();
+      return menus;
+    };
+    QCOMPARE(shown(), view->MdiMenus());
+    QVERIFY(view->MdiMenus().contains(view->PartsForTests().MenuProfibus));
+    int reportedNone = 0;
+    const auto watch = connect(Main()->MdiArea, &QMdiArea::subWindowActivated, this,
+                               [&reportedNone](QMdiSubWindow* window) { reportedNone += window == nullptr; });
+    Main()->setEnabled(false);
+    Main()->showMinimized();
+    QTRY_VERIFY(Main()->isMinimized());
+    QCoreApplication::processEvents();
+    QCOMPARE(shown(), view->MdiMenus());
+    Main()->showNormal();
+    QTRY_VERIFY(!Main()->isMinimized());
+    QCoreApplication::processEvents();
+    QCOMPARE(shown(), view->MdiMenus());
+    disconnect(watch);
+    // The area did report no view: the menus stayed for the right reason.
+    QVERIFY(reportedNone > 0);
+    Main()->setEnabled(true);
+  }
 
   void menuBarIsLaidOutAndCaptionedFromTheLanguage() {
     BusViewForm* view = NewProjectView();

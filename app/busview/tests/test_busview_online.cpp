@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -29,6 +30,7 @@
 #include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
 #include "project/ProjectWorkflow.h"
+#include "services/Help.h"
 
 namespace {
 
@@ -732,10 +734,27 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
 
     // Yes starts it with the master's own configuration, then the scan opens
-    // over the disabled main window.
+    // over the disabled main window. While the module starts, the progress
+    // window stands over the busy main window, owned by it as the scan
+    // window is: a click on the main window cannot put it out of sight.
     Boxes().shown.clear();
     Boxes().answers = {MsgAnsYes};
+    QStringList progressAtStart;
+    PbCore::Instance().SetResultOverride([this, &progressAtStart](const char* name) -> std::optional<int32_t> {
+      calls_ << QLatin1String(name);
+      if (std::strcmp(name, "PBCORE_InitMaster") != 0) return std::nullopt;
+      for (NetworkscanProgressbar* p : WindowRegistry::Instance().OfType<NetworkscanProgressbar>()) {
+        if (!p->isVisible()) continue;
+        const QWindow* handle = p->windowHandle();
+        progressAtStart << QStringLiteral("owner %1, dialog %2, transient %3")
+                               .arg(p->parentWidget() == Main())
+                               .arg(p->windowType() == Qt::Dialog)
+                               .arg(handle != nullptr && handle->transientParent() == Main()->windowHandle());
+      }
+      return std::nullopt;
+    });
     view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
+    QCOMPARE(progressAtStart, QStringList{QStringLiteral("owner 1, dialog 1, transient 1")});
     const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
     QCOMPARE(scans.size(), 1);
     NetworkScan* scan = scans.front();
@@ -755,6 +774,22 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(Shown("/Question/CancelScan"), 1);
     QVERIFY(scan->isVisible());
     ScanWindowWorksOverTheMainWindow(*view, *scan);
+
+    // Its help window belongs to it the same way: above the scan window and
+    // the main window, taking input while the main window takes none.
+    CopyTree(BuiltProgramFolder() + QStringLiteral("/Help"), fx_->fx->ProgramPath(QStringLiteral("Help")));
+    scan->findChild<QPushButton*>(QStringLiteral("cmdHelp"))->click();
+    QVERIFY(HelpService::Browser() != nullptr);
+    QWidget* help = HelpService::Browser()->window();
+    QCOMPARE(help->parentWidget(), static_cast<QWidget*>(scan));
+    QCOMPARE(help->windowType(), Qt::Dialog);
+    QVERIFY(help->windowHandle() != nullptr);
+    QCOMPARE(help->windowHandle()->transientParent(), scan->windowHandle());
+    Main()->activateWindow();
+    QTest::mouseClick(view->PartsForTests().InnerProfibusFrameWidget, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    QVERIFY(help->isVisible());
+    QVERIFY(help->isEnabled());
 
     scan->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());

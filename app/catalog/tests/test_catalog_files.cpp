@@ -657,9 +657,11 @@ class CatalogFilesTest : public QObject {
     fx_->files->answers = {{source + "/ZEP0B10.GSD"}};
     fx_->boxes->answers = {MsgAnsYes};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
-    // The refusal names the way on, under the title of a removal.
+    // The refusal names the way on, under the title of the install the user
+    // asked for (the engine's refusal is that of a removal).
     QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("ZEP0B10.GSD\r") + InUseText());
-    QCOMPARE(fx_->boxes->shown.last().title, LngText("/Question/DeinstallGSDTitle"));
+    QCOMPARE(fx_->boxes->shown.last().title, LngText("/InstallReport/Title"));
+    QVERIFY(fx_->boxes->shown.last().title != LngText("/Question/DeinstallGSDTitle"));
     QCOMPARE(Content(CatalogFile("ZEP0B10.GSD")), old);
     QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B10.GSD")).size(), 1);
   }

@@ -194,6 +194,10 @@ void GroupForm::BuildControls() {
   VScroll1->setRange(0, 0);
   connect(VScroll1, &QScrollBar::valueChanged, this, &GroupForm::VScroll1_Change);
   connect(VScroll1, &QScrollBar::sliderMoved, this, &GroupForm::VScroll1_Scroll);
+  // The rows and their boxes take no wheel of their own: the window hears of
+  // every turn over it and scrolls the rows.
+  VScroll1->installEventFilter(this);
+  HookMouseWheel(this);
 
   const auto button = [this](const char* name, const char* text, int left) {
     auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -444,6 +448,24 @@ void GroupForm::VScroll1_Change() {
 
 void GroupForm::VScroll1_Scroll() {
   VScroll1_Change();
+}
+
+bool GroupForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VScroll1 && event->type() == QEvent::Wheel) {
+    event->accept();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void GroupForm::MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, int32_t Ypos) {
+  (void)MouseKeys;
+  if (!VScroll1->isVisible() || !PicSlave->rect().contains(PicSlave->mapFromGlobal(QPoint(Xpos, Ypos)))) return;
+  constexpr int kNotch = 120;
+  wheelRest_ += Rotation;
+  const int notches = wheelRest_ / kNotch;
+  wheelRest_ -= notches * kNotch;
+  if (notches != 0) VScroll1->setValue(VScroll1->value() - notches * kGroupRowPitch);
 }
 
 // ---------------------------------------------------------------- keys, buttons

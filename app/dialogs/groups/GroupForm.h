@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "dialogs/groups/GroupPageState.h"
+#include "services/GridWheel.h"
 
 class QCheckBox;
 class QLabel;
@@ -25,7 +26,7 @@ class GroupTabStrip;
 class GroupOverviewPage;
 class GroupOverviewWrites;
 
-class GroupForm : public QDialog, private GroupPageLayout {
+class GroupForm : public QDialog, public MouseWheelTarget, private GroupPageLayout {
   Q_OBJECT
 
  public:
@@ -91,11 +92,19 @@ class GroupForm : public QDialog, private GroupPageLayout {
   void chkF_Click(int k);
   void chkGroup_Click(int k, int index) override;
 
+  // The wheel over the slave rows (their names, boxes, empty part or scroll
+  // bar) scrolls them: one row a notch, as on the program's grids; a turn
+  // away from the user scrolls up. Elsewhere in the window it does nothing.
+  void MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, int32_t Ypos) override;
+
  protected:
   // Escape acts as Cancel; the close box too (closeEvent).
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The scroll bar's own wheel steps (a tenth of the range) give way to the
+  // rows' steps.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Form_Load();
@@ -150,6 +159,8 @@ class GroupForm : public QDialog, private GroupPageLayout {
   int picSlaveHeight_ = 4220;
   int innerHeight_ = 4095;
   int innerTop_ = 0;
+  // What a fine wheel turned short of a notch, kept for its next turn.
+  int wheelRest_ = 0;
   int lineTop_ = 0;
   int lineBottom_ = 0;
   bool unloading_ = false;

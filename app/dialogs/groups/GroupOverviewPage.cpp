@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kRowPitch = 240;
 constexpr int kBoxHeight = 255;
 constexpr int kLongestRowText = 25;
 // GSD keywords of the device's SYNC and FREEZE support.
@@ -125,7 +124,7 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
     return true;
   }
   QWidget* inner = state_.InnerPicSlave;
-  const int top = (row - 1) * kRowPitch;
+  const int top = (row - 1) * kGroupRowPitch;
   GroupSlaveRow& controls = state_.rows[row];
   controls.tag = address;
   controls.lblSlaveName = new QLabel(inner);
@@ -180,7 +179,7 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
 bool GroupOverviewPage::ReadSupport(int row, const QString& address, GroupSlaveRow& controls) {
   PbCore& core = PbCore::Instance();
   QWidget* inner = state_.InnerPicSlave;
-  const int top = (row - 1) * kRowPitch;
+  const int top = (row - 1) * kGroupRowPitch;
   bool supportKnown = false;
   const int32_t file = core.PBCORE_GetSetSlaveProperty(SLAVE_GSDFILENAME, PBCORE_PROPERTY_GET, TransferRoom());
   if (file == PBCORE_ERR_ENGINE_EXCEPTION) return false;

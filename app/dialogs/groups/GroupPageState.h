@@ -13,6 +13,9 @@ class QCheckBox;
 class QLabel;
 class QWidget;
 
+// Twips from the top of one slave row to the next.
+inline constexpr int kGroupRowPitch = 240;
+
 // The controls of one slave row of the page. A row whose slave could not be
 // selected has none; a row whose device support could not be read has no
 // SYNC or FREEZE box.

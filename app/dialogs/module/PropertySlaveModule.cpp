@@ -100,6 +100,7 @@ void PropertySlaveModule::BuildControls() {
   // Enter in the module's parameter list does nothing; only the slave
   // dialog's list opens the byte editor with it.
   setup.enterOpensByteEditor = false;
+  setup.editsEndAtOk = true;
   UserPrm = new UserPrmEditor(setup, Picture4);
   UserPrm->setObjectName(QStringLiteral("UserPrm"));
   UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8790, 4680)));
@@ -114,6 +115,7 @@ void PropertySlaveModule::BuildControls() {
   cmdOK = frame_->Ok();
   cmdCancel = frame_->Cancel();
   cmdHelp = frame_->Help();
+  connect(UserPrm, &UserPrmEditor::OkTakesFocus, this, [this] { cmdOK->setFocus(); });
   // Enter presses OK, or the button that has the focus; the lists, the
   // start boxes and the in-place editors keep Enter for themselves.
   for (QPushButton* b : {cmdOK, cmdCancel, cmdHelp}) b->setAutoDefault(true);

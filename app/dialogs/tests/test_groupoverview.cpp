@@ -10,6 +10,7 @@
 #include <QStyleOptionTab>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "Patience.h"
@@ -543,6 +544,50 @@ class TestGroupOverview : public QObject {
     form.ForTests().GroupviewTab->SetTab(2);
     QCOMPARE(form.ForTests().InnerPicSlaveTop, 0);
     QVERIFY(form.ForTests().VScroll1->isHidden());
+  }
+
+  // The mouse wheel scrolls the slave rows wherever it turns over them (a
+  // name, a box, the empty part, the scroll bar): a row a notch, down when
+  // the wheel turns towards the user, no further than the rows go; a fine
+  // wheel's parts of a notch add up. A page without a scroll bar stays.
+  void wheelScrollsTheSlaveRows() {
+    for (int a = 10; a < 30; ++a) SlaveDialogFixture::AddSlave(1, a, kIoGsd, QStringLiteral("Station %1").arg(a));
+    GroupForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QScrollBar* bar = form.ForTests().VScroll1;
+    QVERIFY(bar->isVisible());
+    // A row that stays in sight however far the rows scroll.
+    const GroupSlaveRow* row = form.ForTests().page.SlaveRow(8);
+    const auto turn = [](QWidget* over, int delta) {
+      const QPoint at(over->width() / 2, over->height() / 2);
+      QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(over, &wheel);
+    };
+    turn(row->chkGroup[3], -120);
+    QCOMPARE(bar->value(), 240);
+    QCOMPARE(form.ForTests().InnerPicSlaveTop, -240);
+    turn(row->lblSlaveName, -240);
+    QCOMPARE(bar->value(), 3 * 240);
+    turn(form.ForTests().page.InnerPicSlave, 120);
+    QCOMPARE(bar->value(), 2 * 240);
+    turn(bar, -120);
+    QCOMPARE(bar->value(), 3 * 240);
+    turn(row->chkGroup[0], -60);
+    QCOMPARE(bar->value(), 3 * 240);
+    turn(row->chkGroup[0], -60);
+    QCOMPARE(bar->value(), 4 * 240);
+    turn(row->chkGroup[0], -120 * 40);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(form.ForTests().page.InnerPicSlave->y(), TwipsToPixels(-bar->maximum()));
+    turn(row->chkGroup[0], 120 * 40);
+    QCOMPARE(bar->value(), 0);
+
+    form.ForTests().GroupviewTab->SetTab(2);
+    QVERIFY(bar->isHidden());
+    turn(form.ForTests().page.InnerPicSlave, -120);
+    QCOMPARE(form.ForTests().InnerPicSlaveTop, 0);
   }
 
   // However many rows of tabs the titles take, the slave rows' window stays

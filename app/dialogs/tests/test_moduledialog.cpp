@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -501,6 +502,67 @@ class TestModuleDialog : public QObject {
     dlg.PropertySlaveModuleTab->tabBar()->setFocus();
     QTest::keyClick(dlg.PropertySlaveModuleTab->tabBar(), Qt::Key_Return);
     QVERIFY(!dlg.isVisible());
+  }
+
+  // Where the focus goes when an edit of the parameter page ends: to OK
+  // after a click on a column header of either list and when an edit of a
+  // byte ends (Enter, Escape, a step past the last byte); back to the
+  // parameter list after Enter in its value box, not on to the byte list
+  // that follows the hidden box.
+  void editsEndWhereTheFocusBelongs_data() {
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("atOk");
+    QTest::newRow("byte list header") << "byte list header" << true;
+    QTest::newRow("parameter list header") << "parameter list header" << true;
+    QTest::newRow("Escape in the byte box") << "Escape in the byte box" << true;
+    QTest::newRow("Enter in the byte box") << "Enter in the byte box" << true;
+    QTest::newRow("Tab past the last byte") << "Tab past the last byte" << true;
+    QTest::newRow("Enter in the value box") << "Enter in the value box" << false;
+  }
+  void editsEndWhereTheFocusBelongs() {
+    QFETCH(QString, end);
+    QFETCH(bool, atOk);
+    PropertySlaveModule dlg;
+    OpenShown(dlg, 2, 1);
+    UserPrmEditor* prm = dlg.UserPrm;
+    const auto clickHeader = [](QTreeView* list) {
+      QHeaderView* header = list->header();
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    };
+    const auto openByte = [prm](int column) {
+      QVERIFY(prm->OpenByteEditor(column));
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(prm->UserPrmLVText), kPatience);
+    };
+    if (end == QLatin1String("byte list header")) {
+      openByte(0);
+      clickHeader(prm->UserPrmLV);
+    } else if (end == QLatin1String("parameter list header")) {
+      prm->SlavePropertyLV->setFocus();
+      clickHeader(prm->SlavePropertyLV);
+    } else if (end == QLatin1String("Escape in the byte box")) {
+      openByte(0);
+      QTest::keyClick(prm->UserPrmLVText, Qt::Key_Escape);
+    } else if (end == QLatin1String("Enter in the byte box")) {
+      openByte(0);
+      QTest::keyClick(prm->UserPrmLVText, Qt::Key_Return);
+    } else if (end == QLatin1String("Tab past the last byte")) {
+      openByte(prm->UserPrmLV->columnCount() - 1);
+      QTest::keyClick(prm->UserPrmLVText, Qt::Key_Tab);
+    } else {
+      prm->OpenValueEditor(2);
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(prm->LVText), kPatience);
+      prm->LVText->selectAll();
+      QTest::keyClicks(prm->LVText, QStringLiteral("120"));
+      QTest::keyClick(prm->LVText, Qt::Key_Return);
+      QCOMPARE(prm->SlavePropertyLV->topLevelItem(2)->text(1), QStringLiteral("120"));
+    }
+    QVERIFY(!prm->ByteEditorShown());
+    QVERIFY(!prm->ValueEditorShown());
+    QWidget* expected = atOk ? static_cast<QWidget*>(dlg.cmdOK) : static_cast<QWidget*>(prm->SlavePropertyLV);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), expected, kPatience);
+    QVERIFY(boxes->shown.isEmpty());
+    dlg.cmdCancel->click();
   }
 
   // Every in-place editor of the dialog: a refused key, with its box taking

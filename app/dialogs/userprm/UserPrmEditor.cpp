@@ -174,7 +174,13 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
     else
       emit ButtonsMayEnable();
   });
-  connect(UserPrmLV->header(), &QHeaderView::sectionClicked, this, [this] { HideByteEditor(); });
+  connect(UserPrmLV->header(), &QHeaderView::sectionClicked, this, [this] {
+    HideByteEditor();
+    FocusOkAfterEdit();
+  });
+  connect(SlavePropertyLV->header(), &QHeaderView::sectionClicked, this, [this] { FocusOkAfterEdit(); });
+  // A tree's header tells of no click unless its sections take clicks.
+  for (InPlaceListView* list : {SlavePropertyLV, UserPrmLV}) list->header()->setSectionsClickable(true);
   connect(LVCombo, &QComboBox::activated, this, [this] { ComboActivated(); });
 }
 
@@ -184,7 +190,11 @@ void UserPrmEditor::MakeEditors() {
   valueText_->RefuseChar = [](QChar ch) { return !IsNumberChar(ch); };
   valueText_->Commit = [this](const InPlaceEditor::Exit& how) {
     Refresh_DataListView();
-    if (how.by == InPlaceEditor::Exit::By::Key) SlavePropertyLV->viewport()->update();
+    if (how.by != InPlaceEditor::Exit::By::Key) return true;
+    SlavePropertyLV->viewport()->update();
+    // The hidden box would hand the focus on to the next control, the byte
+    // list: where the dialog wants it, the list of the value stays focused.
+    if (setup_.editsEndAtOk) SlavePropertyLV->setFocus();
     return true;
   };
   valueText_->Drop = [this] {
@@ -227,7 +237,10 @@ void UserPrmEditor::MakeEditors() {
   byteText_->Drop = [this] {
     // The typed text is dropped; the byte stays as it was.
     HideByteEditor();
-    UserPrmLV->setFocus();
+    if (setup_.editsEndAtOk)
+      FocusOkAfterEdit();
+    else
+      UserPrmLV->setFocus();
   };
 }
 
@@ -701,6 +714,8 @@ bool UserPrmEditor::OpenByteEditor(int column) {
     HideByteEditor();
     byteColumn_ = -1;
     emit ButtonsMayEnable();
+    // A step past the row's last byte ends the edit.
+    if (row != nullptr && column >= UserPrmLV->columnCount()) FocusOkAfterEdit();
     return false;
   }
   HideByteEditor();
@@ -777,6 +792,11 @@ void UserPrmEditor::ByteTextCommitted(Qt::Key key) {
     const int top = SlavePropertyLV->FirstVisibleRow();
     Refresh_UserPrmListView();
     HideByteEditor();
+    FocusOkAfterEdit();
     if (top > 0) SlavePropertyLV->ScrollToRow(top);
   }
+}
+
+void UserPrmEditor::FocusOkAfterEdit() {
+  if (setup_.editsEndAtOk) emit OkTakesFocus();
 }

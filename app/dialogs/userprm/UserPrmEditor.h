@@ -43,6 +43,12 @@ class UserPrmEditor : public QWidget {
     int byteEditorLength = 2;
     // Enter in the parameter list opens the byte editor on the first byte.
     bool enterOpensByteEditor = true;
+    // Where the focus goes when an edit ends. The module dialog hands it to
+    // OK after a click on a column header of either list and when an edit
+    // of a byte ends (Enter, Escape, a step past the last byte), and back to
+    // the parameter list after Enter in the value box; the slave dialog
+    // leaves it in the list the edit was in.
+    bool editsEndAtOk = false;
   };
 
   explicit UserPrmEditor(const Setup& setup, QWidget* parent = nullptr);
@@ -115,6 +121,8 @@ class UserPrmEditor : public QWidget {
   // The editors were closed by a click beside them: the dialog's buttons may
   // be used again.
   void ButtonsMayEnable();
+  // An edit ended where the dialog's OK takes the focus (Setup::editsEndAtOk).
+  void OkTakesFocus();
 
  private:
   // The three editors' in-place handling: keys, refused characters, leaving.
@@ -146,6 +154,9 @@ class UserPrmEditor : public QWidget {
   void ComboActivated();
   bool ComboListHasFocus() const;
   void StepByteEditor(int direction);
+  // The end of an edit after which OK takes the focus, where the dialog
+  // wants it so.
+  void FocusOkAfterEdit();
   void PlaceEditor(QWidget* editor, const QRect& cell, bool combo);
   void ShowRangeMessage(const QString& minimum, const QString& maximum);
   QList<uint8_t> CellBytes() const;

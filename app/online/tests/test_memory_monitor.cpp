@@ -151,7 +151,7 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QTest::newRow("separators only") << int(VTYPE_HEX) << QStringLiteral(" ; ")
                                      << QStringLiteral("/Error/ErrValueEmpty") << QString();
     QTest::newRow("a decimal above a byte") << int(VTYPE_DEZ) << QStringLiteral("12;300")
-                                            << QStringLiteral("/Error/ErrValueAboveByte") << QStringLiteral("300");
+                                            << QStringLiteral("/Error/ErrValueAboveByteDec") << QStringLiteral("300");
     QTest::newRow("no binary value") << int(VTYPE_BIN) << QStringLiteral("1012")
                                      << QStringLiteral("/Error/ErrValueNotANumber") << QStringLiteral("1012");
   }

@@ -281,6 +281,32 @@ class ModuleMonitorTest : public OnlineWindowTest {
     if (read) QCOMPARE(*read, bytes);
   }
 
+  // The check's range texts, format by format: each names a byte as the
+  // format writes it, and takes a value that fits as the engine does. More
+  // digits than a byte takes count as outside it, leading zeros too.
+  void eachFormatNamesItsOwnByteRange_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("key");  // empty: taken
+    QTest::newRow("hex FF") << "FF" << int(VTYPE_HEX) << "";
+    QTest::newRow("hex 0x1FF") << "0x1FF" << int(VTYPE_HEX) << "/Error/ErrValueAboveByte";
+    QTest::newRow("hex 0x0FF") << "0x0FF" << int(VTYPE_HEX) << "/Error/ErrValueAboveByte";
+    QTest::newRow("bin 11111111") << "11111111" << int(VTYPE_BIN) << "";
+    QTest::newRow("bin 100000000") << "100000000" << int(VTYPE_BIN) << "/Error/ErrValueAboveByteBin";
+    QTest::newRow("bin 000000001") << "000000001" << int(VTYPE_BIN) << "/Error/ErrValueAboveByteBin";
+    QTest::newRow("dec -128") << "-128" << int(VTYPE_DEZ) << "";
+    QTest::newRow("dec 255") << "255" << int(VTYPE_DEZ) << "";
+    QTest::newRow("dec -129") << "-129" << int(VTYPE_DEZ) << "/Error/ErrValueAboveByteDec";
+    QTest::newRow("dec 300") << "300" << int(VTYPE_DEZ) << "/Error/ErrValueAboveByteDec";
+  }
+  void eachFormatNamesItsOwnByteRange() {
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(QString, key);
+    QCOMPARE(OutputValueFault(text, format, 1), key.isEmpty() ? QString() : LngText(key).arg(text));
+    QCOMPARE(OneValueBytes(text, format).has_value(), key.isEmpty());
+  }
+
   // The module monitor in each value format: an edited row is written from
   // its text, every other row as the byte the monitor last read, never from
   // the text its format shows for it (a Boolean row shows any byte but 0 as
@@ -555,16 +581,17 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QTest::keyClick(w_->txtOut, Qt::Key_Escape);
     SetFormat(VTYPE_HEX);
     PressCell(w_->MSFlexGridOut, 1, 1);
-    // A value the engine cannot read is refused with the write's message.
+    // A value the engine cannot read is refused with what is wrong with it.
     fx_->bus->fx->boxes->shown.clear();
     w_->txtOut->setText(QStringLiteral("0x-1"));
     QTest::keyClick(w_->txtOut, Qt::Key_Return);
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
-    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrSetDPRAddrDataOutput") + QStringLiteral("\r\r"));
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrValueNotANumber").arg(QStringLiteral("0x-1")));
     QCOMPARE(fx_->bus->fx->boxes->shown[0].title, LngText("/Error/ErrorGeneral"));
     QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
     QVERIFY(w_->TimerModule->isActive());
-    // Not online: the same message; the next poll shows what the module holds.
+    // A write the engine refuses says that the write failed; the next poll
+    // shows what the module holds.
     fx_->bus->fx->boxes->shown.clear();
     PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
       if (qstrcmp(name, "PBCORE_SetModuleIOOutStr") == 0) return -10;
@@ -576,6 +603,49 @@ class ModuleMonitorTest : public OnlineWindowTest {
     PbCore::Instance().SetResultOverride(nullptr);
     w_->MonitotModifyCyclic();
     QCOMPARE(MonitorCell(w_->MSFlexGridOut, 2, 1), QStringLiteral("0x20"));
+  }
+
+  // A value outside a byte's range is refused before anything is written,
+  // with the range as its format writes a byte; the box never says that a
+  // write failed, since none was tried. (The editor's length keeps longer
+  // texts out; the check itself is told below.)
+  void aValueOutsideAByteNamesTheRangeOfItsFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("hex 999") << int(VTYPE_HEX) << "999"
+                             << LngText("/Error/ErrValueAboveByte").arg(QStringLiteral("999"));
+    QTest::newRow("hex 100") << int(VTYPE_HEX) << "100"
+                             << LngText("/Error/ErrValueAboveByte").arg(QStringLiteral("100"));
+    QTest::newRow("dec 256") << int(VTYPE_DEZ) << "256"
+                             << LngText("/Error/ErrValueAboveByteDec").arg(QStringLiteral("256"));
+    QTest::newRow("dec -129") << int(VTYPE_DEZ) << "-129"
+                              << LngText("/Error/ErrValueAboveByteDec").arg(QStringLiteral("-129"));
+    QTest::newRow("two values for a byte")
+        << int(VTYPE_DEZ) << "1 2" << LngText("/Error/ErrValueTooMany").arg(2).arg(1);
+  }
+  void aValueOutsideAByteNamesTheRangeOfItsFormat() {
+    QFETCH(int, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x10;0x20")));
+    Open(kEcho);
+    SetFormat(format);
+    int writes = 0;
+    PbCore::Instance().SetResultOverride([&writes](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_SetModuleIOOutStr") == 0) ++writes;
+      return std::nullopt;
+    });
+    Edit(1, typed);
+    PbCore::Instance().SetResultOverride(nullptr);
+    const auto& shown = fx_->bus->fx->boxes->shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, reason);
+    QVERIFY(!shown[0].text.contains(LngText("/Error/ErrSetDPRAddrDataOutput")));
+    QCOMPARE(shown[0].title, LngText("/Error/ErrorGeneral"));
+    QCOMPARE(writes, 0);
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    QVERIFY(w_->TimerModule->isActive());
   }
 
   // The device catalog lists a file's module definitions through the engine,

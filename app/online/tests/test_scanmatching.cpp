@@ -245,6 +245,41 @@ class ScanMatchingTest : public QObject {
     QCOMPARE(scan->AdoptedStationStrings().last(), QStringLiteral("TSTPFX3.GSD@12@0x0C01@Scan test long first@0@Long"));
   }
 
+  // A press on a GSD-file cell that the table's right edge cuts off: the
+  // table brings the cell into view, and the list lies over the cell where
+  // it stands then, not where it stood at the press.
+  void theFileListLiesOverACellTheTableBroughtIntoView() {
+    auto scan = Scan();
+    scan->show();
+    QVERIFY(QTest::qWaitForWindowActive(scan.get()));
+    QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
+    const QModelIndex index = grid->model()->index(kPfxRow - 1, NetworkScan::ColGsd);
+    // The window narrowed until the file column is half cut off.
+    const QRect atFirst = grid->visualRect(index);
+    scan->resize(scan->width() - (grid->viewport()->width() - atFirst.center().x()) - 5, scan->height());
+    QCoreApplication::processEvents();
+    const QRect cut = grid->visualRect(index);
+    QVERIFY2(
+        cut.right() > grid->viewport()->width() && cut.left() + 10 < grid->viewport()->width(),
+        qPrintable(QStringLiteral("%1..%2 in %3").arg(cut.left()).arg(cut.right()).arg(grid->viewport()->width())));
+    const int scrolledBefore = grid->horizontalScrollBar()->value();
+
+    const QPoint press(cut.left() + 5, cut.center().y());
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, press);
+    QComboBox* list = Child<QComboBox>(scan.get(), "ComboForGSD");
+    QVERIFY(list->isVisible());
+    // Whatever the table scrolls on its own after a press has happened.
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    QVERIFY(grid->horizontalScrollBar()->value() > scrolledBefore);
+    const QRect shown = grid->visualRect(index);
+    QVERIFY(shown.right() <= grid->viewport()->width());
+    QCOMPARE(list->pos(), grid->viewport()->mapTo(scan.get(), shown.topLeft()));
+    QCOMPARE(list->width(), shown.width());
+    list->hidePopup();
+    scan->Form_MouseDown();
+  }
+
   void choosingAnotherModuleChangesOnlyItsCell() {
     auto scan = Scan();
     scan->show();

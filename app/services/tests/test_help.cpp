@@ -2,8 +2,10 @@
 // the English fallback, the help window, and the shipped help set.
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QWindow>
 #include <QtTest>
 
 #include "TestFolder.h"
@@ -113,12 +115,57 @@ class HelpTest : public QObject {
     QTimer::singleShot(0, &dialog, [&] {
       HelpService::Show(&dialog, 212);
       QTextBrowser* browser = HelpService::Browser();
-      shownInside =
-          browser != nullptr && browser->window()->parentWidget() == &dialog && browser->window()->isVisible();
+      shownInside = browser != nullptr && browser->window()->parentWidget() == &dialog &&
+                    browser->window()->windowType() == Qt::Dialog && browser->window()->isVisible();
       dialog.accept();
     });
     dialog.exec();
     QVERIFY(shownInside);
+  }
+
+  // A window working over a disabled window it belongs to (the scan window
+  // over the main window) is no modal dialog, yet the help it asks for
+  // belongs to it: it stays above both, also after a click on the disabled
+  // window, and takes input. Help asked for by an enabled window stands on
+  // its own, as before.
+  void helpAskedFromAWindowOverADisabledOneBelongsToIt() {
+    TestFolder folder;
+    folder.Write(QStringLiteral("Help/English/index.html"), "<html>i</html>");
+    ResetLanguagesForTests();
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(HelpService::Show(&main, 202));
+    QWidget* help = HelpService::Browser()->window();
+    QCOMPARE(help->parentWidget(), nullptr);
+
+    auto* working = new QWidget(&main, Qt::Dialog);
+    auto* button = new QPushButton(working);
+    working->show();
+    QVERIFY(QTest::qWaitForWindowExposed(working));
+    main.setEnabled(false);
+    working->setEnabled(true);
+    QVERIFY(HelpService::Show(button, 202));
+    QCOMPARE(HelpService::Browser()->window(), help);
+    QCOMPARE(help->parentWidget(), working);
+    QVERIFY(help->isWindow());
+    // A dialog to the window system: only such a window is kept above its
+    // owner (the window system is told of no owner of a plain window).
+    QCOMPARE(help->windowType(), Qt::Dialog);
+    QVERIFY(help->windowHandle() != nullptr);
+    QCOMPARE(help->windowHandle()->transientParent(), working->windowHandle());
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    QVERIFY(help->isVisible());
+    QVERIFY(help->isEnabled());
+
+    // The main window enabled again, its own help stands on its own again.
+    main.setEnabled(true);
+    QVERIFY(HelpService::Show(&main, 202));
+    QCOMPARE(help->parentWidget(), nullptr);
+    QCOMPARE(help->windowType(), Qt::Window);
+    QVERIFY(help->isVisible());
   }
 
   void f1OpensTheTopicOfTheFocusedControl() {
