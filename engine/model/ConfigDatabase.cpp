@@ -155,9 +155,8 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
       return out;
     }
     CheckGsdEntries(engine, master);
-    out.result = Refuse(engine, "the configuration checksum of " + MasterSystemText(static_cast<size_t>(masterIndex)) +
-                                    " cannot be told while a GSD file its records take from is missing (" +
-                                    engine.error.Snapshot().lastErrorText + ")");
+    out.result =
+        Refuse(engine, "the configuration checksum cannot be told without the GSD files: " + engine.error.Snapshot().lastErrorText);
     return out;
   }
   const int32_t cursor = engine.project.CurrentMaster;

@@ -321,9 +321,8 @@ TEST_F(DownloadTest, MissingGsdFileIsReportedNotGuessed) {
   EXPECT_EQ(r.result, -1);
   // No checksum the project file holds stands for records that never waited.
   EXPECT_EQ(engine().error.Snapshot().lastErrorText,
-            "the configuration checksum of master system 1 (BusNo 0) cannot be told while a GSD file its records "
-            "take from is missing (station 17: GSD file gone.gsd is not installed: install it, or replace the "
-            "station by one whose GSD file is installed)");
+            "the configuration checksum cannot be told without the GSD files: station 17: GSD file gone.gsd is not "
+            "installed: install it, or replace the station by one whose GSD file is installed");
 }
 
 TEST_F(DownloadTest, DatabaseFileNameIsStrippedAndFailuresReported) {
