@@ -9,10 +9,12 @@
 // holds its configuration, and where the engine cannot tell, the message
 // names the missing file, never a configuration that differs.
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -29,7 +31,9 @@
 #include "project/ChangeNotes.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
+#include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
+#include "services/ValidatingLineEdit.h"
 #include "services/RowSelection.h"
 
 namespace {
@@ -188,6 +192,9 @@ class BusViewChangeNotesTest : public QObject {
     QTest::newRow("rate, Cancel") << "rate cancel" << false;
     QTest::newRow("profile, OK") << "profile ok" << true;
     QTest::newRow("profile, Cancel") << "profile cancel" << false;
+    QTest::newRow("bus parameter, OK") << "buspar ok" << true;
+    QTest::newRow("bus parameter, Cancel") << "buspar cancel" << false;
+    QTest::newRow("hot standby, OK") << "hot ok" << true;
     QTest::newRow("station added") << "add station" << true;
     QTest::newRow("station deleted") << "delete station" << true;
     QTest::newRow("module added") << "add module" << true;
@@ -204,6 +211,25 @@ class BusViewChangeNotesTest : public QObject {
     } else if (change.startsWith(QLatin1String("profile"))) {
       QVERIFY(InMasterDialog(
           *view, [](PropertyDPMaster& d) { SelectRow(d.lstProfile, 1); }, change.endsWith("ok")));
+    } else if (change.startsWith(QLatin1String("buspar"))) {
+      // The user-defined profile's slot time, written as its box is left.
+      QVERIFY(InMasterDialog(
+          *view,
+          [](PropertyDPMaster& d) {
+            SelectRow(d.lstProfile, 3);
+            d.PropertiesDPMasterTab->setCurrentIndex(3);
+            d.txtTslot->setFocus();
+            QVERIFY(QTest::qWaitFor([&] { return d.txtTslot->hasFocus(); }));
+            d.txtTslot->selectAll();
+            QTest::keyClicks(d.txtTslot, QStringLiteral("900"));
+            QTest::keyClick(d.txtTslot, Qt::Key_Tab);
+          },
+          change.endsWith("ok")));
+    } else if (change.startsWith(QLatin1String("hot"))) {
+      Globals().HotStandbyEnabled = true;
+      QVERIFY(InMasterDialog(
+          *view, [](PropertyDPMaster& d) { d.CheckHotStandby->setChecked(true); }, change.endsWith("ok")));
+      Globals().HotStandbyEnabled = false;
     } else if (change == QLatin1String("add station")) {
       DropOnCanvas(*view, QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
     } else if (change == QLatin1String("delete station")) {
