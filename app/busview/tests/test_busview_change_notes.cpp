@@ -21,11 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "BusViewFixture.h"
-#include "BusViewTestHelpers.h"
-#include "ModuleListTestHelpers.h"
-#include "Patience.h"
-#include "SimModule.h"
+#include "MendsTestBase.h"
 #include "busview/ModuleList.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "project/ChangeNotes.h"
@@ -52,16 +48,13 @@ struct ShownNotes {
 
 }  // namespace
 
-class BusViewChangeNotesTest : public QObject {
+class BusViewChangeNotesTest : public QObject, MendsTestBase {
   Q_OBJECT
 
-  std::unique_ptr<BusViewFixture> fx_;
-  std::unique_ptr<SimModule> sim_;
   std::vector<ShownNotes> shown_;
   QString withSlow_;  // the demo catalog and the slow station's file
   QString project_;   // the project saved with every file
 
-  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
   TreLLAN* Main() { return fx_->main; }
 
   // The project made through the calls with every file installed: the demo
@@ -101,13 +94,6 @@ class BusViewChangeNotesTest : public QObject {
     return nullptr;
   }
 
-  static int PictureOf(const BusViewForm& view, int32_t address) {
-    for (int i = 1; i <= view.PartsForTests().PicIndex; ++i)
-      if (view.PictureInUse(i) && AddressOf(view, i) == address) return i;
-    return 0;
-  }
-  static void Select(BusViewForm& view, int32_t address) { view.NodeGlyph_Click(PictureOf(view, address)); }
-
   // The master dialog as Profibus > Object properties opens it on the
   // master, `edit` done in it, then OK or Cancel.
   static bool InMasterDialog(BusViewForm& view, const std::function<void(PropertyDPMaster&)>& edit, bool ok) {
@@ -124,17 +110,6 @@ class BusViewChangeNotesTest : public QObject {
       if (d.lstBaudrate->item(row)->text().trimmed().startsWith(QLatin1String(rate))) SelectRow(d.lstBaudrate, row);
   }
 
-  static void DropOnCanvas(BusViewForm& view, const QString& text) {
-    QMimeData data;
-    data.setText(text);
-    QWidget* canvas = view.PartsForTests().InnerProfibusFrameWidget;
-    const QPoint at(canvas->width() - 5, canvas->height() - 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &drop);
-  }
-
   // The notes windows of changes, after the event that made them.
   std::vector<ShownNotes> ChangeWindows() {
     QCoreApplication::processEvents();
@@ -145,20 +120,7 @@ class BusViewChangeNotesTest : public QObject {
     return changes;
   }
 
-  static QString Rows(BusViewForm& view) {
-    QStringList rows;
-    for (int i = 1; i <= view.Modules().RowCount(); ++i) {
-      const QTreeWidgetItem* row = view.Modules().Row(i);
-      rows << row->text(0) + QLatin1Char(':') + row->text(2);
-    }
-    return rows.join(QLatin1Char(','));
-  }
 
-  QString ShownTexts() {
-    QStringList texts;
-    for (const MessageBoxRequest& box : Boxes().shown) texts << box.text;
-    return texts.join(QStringLiteral("\n--\n"));
-  }
 
   static QString Joined(const std::vector<ShownNotes>& windows) {
     QStringList all;
@@ -168,7 +130,7 @@ class BusViewChangeNotesTest : public QObject {
 
  private slots:
   void init() {
-    QVERIFY(StartSimulatedBus(fx_, sim_));
+    StartWindows();
     WatchChangeNotes();
     SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion occasion) {
       shown_.push_back({occasion, lines, qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget()) != nullptr});
@@ -177,9 +139,7 @@ class BusViewChangeNotesTest : public QObject {
   }
   void cleanup() {
     SetLoadInfoWindow(nullptr);
-    PbCore::Instance().PBCORE_EndInit();
-    sim_.reset();
-    fx_.reset();
+    EndWindows();
   }
 
   // Each change that counts the bus times shows its note with it, once;
@@ -231,35 +191,23 @@ class BusViewChangeNotesTest : public QObject {
           *view, [](PropertyDPMaster& d) { d.CheckHotStandby->setChecked(true); }, change.endsWith("ok")));
       Globals().HotStandbyEnabled = false;
     } else if (change == QLatin1String("add station")) {
-      DropOnCanvas(*view, QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
+      QVERIFY(DropOnCanvas(*view, QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact")));
     } else if (change == QLatin1String("delete station")) {
       Select(*view, 3);
       Boxes().answers = {MsgAnsYes};
       view->ProfibusPicPopUpDelete_Click();
     } else if (change == QLatin1String("add module")) {
       Select(*view, kRack);
-      const QPointF at = RowPoint(*view, view->Modules().RowIndex(view->Modules().RowOfSlot(3)));
-      view->SlaveModuleListView_OLEDragDrop(QStringLiteral("Module@ZEP0B11.GSD@5@AI 2 x U/I 12 bit"), 0, at.x(), at.y());
+      DropOnSlot(*view, 3, QStringLiteral("Module@ZEP0B11.GSD@5@AI 2 x U/I 12 bit"));
     } else if (change == QLatin1String("delete module")) {
       Select(*view, kRack);
-      QTreeWidget* list = view->PartsForTests().SlaveModuleListView;
-      const int row = view->Modules().RowIndex(view->Modules().RowOfSlot(1));
-      QVERIFY(row > 0);
-      const QPointF at = RowPoint(*view, row);
-      view->SlaveModuleListView_MouseDown(1, 0, at.x(), at.y());
-      view->SlaveModuleListView_ItemClick(row);
-      view->SlaveModuleListView_MouseUp(1, 0, at.x(), at.y());
-      list->setFocus();
       Boxes().answers = {MsgAnsYes};
-      QTest::keyClick(list, Qt::Key_Delete);
-      QVERIFY2(!ModuleList::HoldsModule(view->Modules().RowOfSlot(1)), qPrintable(Rows(*view)));
+      DeleteKeyOnSlot(*view, 1);
+      QVERIFY2(!ModuleList::HoldsModule(view->Modules().RowOfSlot(1)), qPrintable(ModuleRows(*view)));
     } else if (change == QLatin1String("paste")) {
       Select(*view, 3);
       view->ProfibusPicPopUpCopy_Click();
-      view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
-      view->PartsForTests().PastePosX = 3000;
-      view->PartsForTests().PastePosY = 2000;
-      view->ProfibusPicPopUpPaste_Click();
+      PasteOnCanvas(*view);
     }
     const std::vector<ShownNotes> windows = ChangeWindows();
     if (noted) {
@@ -308,7 +256,7 @@ class BusViewChangeNotesTest : public QObject {
     Boxes().answers = {MsgAnsNo};
     view->findChild<QAction*>(QStringLiteral("MenuFileClose"))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(PbCore::Instance().PBCORE_DeInstall(QString::fromLatin1(kSlowFile)) == 1, qPrintable(ShownTexts()));
+    QVERIFY2(PbCore::Instance().PBCORE_DeInstall(QString::fromLatin1(kSlowFile)) == 1, qPrintable(ShownTexts(Boxes())));
 
     view = Open();
     QVERIFY(view != nullptr);

@@ -1,6 +1,7 @@
 // Shared pieces of the interface tests: caller buffers as a client makes them.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,29 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += "  " + line + "\n";
   return all;
+}
+
+// "" when alike; else the lines of `got` that `wanted` lacks, and the other
+// way round (a saved project is too long to show whole).
+inline std::string LineDifference(const std::string& got, const std::string& wanted) {
+  if (got == wanted) return {};
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find('\n', at), text.size());
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> a = lines(got);
+  const std::vector<std::string> b = lines(wanted);
+  std::string text;
+  for (const std::string& line : a)
+    if (std::find(b.begin(), b.end(), line) == b.end()) text += "\n  only here: " + line;
+  for (const std::string& line : b)
+    if (std::find(a.begin(), a.end(), line) == a.end()) text += "\n  only wanted: " + line;
+  return text.empty() ? "the same lines in another order" : text;
 }
 
 // A file's bytes; empty when it cannot be read.

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using itest::Buffer;
 using itest::Joined;
+using itest::LineDifference;
 using itest::MasterGet;
 using itest::MasterSet;
 
@@ -49,28 +50,6 @@ struct Outcome {
   int32_t saveAnswer = 0;
   std::string saved;
 };
-
-// "" when alike; else the lines of `got` that `wanted` lacks, and the other way round.
-std::string LineDifference(const std::string& got, const std::string& wanted) {
-  if (got == wanted) return {};
-  const auto lines = [](const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at < text.size();) {
-      const size_t end = std::min(text.find('\n', at), text.size());
-      out.push_back(text.substr(at, end - at));
-      at = end + 1;
-    }
-    return out;
-  };
-  const std::vector<std::string> a = lines(got);
-  const std::vector<std::string> b = lines(wanted);
-  std::string text;
-  for (const std::string& line : a)
-    if (std::find(b.begin(), b.end(), line) == b.end()) text += "\n  only here: " + line;
-  for (const std::string& line : b)
-    if (std::find(a.begin(), a.end(), line) == a.end()) text += "\n  only installed first: " + line;
-  return text.empty() ? "the same lines in another order" : text;
-}
 
 std::string Shown(const Outcome& o) {
   return Joined(o.answers) + "Project_Changed " + std::to_string(o.changed) + ", save " + std::to_string(o.saveAnswer);
