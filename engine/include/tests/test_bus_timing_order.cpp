@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "SimulatedClient.h"
+#include "SlowStationClient.h"
 
 namespace {
 
@@ -31,13 +31,11 @@ using itest::LineDifference;
 using itest::MasterGet;
 using itest::MasterSet;
 
-const std::vector<std::string> kDemo = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
-constexpr const char* kSlow = "ZEP0B1F.GSD";
+const std::vector<std::string>& kDemo = itest::kDemoFiles;
+constexpr const char* kSlow = itest::kSlowFile;
 
 std::vector<std::string> WithSlow() {
-  std::vector<std::string> files = kDemo;
-  files.emplace_back(kSlow);
-  return files;
+  return itest::DemoFilesWithSlow();
 }
 
 // What a client sees of the open project: per master system its bus's
@@ -64,23 +62,13 @@ struct Road {
   std::vector<std::string> after;
 };
 
-class BusTimingOrder : public itest::SimulatedClient {
+class BusTimingOrder : public itest::SlowStationClient {
  protected:
   void TearDown() override { StopEngine(); }
 
   // A fresh engine with nothing installed and its catalog folder filled: the
   // demo files as shipped and the slow station's file.
-  void Start() {
-    StopEngine();
-    StartEngine("trellan-bus-timing-order-", {});
-    catalog_ = folder / "GSD";
-    fs::create_directories(catalog_);
-    for (const std::string& file : kDemo) fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file);
-    fs::copy_file(fs::path(itest::SourceDir()) / "engine/include/tests/data" / kSlow, catalog_ / kSlow);
-  }
-  void InstallFiles(const std::vector<std::string>& files) {
-    for (const std::string& file : files) Install((catalog_ / file).string());
-  }
+  void Start() { StartWithCatalog("trellan-bus-timing-order-"); }
   static void AddSlave(int32_t pbNo, int32_t address, const std::string& file) {
     Select(file, 0);
     Buffer name(file);
@@ -161,7 +149,6 @@ class BusTimingOrder : public itest::SimulatedClient {
     return o;
   }
 
-  fs::path catalog_;
 };
 
 // Each road gives what the load with its final catalog installed first

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "SimulatedClient.h"
+#include "SlowStationClient.h"
 
 namespace {
 
@@ -32,13 +32,11 @@ using itest::LineDifference;
 using itest::MasterGet;
 using itest::MasterSet;
 
-const std::vector<std::string> kDemo = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
-constexpr const char* kSlow = "ZEP0B1F.GSD";
+const std::vector<std::string>& kDemo = itest::kDemoFiles;
+constexpr const char* kSlow = itest::kSlowFile;
 
 std::vector<std::string> Every() {
-  std::vector<std::string> files = kDemo;
-  files.emplace_back(kSlow);
-  return files;
+  return itest::DemoFilesWithSlow();
 }
 
 std::vector<std::string> EveryBut(const std::string& missing) {
@@ -69,22 +67,12 @@ const char* KindName(Kind kind) {
   return "";
 }
 
-class WhatWaits : public itest::SimulatedClient {
+class WhatWaits : public itest::SlowStationClient {
  protected:
   void TearDown() override { StopEngine(); }
 
   // A fresh engine with nothing installed, its catalog folder filled.
-  void Start() {
-    StopEngine();
-    StartEngine("trellan-what-waits-", {});
-    catalog_ = folder / "GSD";
-    fs::create_directories(catalog_);
-    for (const std::string& file : kDemo) fs::copy_file(fs::path(itest::DemoGsdDir()) / file, catalog_ / file);
-    fs::copy_file(fs::path(itest::SourceDir()) / "engine/include/tests/data" / kSlow, catalog_ / kSlow);
-  }
-  void InstallFiles(const std::vector<std::string>& files) {
-    for (const std::string& file : files) Install((catalog_ / file).string());
-  }
+  void Start() { StartWithCatalog("trellan-what-waits-"); }
   static void AddMaster(int32_t pbNo, int32_t station) {
     Select("ZEPF0A1C.GSD", 1);
     Buffer name("Master " + std::to_string(pbNo));
@@ -171,7 +159,6 @@ class WhatWaits : public itest::SimulatedClient {
     itest::Notes();
   }
 
-  fs::path catalog_;
   std::string saved_;
 };
 
