@@ -85,9 +85,24 @@ void Open(benchmark::State& state, const Plant& plant) {
   if (PBCORE_Project_Changed() != 0) state.SkipWithError("the project opens changed");
 }
 
+// Loaded over itself: every master system the file holds replaces the one
+// of its number in the open project.
 void BM_OpenLargestProject(benchmark::State& state) {
   const Plant& plant = ThePlant();
   for (auto _ : state) Open(state, plant);
+}
+
+// Loaded into a project without master systems, as after the program's
+// close of a project: the load alone is timed.
+void BM_LoadLargestProject(benchmark::State& state) {
+  const Plant& plant = ThePlant();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int32_t pbNo = 1; pbNo <= bench::kMasters; ++pbNo)
+      if (PBCORE_RemMaster(pbNo) != 1) state.SkipWithError("master system not removed");
+    state.ResumeTiming();
+    Open(state, plant);
+  }
 }
 
 // Emptied and filled again with the project open, as a switch of the
@@ -98,6 +113,22 @@ void BM_CatalogRefilledLargestProjectOpen(benchmark::State& state) {
   for (auto _ : state) {
     if (PBCORE_DeInstallAll() != 1) state.SkipWithError("not emptied");
     InstallCatalog(plant);
+  }
+  if (PBCORE_Project_Changed() != 0) state.SkipWithError("the catalog change changed the project");
+}
+
+// The catalog emptied with the project open and the master's file installed
+// again, untimed; timed alone, the Install of the stations' file, which every
+// master system waited for: each takes its bus times from the count again.
+void BM_InstallBringingTimesBackLargestProjectOpen(benchmark::State& state) {
+  const Plant& plant = ThePlant();
+  Open(state, plant);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (PBCORE_DeInstallAll() != 1) state.SkipWithError("not emptied");
+    if (Call(PBCORE_Install, plant.gsd + "/ferrixm.gsd") < 1) state.SkipWithError("master's file not installed");
+    state.ResumeTiming();
+    if (Call(PBCORE_Install, plant.gsd + "/" + bench::kSlaveGsd) < 1) state.SkipWithError("not installed");
   }
   if (PBCORE_Project_Changed() != 0) state.SkipWithError("the catalog change changed the project");
 }
@@ -156,7 +187,9 @@ void BM_FirstRuleCheckedChange(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenLargestProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadLargestProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatalogRefilledLargestProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallBringingTimesBackLargestProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallUnnamedFileLargestProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FirstRuleCheckedChange)
     ->Unit(benchmark::kMillisecond)

@@ -16,6 +16,9 @@ constexpr const char* kEntryNotFound = "GSD entry not found";
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // A project names its files nearly always as the library spells them: a
+  // byte compare answers most lookups at once.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     if (GsdUpper(a[i]) != GsdUpper(b[i])) return false;
   }

@@ -42,7 +42,8 @@ void ModuleRecord::CopyContentBesideTagsFrom(const ModuleRecord& other) {
   InputDPRAddress = other.InputDPRAddress;
   OutputDPRAddress = other.OutputDPRAddress;
   CfgDataMissing = other.CfgDataMissing;
-  DPRAddressTextsRead = other.DPRAddressTextsRead;
+  DPRAddressTextsRead =
+      other.DPRAddressTextsRead ? std::make_unique<std::array<std::string, 2>>(*other.DPRAddressTextsRead) : nullptr;
 }
 
 void ModuleRecord::MoveContentFrom(ModuleRecord& other) {
@@ -76,7 +77,7 @@ void ModuleRecord::Reset() {
   InputDPRAddress = 0;
   OutputDPRAddress = 0;
   CfgDataMissing = false;
-  DPRAddressTextsRead = {};
+  DPRAddressTextsRead.reset();
 }
 
 bool ModuleRecord::IsEmpty() const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ class ModuleRecord {
   // as the file did, and writes the module's memory places as they were read.
   bool CfgDataMissing = false;
   // The memory places (input, output) as the project file wrote them, which
-  // a save writes again while the bytes that give their ends wait.
-  std::array<std::string, 2> DPRAddressTextsRead;
+  // a save writes again while the bytes that give their ends wait; none for
+  // a module read with its bytes (nearly every one: the record stays small).
+  std::unique_ptr<std::array<std::string, 2>> DPRAddressTextsRead;
 
   ModuleRecord() = default;
   virtual ~ModuleRecord() = default;

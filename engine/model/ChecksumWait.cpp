@@ -63,9 +63,13 @@ SlotFlags ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slo
       continue;
     }
     if (!writtenOut) {
-      const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, static_cast<int32_t>(slot));
-      if (checksum.result != 1) continue;
-      master.UINT32ChkSum = checksum.checksum;
+      // Its files all there, the records' stand-in is the records themselves:
+      // their checksum, built without the download's side effects (the
+      // slaves' kept records, the link told of each) that a change of the
+      // catalog has no business with.
+      const std::optional<uint32_t> checksum = RecordsStandInCrc(engine, slot);
+      if (!checksum) continue;
+      master.UINT32ChkSum = *checksum;
     }
     known[slot] = true;
   }

@@ -115,7 +115,8 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
       std::copy(record->packed.begin(), record->packed.end(), slave.DownloadRecord.begin());
       if (engine.frame.link.kestraIdentify != nullptr) engine.frame.link.kestraIdentify(1, k, record->packed.data());
     }
-    database.slaves.emplace_back(static_cast<uint8_t>(slave.Address), std::move(*record));
+    // The stand-in is wanted for its checksum alone.
+    if (!standIn) database.slaves.emplace_back(static_cast<uint8_t>(slave.Address), std::move(*record));
     ++k;
   }
   database.checksum = checksum.Value();

@@ -41,7 +41,8 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
 
 // The CRC of the download records of master slot `slot` built with each
 // missing GSD file's values as a fresh entry has them: the records' stand-in
-// (GsdWaits.h). None where they cannot be built. Changes nothing, the last
+// (GsdWaits.h); with every file installed, the checksum of the records
+// themselves. None where they cannot be built. Changes nothing, the last
 // error text included.
 std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot);
 
@@ -67,7 +68,8 @@ int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master);
 
 // Which records a build makes: the download's (every GSD file installed,
 // each slave keeping its record), or the stand-in of a master system waiting
-// for a file (RecordsStandInCrc).
+// for a file (RecordsStandInCrc): its checksum alone, the slaves' records
+// not kept in the database.
 enum class RecordsOf { Download, StandIn };
 
 // Steps 1 and 3 to 9 of the download routine: the current master's working

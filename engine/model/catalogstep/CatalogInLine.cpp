@@ -123,8 +123,10 @@ void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, Sl
                           const std::string& where, CatalogStepResult& result) {
   // The name stays as the project spells it: the library finds it whatever
   // its letter case, and a save writes the project's bytes.
-  if (slave.Model_Name != entry.MODEL_NAME) result.rewritten = true;
-  slave.Model_Name = entry.MODEL_NAME;
+  if (slave.Model_Name != entry.MODEL_NAME) {
+    result.rewritten = true;
+    slave.Model_Name = entry.MODEL_NAME;
+  }
   slave.C1_Max_Data_Len = entry.C1_MAX_DATA_LEN;
   slave.AlarmTypeMode = entry.ALARM_TYPE_MODE_SUPP;
   slave.FailSafeRequired = entry.FAIL_SAFE_REQUIRED;

@@ -1,4 +1,6 @@
+#include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,7 +121,7 @@ void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
   // ends wait for the bytes), where they start there still.
   const auto place = [&module](size_t i, int32_t start, uint32_t count) {
     if (!module.CfgDataMissing) return RangeText(start, count);
-    const std::string& read = module.DPRAddressTextsRead[i];
+    const std::string read = module.DPRAddressTextsRead ? (*module.DPRAddressTextsRead)[i] : std::string();
     return !read.empty() && ParseRangeText(read) == start ? read : RangeText(start, 1);
   };
   WriteTextValue(element, "InputDPRAddress", place(0, module.InputDPRAddress, module.InputBytes));
@@ -179,6 +181,7 @@ bool ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
   OnceEach once({"Name", "CfgData", "m_ExtUserPrmData", "m_ExtUserPrmDataConst", "m_FinalUserPrmData",
                  "InputDPRAddress", "OutputDPRAddress"},
                 {"ExtUserPrmDataObjectRef", "m_InputTagList", "m_OutputTagList"});
+  std::array<pugi::xml_node, 2> places;  // InputDPRAddress, OutputDPRAddress
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, element.name());
     const std::string_view name = child.name();
@@ -212,20 +215,27 @@ bool ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
       ReadTagInto(module.m_OutputTagList, child, loadInfo, "output", notes);
     } else if (name == "InputDPRAddress") {
       module.InputDPRAddress = RangeStart(child);
-      module.DPRAddressTextsRead[0] = Utf8ToLatin1(RawValue(child));
+      places[0] = child;
     } else if (name == "OutputDPRAddress") {
       module.OutputDPRAddress = RangeStart(child);
-      module.DPRAddressTextsRead[1] = Utf8ToLatin1(RawValue(child));
+      places[1] = child;
     }
+  }
+  // Without its bytes the places are kept as read: a save writes them again
+  // while the bytes that give their ends wait for the GSD file.
+  if (!cfgData) {
+    module.DPRAddressTextsRead = std::make_unique<std::array<std::string, 2>>();
+    for (size_t i = 0; i < places.size(); ++i)
+      if (places[i]) (*module.DPRAddressTextsRead)[i] = Utf8ToLatin1(RawValue(places[i]));
+    return cfgData;
   }
   // A range's end follows from the configuration bytes, which a save writes it
   // by: a range they no longer give ("1..4" of a module whose CfgData is
   // empty) changes at the next save.
-  for (const auto& [range, start, count] :
-       {std::tuple{"InputDPRAddress", module.InputDPRAddress, module.InputBytes},
-        std::tuple{"OutputDPRAddress", module.OutputDPRAddress, module.OutputBytes}}) {
-    const pugi::xml_node child = element.child(range);
-    if (!child || !cfgData) continue;
+  for (const auto& [child, range, start, count] :
+       {std::tuple{places[0], "InputDPRAddress", module.InputDPRAddress, module.InputBytes},
+        std::tuple{places[1], "OutputDPRAddress", module.OutputDPRAddress, module.OutputBytes}}) {
+    if (!child) continue;
     const std::string read = Utf8ToLatin1(RawValue(child));
     const std::string written = RangeText(start, count);
     if (read != written)

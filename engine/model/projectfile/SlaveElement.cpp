@@ -220,9 +220,9 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
   // A membership or a switch the element lacks is read as a station just
   // added has it, and said so, as an empty one is.
   if (readAsDefault != nullptr) {
-    if (!element.child("Group_Ident")) notes.Add("Group_Ident is missing; it is read as no group (00000000)");
-    if (!element.child("WDogBit")) notes.Add("WDogBit is missing; it is read as 1, the watchdog on");
-    if (!element.child("Active")) notes.Add("Active is missing; it is read as 1, the station active");
+    if (!once.Seen("Group_Ident")) notes.Add("Group_Ident is missing; it is read as no group (00000000)");
+    if (!once.Seen("WDogBit")) notes.Add("WDogBit is missing; it is read as 1, the watchdog on");
+    if (!once.Seen("Active")) notes.Add("Active is missing; it is read as 1, the station active");
   }
   return 1;
 }

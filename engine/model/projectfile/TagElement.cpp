@@ -90,14 +90,13 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
   }
   // A tag without a name is named as the record names one, and said so, as
   // a second such tag is when it is named anew.
-  if (!element.child("Name")) notes.Add("no Name element; the tag is named \"" + tag.Name + "\"");
+  if (!once.Seen("Name")) notes.Add("no Name element; the tag is named \"" + tag.Name + "\"");
   // What else it lacks is read as a tag just added has it, and said so.
-  if (!element.child("typeName") && !element.child("VariantTyp"))
+  if (!once.Seen("typeName") && !once.Seen("VariantTyp"))
     notes.Add("typeName is missing; it is read as " + std::string(TagTypeTable[tag.Type].name) + ", no type");
   for (const auto& [position, value] : {std::pair{"StartPos", tag.StartPos}, std::pair{"EndPos", tag.EndPos}})
-    if (!element.child(position))
-      notes.Add(std::string(position) + " is missing; it is read as " + std::to_string(value));
-  if (!element.child("Format") && !element.child("hbf"))
+    if (!once.Seen(position)) notes.Add(std::string(position) + " is missing; it is read as " + std::to_string(value));
+  if (!once.Seen("Format") && !once.Seen("hbf"))
     notes.Add("Format is missing; it is read as " + std::to_string(tag.Format));
   tag.ComputeBitPositions();
 }

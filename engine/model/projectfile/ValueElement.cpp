@@ -181,6 +181,11 @@ bool OnceEach::Take(pugi::xml_node child) {
   return std::find(many_.begin(), many_.end(), name) != many_.end();
 }
 
+bool OnceEach::Seen(std::string_view name) const {
+  const auto at = std::find(names_.begin(), names_.end(), name);
+  return at != names_.end() && seen_[static_cast<size_t>(at - names_.begin())];
+}
+
 ElementNotes ElementNotes::Inside(const std::string& place) const {
   ElementNotes inside(lines_, owner_);
   inside.place_ = place_ + ", " + place;

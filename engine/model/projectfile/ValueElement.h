@@ -96,6 +96,9 @@ class OnceEach {
   // Throws for the second of a name held once; false for a name the element
   // does not know (the reader leaves it out with a note).
   bool Take(pugi::xml_node child);
+  // Whether a child of that name (one held once) was taken: what the element
+  // lacks is known without walking its children again.
+  bool Seen(std::string_view name) const;
 
  private:
   std::vector<std::string_view> names_;

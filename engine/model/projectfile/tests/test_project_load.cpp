@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ProjectFileTestSupport.h"
 #include "core/Crc32.h"
@@ -565,6 +567,35 @@ TEST_F(ProjectLoadTest, ByteListsWithLowerCaseHexDigitsReadTheSame) {
   const ModuleRecord& in = Master(1).Slaves[1].Modules[0];
   EXPECT_EQ(in.m_ExtUserPrmDataConst, (std::vector<uint8_t>{0x15, 0x5F, 0xAB, 0xDE}));
   EXPECT_EQ(in.m_FinalUserPrmData, (std::vector<uint8_t>{0x15, 0x5F, 0x05, 0x00}));
+}
+
+// The notes a change takes back leave those not read yet, every copy, in
+// their order; a note read already stays read. A catalog change takes back
+// a note of each of thousands of stations at once.
+TEST(TakeBackUnreadNotes, TakesTheUnreadCopiesOfWhatItTakes) {
+  const auto station = [](int address) { return "station " + std::to_string(address) + ": file missing"; };
+  for (const int taken : {1, 3, 40, 2000}) {
+    SCOPED_TRACE(taken);
+    LoadInfoList list;
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+    for (int address = 1; address <= taken; ++address) gone.push_back(station(address));
+    list.lines = {station(1), "read: kept"};
+    list.readPosition = 2;
+    for (int address = taken + 1; address <= taken + 5; ++address) {
+      list.lines.push_back(station(address));
+      kept.push_back(station(address));
+    }
+    for (const std::string& line : gone) list.lines.push_back(line);
+    list.lines.push_back(station(1));
+    list.lines.push_back("the master's area");
+    TakeBackUnreadNotes(list, gone);
+    std::vector<std::string> expected = {station(1), "read: kept"};
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    expected.push_back("the master's area");
+    EXPECT_EQ(list.lines, expected);
+    EXPECT_EQ(list.readPosition, 2u);
+  }
 }
 
 }  // namespace
