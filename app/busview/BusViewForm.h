@@ -144,7 +144,8 @@ class BusViewForm : public QWidget,
   uint8_t ScanStartedMaster() const override { return TrellanInitiatedMaster; }
   void SetScanStartedMaster(uint8_t value) override { TrellanInitiatedMaster = value; }
   // The adopted stations of a network scan, added as the user would add them
-  // from the catalog, with their modules. Always 1.
+  // from the catalog, with their modules: 1; 0 when one was refused and none
+  // was adopted (ScanConfiguration).
   int32_t CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) override;
 
   // ---- ProjectBusView: the number of slave stations placed on this view ----
@@ -181,7 +182,7 @@ class BusViewForm : public QWidget,
   // canvas and an empty, hidden line).
   NodeGlyph* LoadStation(int index) override;
   // Unloads the picture and the line of a picture index and frees the index
-  // (it is never given again). The picture goes once the event that may be
+  // (it is never given to another station). The picture goes once the event that may be
   // running on it has returned.
   void UnloadStation(int index) override;
   // True when 1 <= index <= PicIndex and the index is in use.

@@ -5,8 +5,9 @@
 //
 // Positions and sizes are kept in twips (TwipsBox) and converted when a
 // widget's geometry is set. The station pictures and bus lines are indexed
-// by picture index; index 0 is never a station, and an index is never reused
-// while the window is open.
+// by picture index; index 0 is never a station, and an index is never given
+// to another station while the window is open (a station that a failed
+// command puts back takes its own again).
 #pragma once
 
 #include <QPointer>

@@ -53,12 +53,16 @@ bool BaudRateForStation::Agreed(const QString& station, const QString& proposedC
   const QString question = LngText("/Question/ChangeBaudrateAddSlave").arg(station, present_, proposed_);
   if (MsgBox(question, MsgExclamation + MsgYesNo, title) != MsgAnsYes) return false;
   // The whole project as it stands before the Yes: the rate reaches every
-  // master system of a shared bus and the bus times of each.
-  const int32_t kept = core.PBCORE_SaveMasterProp(pbNo_);
-  if (EngineFailedFatally(kept)) return false;
-  if (kept < 0) {
-    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeBaudrate")), MsgInformation + MsgOkOnly, title);
-    return false;
+  // master system of a shared bus and the bus times of each. A command that
+  // holds the undo point has taken it before its first step; taking it again
+  // would lose what that command changed before the question.
+  if (!HeldMasterUndoPoint::Held()) {
+    const int32_t kept = core.PBCORE_SaveMasterProp(pbNo_);
+    if (EngineFailedFatally(kept)) return false;
+    if (kept < 0) {
+      MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeBaudrate")), MsgInformation + MsgOkOnly, title);
+      return false;
+    }
   }
   const int32_t written = SetMasterProperty(pbNo_, PBMASTER_BAUD, proposedCode);
   if (EngineFailedFatally(written)) return false;
@@ -77,6 +81,10 @@ bool BaudRateForStation::Agreed(const QString& station, const QString& proposedC
 }
 
 void BaudRateForStation::TakeBack(const QString& refusal) {
+  if (HeldMasterUndoPoint::Held()) {
+    MsgBox(refusal, MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return;
+  }
   PbCore& core = PbCore::Instance();
   const int32_t undone = core.PBCORE_UndoMaPropModifications();
   if (EngineFailedFatally(undone)) return;
@@ -85,6 +93,28 @@ void BaudRateForStation::TakeBack(const QString& refusal) {
                            ? LngText("/Error/ErrBaudrateKept").arg(present_)
                            : ErrorDef_WithEngineReason(LngText("/Error/ErrBaudrateNotTakenBack").arg(proposed_));
   MsgBox(refusal + paragraph + rate, MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+}
+
+namespace {
+
+int heldUndoPoints = 0;
+
+}  // namespace
+
+HeldMasterUndoPoint::HeldMasterUndoPoint(int16_t pbNo) : taken_(PbCore::Instance().PBCORE_SaveMasterProp(pbNo)) {
+  if (taken_ >= 0) ++heldUndoPoints;
+}
+
+HeldMasterUndoPoint::~HeldMasterUndoPoint() {
+  if (taken_ >= 0) --heldUndoPoints;
+}
+
+int32_t HeldMasterUndoPoint::PutBack() const {
+  return PbCore::Instance().PBCORE_UndoMaPropModifications();
+}
+
+bool HeldMasterUndoPoint::Held() {
+  return heldUndoPoints > 0;
 }
 
 int32_t SetCurrentGsd(const QString& file, QString* path) {

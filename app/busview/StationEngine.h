@@ -56,7 +56,8 @@ int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value);
 // that the station can be added or pasted. What the question's Yes changes
 // stays only once the station is in: should the engine refuse the station at
 // the new rate, everything the rate change did (the rate of each master
-// system of the bus, the bus times reckoned for it) goes back.
+// system of the bus, the bus times reckoned for it) goes back. Under a
+// HeldMasterUndoPoint the command that holds it puts the rate back.
 class BaudRateForStation {
  public:
   explicit BaudRateForStation(int16_t pbNo) : pbNo_(pbNo) {}
@@ -66,7 +67,8 @@ class BaudRateForStation {
   bool Agreed(const QString& station, const QString& proposedCode);
   // The engine refused the station at the new rate: the project goes back to
   // what it was before the question, and `refusal` (why the station was not
-  // placed) is shown with where the rate stands now.
+  // placed) is shown with where the rate stands now. Under a held undo point
+  // `refusal` is shown alone: the command holding it says what it put back.
   void TakeBack(const QString& refusal);
 
  private:
@@ -75,6 +77,32 @@ class BaudRateForStation {
   // and the one taken.
   QString present_;
   QString proposed_;
+};
+
+// The engine's undo point of every master system (PBCORE_SaveMasterProp),
+// held by a command of many steps (a network scan's adoption) from before its
+// first step, so that a step that fails takes every step back at once. While
+// it is held, a step that would take the point itself (the rate question)
+// leaves the one copy the engine keeps alone, and leaves putting back to the
+// command that holds it.
+class HeldMasterUndoPoint {
+ public:
+  // Takes the point of the project as it stands.
+  explicit HeldMasterUndoPoint(int16_t pbNo);
+  ~HeldMasterUndoPoint();
+  HeldMasterUndoPoint(const HeldMasterUndoPoint&) = delete;
+  HeldMasterUndoPoint& operator=(const HeldMasterUndoPoint&) = delete;
+  // The engine's answer to taking it: 0 when it did; a refusal leaves the
+  // point unheld, its reason with the engine.
+  int32_t Taken() const { return taken_; }
+  // Puts the project back as it was when the point was taken, the notes of
+  // the changes with them: the engine's answer.
+  int32_t PutBack() const;
+  // True while a command holds a point it took.
+  static bool Held();
+
+ private:
+  int32_t taken_;
 };
 
 // Makes the GSD file of that name current: its station type (1 master,

@@ -35,6 +35,8 @@ class NetworkScanCaller {
   virtual uint8_t ScanStartedMaster() const = 0;
   virtual void SetScanStartedMaster(uint8_t value) = 0;
   // Adds one station per adoption record ("file@address@ident@model@
-  // replaced picture@module@module..."), records 0 to NumberOfStrings - 1.
+  // replaced picture@module@module..."), records 0 to NumberOfStrings - 1:
+  // 1 when it did, 0 when a station could not be adopted, none was, the
+  // project is as it was and the user has been told why.
   virtual int32_t CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) = 0;
 };

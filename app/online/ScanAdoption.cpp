@@ -82,7 +82,11 @@ void ScanAdoption::cmdAdoptSelectedSlaves_Click() {
     return;
   }
   if (!Confirmed("/Question/AcceptConfiguration")) return;
-  if (state_.Caller != nullptr) state_.Caller->CreateBusConfiguration(records, static_cast<int16_t>(records.size()));
+  // An adoption that could not adopt every station has left the project as
+  // it was: the table stays, as before the question, for another choice.
+  if (state_.Caller != nullptr &&
+      state_.Caller->CreateBusConfiguration(records, static_cast<int16_t>(records.size())) != 1)
+    return;
   ReleaseMasterModule();
   CloseByCommand();
 }

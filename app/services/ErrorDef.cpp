@@ -266,7 +266,7 @@ void ErrorRuntimeDLL(int32_t code, const QString& name) {
       LngOr(QStringLiteral("/Error/ErrGSDRuntime1"), QStringLiteral("Failing call:")) + QLatin1Char(' ') + name + kCR +
       LngOr(QStringLiteral("/Error/ErrGSDRuntime2"), QStringLiteral("The program will be closed."));
   const QString title = LngOr(QStringLiteral("/Error/ErrGSDRuntimeTitel"), QStringLiteral("Fatal error"));
-  MsgBox(text, MsgCritical, title);
+  MsgBoxNeverKept(text, MsgCritical, title);
   // The engine lets go of its link library; an engine that was never loaded
   // has nothing to let go of.
   if (PbCore::Instance().IsLoaded()) PbCore::Instance().PBCORE_Exit();

@@ -11,6 +11,8 @@
 #include <QSpacerItem>
 #include <QStyle>
 
+#include <utility>
+
 #include "services/WindowHelpers.h"
 
 namespace {
@@ -86,6 +88,22 @@ std::unique_ptr<MessageBoxHandler>& Handler() {
   return handler;
 }
 
+int keepers = 0;
+QList<MessageBoxRequest> kept;
+
+MessageBoxRequest Request(const QString& text, int style, const std::optional<QString>& title) {
+  MessageBoxRequest request;
+  request.text = text;
+  request.style = style;
+  request.title = title ? *title : QApplication::applicationName();
+  return request;
+}
+
+int Show(const MessageBoxRequest& request) {
+  if (!Handler()) Handler() = std::make_unique<DialogMessageBoxes>();
+  return Handler()->Show(request);
+}
+
 }  // namespace
 
 int TitleBarWidth(const QString& title, const QWidget* window) {
@@ -141,12 +159,34 @@ int DefaultAnswer(int style) {
 }
 
 int MsgBox(const QString& text, int style, const std::optional<QString>& title) {
-  MessageBoxRequest request;
-  request.text = text;
-  request.style = style;
-  request.title = title ? *title : QApplication::applicationName();
-  if (!Handler()) Handler() = std::make_unique<DialogMessageBoxes>();
-  return Handler()->Show(request);
+  const MessageBoxRequest request = Request(text, style, title);
+  if (keepers > 0 && Buttons(style).size() == 1) {
+    kept.append(request);
+    return MsgAnsOk;
+  }
+  return Show(request);
+}
+
+int MsgBoxNeverKept(const QString& text, int style, const std::optional<QString>& title) {
+  return Show(Request(text, style, title));
+}
+
+MessageBoxesKept::MessageBoxesKept() {
+  ++keepers;
+}
+
+MessageBoxesKept::~MessageBoxesKept() {
+  if (--keepers > 0) return;
+  const QList<MessageBoxRequest> boxes = std::exchange(kept, {});
+  for (const MessageBoxRequest& box : boxes) Show(box);
+}
+
+const QList<MessageBoxRequest>& MessageBoxesKept::Kept() {
+  return kept;
+}
+
+void MessageBoxesKept::Drop() {
+  kept.clear();
 }
 
 void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler) {

@@ -56,6 +56,27 @@ class MessageBoxHandler {
 // shows the program's application title.
 int MsgBox(const QString& text, int style = MsgOkOnly, const std::optional<QString>& title = std::nullopt);
 
+// As MsgBox, and shown even while a MessageBoxesKept keeps the others: the
+// fatal path's box, after which the program ends.
+int MsgBoxNeverKept(const QString& text, int style, const std::optional<QString>& title = std::nullopt);
+
+// While one lives, a box that only informs (an OK button alone) is kept
+// instead of shown: a command of many steps (a network scan's adoption) that
+// fails at one step tells of it in one message of its own, with what the
+// step's refusal said. Questions are asked as ever. The boxes still kept when
+// the last one ends are shown then, in their order.
+class MessageBoxesKept {
+ public:
+  MessageBoxesKept();
+  ~MessageBoxesKept();
+  MessageBoxesKept(const MessageBoxesKept&) = delete;
+  MessageBoxesKept& operator=(const MessageBoxesKept&) = delete;
+  // The boxes kept so far, in their order.
+  static const QList<MessageBoxRequest>& Kept();
+  // Forgets the boxes kept so far: they are not shown.
+  static void Drop();
+};
+
 // Installs the handler all boxes go through (nullptr: the real dialog).
 void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler);
 

@@ -267,7 +267,13 @@ class ErrorDefTest : public QObject {
         {104, 1000, "trellan_helper", "/opt/trellan/trellan_helper"},
     };
     SetProcessControl(std::move(control));
-    ErrorRuntimeDLL(0, QStringLiteral("PBCORE_GetExtErrorInfo"));
+    {
+      // A command that keeps the boxes that only inform does not keep this
+      // one: the program ends after it.
+      const MessageBoxesKept kept;
+      ErrorRuntimeDLL(0, QStringLiteral("PBCORE_GetExtErrorInfo"));
+      QCOMPARE(boxes_->shown.size(), 1);
+    }
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown[0].text, K("Error/ErrGSDRuntime") + QStringLiteral("\r") + K("Error/ErrGSDRuntime1") +
                                         QStringLiteral(" PBCORE_GetExtErrorInfo\r") + K("Error/ErrGSDRuntime2"));

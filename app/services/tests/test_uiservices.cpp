@@ -48,6 +48,33 @@ class UiServicesTest : public QObject {
     QCOMPARE(boxes.shown[1].style, 20);
   }
 
+  // While a command keeps the boxes that only inform, each one waits,
+  // answered OK, and a question is asked at once; the kept ones show when the
+  // keeping ends, in their order, unless the command dropped them.
+  void informingBoxesWaitWhileKept() {
+    ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
+    {
+      const MessageBoxesKept kept;
+      QCOMPARE(MsgBox(QStringLiteral("first"), MsgCritical, QStringLiteral("Title")), int(MsgAnsOk));
+      boxes.answers << MsgAnsNo;
+      QCOMPARE(MsgBox(QStringLiteral("Go on?"), MsgYesNo | MsgQuestion), int(MsgAnsNo));
+      QCOMPARE(boxes.shown.size(), 1);
+      MsgBox(QStringLiteral("second"), MsgInformation);
+      QCOMPARE(MessageBoxesKept::Kept().size(), 2);
+      QCOMPARE(MessageBoxesKept::Kept()[0].title, QStringLiteral("Title"));
+    }
+    QStringList texts;
+    for (const MessageBoxRequest& box : boxes.shown) texts << box.text;
+    QCOMPARE(texts, (QStringList{QStringLiteral("Go on?"), QStringLiteral("first"), QStringLiteral("second")}));
+    {
+      const MessageBoxesKept kept;
+      MsgBox(QStringLiteral("dropped"));
+      MessageBoxesKept::Drop();
+    }
+    QCOMPARE(boxes.shown.size(), 3);
+    QVERIFY(MessageBoxesKept::Kept().isEmpty());
+  }
+
   void realBoxMapsItsButtonsToAnswers() {
     SetMessageBoxHandler(nullptr);
     // Press "No" on the real dialog as soon as it is up; the answer goes with
