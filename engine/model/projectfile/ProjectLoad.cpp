@@ -741,14 +741,11 @@ void TakeBackUnreadNotes(LoadInfoList& list, const std::vector<std::string>& tak
   if (taken.empty()) return;
   const auto begin = list.lines.begin() + static_cast<std::ptrdiff_t>(std::min(list.readPosition, list.lines.size()));
   // A catalog change may mend a mark of each of thousands of stations, each
-  // with its note unread: so many are looked up, not searched, a few searched.
-  constexpr size_t kSearched = 32;
-  std::unordered_set<std::string_view> gone;
-  if (taken.size() > kSearched) gone.insert(taken.begin(), taken.end());
-  const auto isTaken = [&](const std::string& line) {
-    return taken.size() > kSearched ? gone.contains(line) : std::find(taken.begin(), taken.end(), line) != taken.end();
-  };
-  list.lines.erase(std::remove_if(begin, list.lines.end(), isTaken), list.lines.end());
+  // with its note unread: the notes taken are looked up, not searched.
+  const std::unordered_set<std::string_view> gone(taken.begin(), taken.end());
+  list.lines.erase(
+      std::remove_if(begin, list.lines.end(), [&gone](const std::string& line) { return gone.contains(line); }),
+      list.lines.end());
 }
 
 int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line) {
