@@ -90,8 +90,9 @@ void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, co
   }
 }
 
-void ChecksumsAfterLoad(ModelEngine& engine) {
-  for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) TakeChecksumWait(engine, slot, true);
+void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotFlags& vouched) {
+  for (size_t slot = 0; slot < read.size() && slot < engine.project.Masters.size(); ++slot)
+    if (read[slot]) TakeChecksumWait(engine, slot, vouched[slot]);
 }
 
 void TakePendingRecordsStandIns(ModelEngine& engine) {

@@ -41,9 +41,12 @@ SlotFlags ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slo
 void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotFlags& knownBefore,
                                  uint64_t revisionBefore);
 
-// After a load: the checksum the file holds stands for each master system
-// whose own files are not all installed.
-void ChecksumsAfterLoad(ModelEngine& engine);
+// After a load that read the master systems `read`: the checksum the file
+// holds stands for each of them whose own files are not all installed where
+// the file vouches for it (`vouched`: the master system is as the save that
+// could tell its checksum wrote it); for the others it cannot be told until
+// the files are there. A master system the load did not read keeps its wait.
+void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotFlags& vouched);
 
 // Before a call changes the project: each stand-in still to be built is
 // built of the records as they are, which are those of the wait's taking.

@@ -39,12 +39,17 @@
 //     user-defined profile the watchdog is the user's: only the user's SET
 //     changes it.
 //   - GsdWait::records and UINT32ChkSum (ChecksumWait.h): the load (the file's
-//     checksum stands for the records as loaded) and every catalog change
+//     checksum stands for the records as loaded where the file vouches for
+//     it: the master system reads back as the source written with the
+//     checksum says; a file without one, of an earlier version, may hold a
+//     stale checksum and is not trusted) and every catalog change
 //     that reaches the master system (the checksum of the records as the
 //     files gave them just before, where it could be told); the save and the
 //     change test's write-out store the checksum where every file is there.
 //     A change of what the records hold makes the stand-in differ: the
-//     engine then cannot tell the checksum, and says which file it needs.
+//     engine then cannot tell the checksum, and says which file it needs;
+//     a save then writes none (0, without a source), so that no later load
+//     trusts it.
 //
 // What it costs: nothing where every file is there. The bus times know a
 // station's file is missing from the lookup their count makes anyway; a

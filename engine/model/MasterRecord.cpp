@@ -117,6 +117,7 @@ void MasterRecord::Initialise() {
   HotStandbySwitchoverTime = -1;
   GsdValuesMissing = 0;
   NameMissing = false;
+  ChecksumSource.reset();
   Wait = GsdWait{};
 }
 

@@ -38,6 +38,10 @@ class MasterRecord {
   MasterParameterBlock Block;
   std::string Comment;
   uint32_t UINT32ChkSum = 0;  // configuration checksum of the last save; never copied
+  // What the project file gave as the source of its UINT32ChkSum (the CRC of
+  // the master system's element as the save that vouched for the checksum
+  // wrote it), kept from the read until the load weighs it; never copied.
+  std::optional<uint32_t> ChecksumSource;
   uint32_t Dual_Port_Ram_Type = 0;
   uint32_t Adressing_Offset_Inp = 0;
   uint32_t Adressing_Offset_Outp = 0;

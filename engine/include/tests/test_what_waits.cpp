@@ -80,8 +80,7 @@ class WhatWaits : public itest::SlowStationClient {
     ASSERT_EQ(MasterSet(pbNo, PBTITEL, "Line " + std::to_string(pbNo)), 1) << itest::LastErrorText();
   }
   // `module`: a module of the file's catalog added as the station's `number`th.
-  static void AddSlave(int32_t pbNo, int32_t address, const std::string& file, int32_t number = 0,
-                       int32_t module = 0) {
+  static void AddSlave(int32_t pbNo, int32_t address, const std::string& file, int32_t number = 0, int32_t module = 0) {
     Select(file, 0);
     Buffer name(file.substr(0, file.find('.')) + " at " + std::to_string(address));
     ASSERT_GE(PBCORE_AddSlave(pbNo, address, &name.text), 0) << file << ": " << itest::LastErrorText();
@@ -133,8 +132,7 @@ class WhatWaits : public itest::SlowStationClient {
         break;
       case Kind::UserDefined:
         EXPECT_EQ(MasterSet(1, PBMASTER_PROFILE, "3"), 1) << itest::LastErrorText();
-        EXPECT_EQ(MasterSet(1, PBMASTER_BUSPAR, "400@12@160@1@2@20@4@100@0@30000@2000"), 1)
-            << itest::LastErrorText();
+        EXPECT_EQ(MasterSet(1, PBMASTER_BUSPAR, "400@12@160@1@2@20@4@100@0@30000@2000"), 1) << itest::LastErrorText();
         EXPECT_EQ(MasterGet(1, PBMASTER_BUSPAR).substr(MasterGet(1, PBMASTER_BUSPAR).rfind('@')), "@2000");
         break;
       case Kind::HotStandby:
@@ -533,11 +531,332 @@ TEST_F(WhatWaits, ACountedChangesNoteNamesEveryStationLeftOutAndTheTimesAnswered
 
   Open(made, EveryBut(kSlow), false);
   const std::string before = MasterGet(1, PBMASTER_BUSPAR);
-  const std::string ttr = before.substr(0, before.rfind('@')).substr(before.substr(0, before.rfind('@')).rfind('@') + 1);
+  const std::string ttr =
+      before.substr(0, before.rfind('@')).substr(before.substr(0, before.rfind('@')).rfind('@') + 1);
   ASSERT_EQ(MasterSet(1, PBMASTER_HOT_STANDBY, "1"), 1) << itest::LastErrorText();
   notes = itest::Notes();
   ASSERT_EQ(notes.size(), 1u) << Joined(notes);
   EXPECT_NE(notes[0].find("mRecord_TTR " + ttr + " -> "), std::string::npos) << notes[0] << "\nanswered " << before;
+}
+
+// The checksum held while a file is missing stands only where the engine can
+// vouch for it. The project is downloaded with every file; then, with the
+// slow station's file missing or every file installed, a change is made and
+// taken down a road. Monitor mode opens exactly where the module holds what
+// a download of the project would send with every file: after a change of
+// what the records hold, only where an undo took it back. Otherwise the
+// engine says which file it needs (-1), or, with every file there, that the
+// checksums differ (-12).
+class HeldChecksum : public WhatWaits {
+ protected:
+  enum class Road { KeptOpen, SavedAndReopened, SavedTwice, LoadIntoTheOpenProject, CatalogRefilled, Undone };
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    // Whether the change reaches what a download sends: the bus parameters
+    // are the profile's own but under the user-defined profile.
+    bool reachesTheRecords(Kind kind) const { return reaches && (!userDefinedOnly || kind == Kind::UserDefined); }
+    bool reaches = true;
+    bool userDefinedOnly = false;
+  };
+
+  static const char* RoadName(Road road) {
+    switch (road) {
+      case Road::KeptOpen:
+        return "kept open";
+      case Road::SavedAndReopened:
+        return "saved and reopened";
+      case Road::SavedTwice:
+        return "saved, reopened, saved and reopened again";
+      case Road::LoadIntoTheOpenProject:
+        return "another project loaded into the open one";
+      case Road::CatalogRefilled:
+        return "the catalog emptied and filled again";
+      case Road::Undone:
+        return "undone";
+    }
+    return "";
+  }
+
+  static constexpr Road kRoads[] = {Road::KeptOpen,        Road::SavedAndReopened,
+                                    Road::SavedTwice,      Road::LoadIntoTheOpenProject,
+                                    Road::CatalogRefilled, Road::Undone};
+
+  static std::vector<Change> ChangesOfTheRecords() {
+    return {
+        {"a station added", [] { AddSlave(1, 7, "ZEP0B10.GSD"); }},
+        {"a station removed",
+         [] {
+           ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+           ASSERT_EQ(PBCORE_RemSlave(), 1) << itest::LastErrorText();
+         }},
+        {"a station moved",
+         [] {
+           ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+           ASSERT_GE(PBCORE_MoveSlave(1, 8), 0) << itest::LastErrorText();
+         }},
+        {"a station deactivated",
+         [] {
+           ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+           Buffer off("0");
+           ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, &off.text), 1)
+               << itest::LastErrorText();
+         }},
+        {"a module added",
+         [] {
+           ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+           ASSERT_EQ(PBCORE_AddSlaveModule(3, 1), 3) << itest::LastErrorText();
+         }},
+        {"a parameter",
+         [] {
+           ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+           Buffer bytes("001@002@001");
+           ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, &bytes.text), 0) << itest::LastErrorText();
+         }},
+        {"the rate", [] { ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "4"), 1) << itest::LastErrorText(); }},
+        {"a bus parameter (the slot time)",
+         [] {
+           const std::string busParameters = MasterGet(1, PBMASTER_BUSPAR);
+           const int32_t slot = std::stoi(busParameters.substr(0, busParameters.find('@')));
+           ASSERT_EQ(MasterSet(1, PBMASTER_BUSPAR, std::to_string(slot + 10)), 1) << itest::LastErrorText();
+         },
+         true, true},
+        {"the master's name", [] { ASSERT_EQ(MasterSet(1, PBMASTER_NAME, "Renamed"), 1) << itest::LastErrorText(); }},
+    };
+  }
+
+  static std::vector<Change> ChangesOfNoRecord() {
+    return {
+        {"a station's name",
+         [] {
+           ASSERT_GE(PBCORE_SetActiveSlave(1, 6), 0);
+           Buffer name("Encoder");
+           ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &name.text), 1);
+         },
+         false},
+        {"the master's comment",
+         [] { ASSERT_EQ(MasterSet(1, PBMASTER_COMMENT, "Checked"), 1) << itest::LastErrorText(); }, false},
+    };
+  }
+
+  // The project as the module takes it: `made` downloaded with every file.
+  void Downloaded(const std::string& made) {
+    Start();
+    InstallFiles(Every());
+    Load(made);
+    itest::Notes();
+    Buffer version("3.1.0");
+    ASSERT_EQ(PBCORE_GetPathSelection(1, &version.text), 1) << itest::LastErrorText();
+    int32_t remaining = PBCORE_CfgDownload(1);
+    ASSERT_GT(remaining, 0) << itest::LastErrorText();
+    int32_t result = 0;
+    for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+    ASSERT_EQ(result, 0) << itest::LastErrorText();
+    ASSERT_EQ(PBCORE_EndInit(), 1);
+  }
+
+  // No project and `files` installed; the module keeps its database.
+  void Emptied(const std::vector<std::string>& files) {
+    for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
+    ASSERT_EQ(PBCORE_DeInstallAll(), 1);
+    InstallFiles(files);
+    itest::Notes();
+  }
+
+  // Monitor mode of master system 1 entered (and left again): the answer,
+  // and the last error text where it refused.
+  static int32_t Monitor(std::string& why) {
+    Buffer version("3.1.0");
+    const int32_t selected = PBCORE_GetPathSelection(1, &version.text);
+    if (selected < 0) {
+      why = "the path: " + itest::LastErrorText();
+      return selected;
+    }
+    const int32_t entered = PBCORE_MonitorModify(1, 1);
+    why = entered < 0 ? itest::LastErrorText() : std::string();
+    if (entered >= 0) PBCORE_MonitorModify(0, 1);
+    PBCORE_EndInit();
+    return entered;
+  }
+
+  // `made` opened with `files` installed, `change` made and taken down
+  // `road` (`other` holds master system 5 alone): monitor mode's answer.
+  int32_t AnswerAfter(const std::string& made, const std::string& other, const std::vector<std::string>& files,
+                      const Change& change, Road road, std::string& why) {
+    Emptied(files);
+    Load(made);
+    itest::Notes();
+    if (road == Road::Undone) {
+      EXPECT_EQ(PBCORE_SaveMasterProp(1), 0) << itest::LastErrorText();
+    }
+    change.make();
+    switch (road) {
+      case Road::KeptOpen:
+        break;
+      case Road::SavedAndReopened:
+      case Road::SavedTwice: {
+        std::string saved = Save("changed.xml");
+        for (int times = road == Road::SavedTwice ? 2 : 1; times > 0; --times) {
+          Emptied(files);
+          Load(saved, "reopened.xml");
+          if (times > 1) saved = Save("saved-again.xml");
+        }
+        break;
+      }
+      case Road::LoadIntoTheOpenProject:
+        Load(other, "other.xml");
+        break;
+      case Road::CatalogRefilled:
+        EXPECT_EQ(PBCORE_DeInstallAll(), 1);
+        InstallFiles(files);
+        break;
+      case Road::Undone:
+        EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+        break;
+    }
+    itest::Notes();
+    return Monitor(why);
+  }
+
+  // Another project, saved with every file: master system 5 alone, with an
+  // I/O station and the slow station.
+  std::string OtherProject() {
+    Start();
+    InstallFiles(Every());
+    AddMaster(5, 1);
+    AddSlave(5, 3, "ZEP0B10.GSD");
+    AddSlave(5, 5, kSlow);
+    return Save("other.xml");
+  }
+};
+
+TEST_F(HeldChecksum, MonitorModeOpensOnlyWhereTheModuleHoldsTheProject) {
+  const std::string other = OtherProject();
+  for (const Kind kind : {Kind::SingleMaster, Kind::UserDefined}) {
+    const std::string made = Made(kind);
+    Downloaded(made);
+    std::vector<Change> changes = ChangesOfTheRecords();
+    for (Change& change : ChangesOfNoRecord()) changes.push_back(std::move(change));
+    for (const Change& change : changes) {
+      for (const Road road : kRoads) {
+        const bool holds = !change.reachesTheRecords(kind) || road == Road::Undone;
+        for (const bool missing : {true, false}) {
+          SCOPED_TRACE(std::string(KindName(kind)) + ", " + change.name + ", " + RoadName(road) +
+                       (missing ? ", the slow station's file missing" : ", every file installed"));
+          std::string why;
+          const int32_t answer = AnswerAfter(made, other, missing ? EveryBut(kSlow) : Every(), change, road, why);
+          if (holds) {
+            EXPECT_GE(answer, 0) << why;
+          } else if (missing) {
+            EXPECT_EQ(answer, PBCORE_ERR_GENERAL) << why;
+            EXPECT_NE(why.find(kSlow), std::string::npos) << why;
+            EXPECT_NE(why.find("install it"), std::string::npos) << why;
+          } else {
+            EXPECT_EQ(answer, PBCORE_ERR_CHECKSUM) << why;
+          }
+          if (!missing) continue;
+          // The file's arrival tells: the module holds the project exactly
+          // where the answer without it opened monitor mode.
+          InstallFiles({kSlow});
+          itest::Notes();
+          EXPECT_EQ(Monitor(why) >= 0, holds) << why;
+        }
+      }
+    }
+  }
+}
+
+// A file that cannot vouch for its checksum while a file is missing: one of
+// an earlier version (no source), one without the checksum, with 0 or a
+// text there, or with the checksum or the project changed by hand. The
+// engine says which file it needs; with every file there monitor mode opens,
+// the checksum counted from the records.
+TEST_F(HeldChecksum, AFileThatCannotVouchForItsChecksumNamesTheFileItNeeds) {
+  const std::string made = Made(Kind::SingleMaster);
+  Downloaded(made);
+  const auto element = [&made](const std::string& name) {
+    const size_t at = made.find("<" + name + " Value=");
+    return at == std::string::npos ? std::string() : made.substr(at, made.find("/>", at) + 2 - at);
+  };
+  const std::string checksum = element("UINT32ChkSum");
+  const std::string source = element("UINT32ChkSumSource");
+  ASSERT_FALSE(checksum.empty());
+  ASSERT_FALSE(source.empty()) << "a save that can tell the checksum writes its source";
+  const auto edited = [&made](const std::string& from, const std::string& to) {
+    std::string bytes = made;
+    const size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    return bytes;
+  };
+  const std::string address = "<Address Value=\"3\"/>";
+  for (const auto& [what, bytes, note] :
+       {std::tuple<const char*, std::string, std::string>{"an earlier version's (no source)", edited(source, ""), ""},
+        {"without the checksum", edited(checksum, ""), "UINT32ChkSum is missing"},
+        {"checksum 0", edited(checksum, "<UINT32ChkSum Value=\"0\"/>"), ""},
+        {"checksum a text", edited(checksum, "<UINT32ChkSum Value=\"abc\"/>"), "is not a whole number"},
+        {"checksum changed by hand", edited(checksum, "<UINT32ChkSum Value=\"12345\"/>"), ""},
+        {"a station's address changed by hand", edited(address, "<Address Value=\"9\"/>"), ""}}) {
+    SCOPED_TRACE(what);
+    Emptied(EveryBut(kSlow));
+    Load(bytes);
+    const std::string notes = Joined(itest::Notes());
+    if (!note.empty()) {
+      EXPECT_NE(notes.find(note), std::string::npos) << notes;
+    }
+    std::string why;
+    EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+    EXPECT_NE(why.find(kSlow), std::string::npos) << why;
+    EXPECT_NE(why.find("install it"), std::string::npos) << why;
+    EXPECT_EQ(why.find("Checksum error"), std::string::npos) << why;
+    // A save writes no checksum it cannot vouch for.
+    const std::string saved = Save("saved.xml");
+    EXPECT_NE(saved.find("<UINT32ChkSum Value=\"0\"/>"), std::string::npos);
+    EXPECT_EQ(saved.find("UINT32ChkSumSource"), std::string::npos);
+
+    Emptied(Every());
+    Load(bytes);
+    itest::Notes();
+    if (std::string(what) == "a station's address changed by hand") {
+      EXPECT_EQ(Monitor(why), PBCORE_ERR_CHECKSUM) << why;
+    } else {
+      EXPECT_GE(Monitor(why), 0) << why;
+    }
+  }
+  // The file as saved vouches for it.
+  Emptied(EveryBut(kSlow));
+  Load(made);
+  std::string why;
+  EXPECT_GE(Monitor(why), 0) << why;
+}
+
+// A load into an open project takes the wait of the master systems it
+// brings and no other: master system 1, changed while the slow station's
+// file is missing, still cannot tell its checksum after master system 5 is
+// loaded beside it; the master system 5 loaded keeps what its file vouches
+// for.
+TEST_F(HeldChecksum, ALoadIntoAnOpenProjectLeavesTheOthersWaitAsItWas) {
+  const std::string other = OtherProject();
+  const std::string made = Made(Kind::SingleMaster);
+  Downloaded(made);
+  Emptied(EveryBut(kSlow));
+  Load(made);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1) << itest::LastErrorText();
+  std::string why;
+  ASSERT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+  Load(other, "other.xml");
+  itest::Notes();
+  EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+  EXPECT_NE(why.find(kSlow), std::string::npos) << why;
+  const std::string saved = Save("both.xml");
+  // Master system 1 writes no checksum, master system 5 the one its file held.
+  const size_t five = saved.find("BusNo=\"4\"");
+  ASSERT_NE(five, std::string::npos);
+  EXPECT_NE(saved.substr(0, five).find("<UINT32ChkSum Value=\"0\"/>"), std::string::npos);
+  const size_t held = other.find("<UINT32ChkSum Value=");
+  EXPECT_NE(saved.find(other.substr(held, other.find("/>", held) + 2 - held), five), std::string::npos);
 }
 
 }  // namespace

@@ -85,8 +85,20 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
 void GiveMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
                         std::vector<std::string>& notes);
 
-// Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
-void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
+// The element after UINT32ChkSum that names what the checksum was counted
+// from: the CRC-32 of the master element's content before it, as written.
+inline constexpr const char* kChecksumSourceElement = "UINT32ChkSumSource";
+
+// Writes the current master. Recomputes its bus times (TID1, TID2), sorts its
+// slaves. Its UINT32ChkSum with its source where `checksumVouched` (the
+// engine can tell the checksum: ComputeConfigChecksum answered it), else 0
+// without a source. Answers the source: the CRC of what the element holds
+// before it.
+uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out, bool checksumVouched);
+// The source a save would write with the current master's UINT32ChkSum now:
+// whether the master system is as the save that vouched for it wrote it.
+// Writes nothing.
+uint32_t MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
 // file is not installed is read as the file holds it, for the rules to mark.
 // Throws MalformedProjectFile for a value the model cannot hold, naming

@@ -140,7 +140,10 @@ int64_t BusParameter(pugi::xml_node child, size_t field, int64_t storageLast) {
 
 }  // namespace
 
-void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element) {
+uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element, bool checksumVouched) {
+  // The source of the checksum: everything the element holds before it.
+  Crc32Stream source;
+  element.BeginTap(source);
   // The bus times as they stand (what waits for a missing file, held): the
   // save writes them and changes nothing of the master. The multi-master
   // block holds the bus's token time, which the count leaves to it.
@@ -203,10 +206,26 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
 
   if (held(kGsdWordAddrMode)) WriteValueHoldingBreak(element, "WordAddr_Mode", std::to_string(b.WordAddr_Mode));
   if (held(kGsdMotorolaFormat)) WriteValueHoldingBreak(element, "Motorola__Format", std::to_string(b.Motorola__Format));
-  WriteIntValue(element, "UINT32ChkSum", SignedBits(master.UINT32ChkSum));
+  // A checksum the engine cannot vouch for is written as none (0): a load
+  // that would trust it while a GSD file is missing must not find one.
+  WriteIntValue(element, "UINT32ChkSum", checksumVouched ? SignedBits(master.UINT32ChkSum) : 0);
   if (held(kGsdDualPortRamType)) WriteIntValue(element, "Dual_Port_Ram_Type", SignedBits(master.Dual_Port_Ram_Type));
   if (held(kGsdSizeInput)) WriteIntValue(element, "Adressing_Size_Inp", master.Adressing_Size_Inp);
   if (held(kGsdSizeOutput)) WriteIntValue(element, "Adressing_Size_Outp", master.Adressing_Size_Outp);
+  element.EndTap();
+  // With the checksum goes what it was counted from: a load that finds the
+  // master system as written (the CRC of the element before this) may hold
+  // it while a file the count takes is missing; any other may not.
+  if (checksumVouched) WriteIntValue(element, kChecksumSourceElement, SignedBits(source.Value()));
+  return source.Value();
+}
+
+uint32_t MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master) {
+  XmlOut out([](std::string_view) {});
+  // As the document frames it: the master element open, its first line break written.
+  out.Begin("Master");
+  out.Break();
+  return WriteMasterElement(engine, master, out, true);
 }
 
 int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
@@ -262,7 +281,8 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  "UINT32ChkSum",
                  "Dual_Port_Ram_Type",
                  "Adressing_Size_Inp",
-                 "Adressing_Size_Outp"},
+                 "Adressing_Size_Outp",
+                 kChecksumSourceElement},
                 {"Slave"});
   const ElementNotes notes(&loadInfo.lines, where + ", master");
   for (pugi::xml_node child : element.children()) {
@@ -400,6 +420,19 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                     "\" is not a whole number; it is passed over: a save writes the configuration checksum anew");
         else
           throw MalformedProjectFile(why);
+      } else if (name == kChecksumSourceElement) {
+        // Only weighed where a GSD file the checksum takes is missing: a
+        // source that is no number vouches for nothing.
+        int64_t value = 0;
+        if (NumberTextRefusal(
+                Utf8ToLatin1(RawValue(child)),
+                {kChecksumSourceElement, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()},
+                value)
+                .empty())
+          master.ChecksumSource = static_cast<uint32_t>(value);
+        else
+          notes.Add(std::string(kChecksumSourceElement) +
+                    " is not a whole number; it is passed over: a save writes it anew with the configuration checksum");
       } else if (name == "Dual_Port_Ram_Type") {
         master.Dual_Port_Ram_Type = Bits32(child);
       } else if (name == "Adressing_Size_Inp") {
@@ -416,6 +449,8 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
   // standby) is read as a master system just added has it, and said so, as
   // an empty one is.
   if (!element.child("HotStandby")) notes.Add("HotStandby is missing; it is read as 0, no hot-standby master");
+  if (!element.child("UINT32ChkSum"))
+    notes.Add("UINT32ChkSum is missing; it is read as no configuration checksum: a save writes it anew");
   for (const char* groups : {"mRecord_Group_Sync", "mRecord_Group_Freeze"})
     if (!element.child(groups)) notes.Add(std::string(groups) + " is missing; it is read as no group (00000000)");
   // What the master's GSD file owns is the file's, whichever calls came

@@ -48,8 +48,9 @@ void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const
     if (!master.IsUsed()) continue;
     project.CurrentMaster = i;
     const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, i);
-    // A checksum that cannot be built keeps the old one; the save then reports
-    // the master's download database file as not written.
+    // A checksum that cannot be told is none: the file holds 0 and no source,
+    // and the master keeps the one held (an undo may bring its records back).
+    // The save then reports the master's download database file as not written.
     if (checksum.result == 1) master.UINT32ChkSum = checksum.checksum;
 
     out.Begin("PROFIBUS");
@@ -57,7 +58,7 @@ void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const
     out.Break();
     out.Begin("Master");
     out.Break();
-    projectfile::WriteMasterElement(engine, master, out);
+    projectfile::WriteMasterElement(engine, master, out, checksum.result == 1);
     out.Break();
     out.End();
     out.End();

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -584,6 +585,25 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
   }
 }
 
+// Which master systems of `read` the file vouches for the checksum of, as
+// read into the project: those whose own GSD files are not all installed and
+// that hold what the save that wrote their checksum's source wrote. A file
+// of an earlier version has no source: its checksum may be stale (a save
+// after a change while a file was missing kept the old one), so it is not
+// told while a file is missing. Each source read is weighed once and goes.
+SlotFlags ChecksumsVouchedFor(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read) {
+  CursorGuard cursor(engine);
+  SlotFlags vouched{};
+  for (size_t i = 0; i < read.size(); ++i) {
+    MasterRecord& master = engine.project.Masters[i];
+    const std::optional<uint32_t> source = std::exchange(master.ChecksumSource, std::nullopt);
+    if (!read[i] || !source || !master.IsUsed() || OwnGsdFilesInstalled(engine, master)) continue;
+    engine.project.CurrentMaster = static_cast<int32_t>(i);
+    vouched[i] = projectfile::MasterElementChecksumSource(engine, master) == *source;
+  }
+  return vouched;
+}
+
 }  // namespace
 
 ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path) {
@@ -708,8 +728,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   CatalogStepResult step = BringIntoLineWithCatalog(engine, read, timesAsRead);
   changedByLoad = changedByLoad || step.changed;
   // The checksum the file holds stands for the records a missing file takes
-  // part in, as the bus times do.
-  ChecksumsAfterLoad(engine);
+  // part in, as the bus times do, where the file vouches for it.
+  ChecksumsAfterLoad(engine, read, ChecksumsVouchedFor(engine, read));
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
   for (size_t i = 0; i < keptBefore.size(); ++i) {

@@ -17,8 +17,26 @@ XmlOut::XmlOut(Sink sink) : sink_(std::move(sink)) {
   buffer_.reserve(kFirstRoom);
 }
 
+void XmlOut::FeedTap() {
+  if (tap_ == nullptr) return;
+  tap_->Add(std::string_view(buffer_).substr(tapFrom_));
+  tapFrom_ = buffer_.size();
+}
+
+void XmlOut::BeginTap(Crc32Stream& crc) {
+  tap_ = &crc;
+  tapFrom_ = buffer_.size();
+}
+
+void XmlOut::EndTap() {
+  FeedTap();
+  tap_ = nullptr;
+}
+
 void XmlOut::FlushIfFull() {
   if (buffer_.size() >= kFlushSize) {
+    FeedTap();
+    tapFrom_ = 0;
     sink_(buffer_);
     buffer_.clear();
   }
@@ -109,6 +127,8 @@ void XmlOut::End() {
 }
 
 void XmlOut::Finish() {
+  FeedTap();
+  tapFrom_ = 0;
   if (!buffer_.empty()) sink_(buffer_);
   buffer_.clear();
 }

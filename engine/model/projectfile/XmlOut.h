@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Crc32.h"
+
 namespace pb::projectfile {
 
 class XmlOut {
@@ -38,9 +40,16 @@ class XmlOut {
   // Hands the rest of the buffer to the sink.
   void Finish();
 
+  // Every byte written from now until EndTap also runs through `crc` (which
+  // must outlive the tap): the CRC of one element's content as written.
+  void BeginTap(Crc32Stream& crc);
+  void EndTap();
+
  private:
   void CloseStartTag();
   void FlushIfFull();
+  // The tapped bytes not yet run through the tap's CRC.
+  void FeedTap();
 
   struct OpenElement {
     const char* name;
@@ -50,6 +59,8 @@ class XmlOut {
   bool startTagPending_ = false;
   std::string buffer_;
   Sink sink_;
+  Crc32Stream* tap_ = nullptr;
+  size_t tapFrom_ = 0;  // where the bytes not yet tapped begin in buffer_
 };
 
 // The whole document in one string (tests, small documents).

@@ -313,6 +313,8 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
                                       "this file, stored MultiMasterDP for single-master buses",
                                       "master system 3 (BusNo 2), master: HotStandby is missing; it is read as 0, "
                                       "no hot-standby master",
+                                      "master system 3 (BusNo 2), master: UINT32ChkSum is missing; it is read as "
+                                      "no configuration checksum: a save writes it anew",
                                       "master system 3 (BusNo 2), master: mRecord_Group_Freeze is missing; it is "
                                       "read as no group (00000000)",
                                       "master system 3 (BusNo 2), master: the values of the master's GSD "
@@ -400,12 +402,12 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of twelve lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of thirteen lines fetched
   // The next load's remarks are its own, from their first line, whether the
   // last load's were read to their end or not.
   ASSERT_EQ(Load(path), 1);
   const std::vector<std::string> lines = LoadInfoLines();
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines.front(), first.Str());
   EXPECT_TRUE(LoadInfoLines().empty());
   // A load that fails has no remarks: none of the last load's come after it.
