@@ -29,13 +29,13 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
-#include "services/ValidatingLineEdit.h"
 #include "services/RowSelection.h"
+#include "services/ValidatingLineEdit.h"
 
 namespace {
 
-constexpr int32_t kSlow = 4;     // the slow station, its file missing
-constexpr int32_t kRack = 6;     // the modular station
+constexpr int32_t kSlow = 4;  // the slow station, its file missing
+constexpr int32_t kRack = 6;  // the modular station
 constexpr const char* kSlowFile = "ZEP0B1F.GSD";
 
 // The notes windows shown: their occasion, their notes, and whether the
@@ -120,8 +120,6 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     return changes;
   }
 
-
-
   static QString Joined(const std::vector<ShownNotes>& windows) {
     QStringList all;
     for (const ShownNotes& s : windows) all << s.lines.join(QLatin1Char('\n'));
@@ -133,7 +131,8 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     StartWindows();
     WatchChangeNotes();
     SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion occasion) {
-      shown_.push_back({occasion, lines, qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget()) != nullptr});
+      shown_.push_back(
+          {occasion, lines, qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget()) != nullptr});
     });
     QVERIFY(MakeProject());
   }
@@ -167,7 +166,8 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     BusViewForm* view = Open();
     QVERIFY(view != nullptr);
     if (change.startsWith(QLatin1String("rate"))) {
-      QVERIFY(InMasterDialog(*view, [](PropertyDPMaster& d) { ChooseRate(d, "500 "); }, change.endsWith("ok")));
+      QVERIFY(InMasterDialog(
+          *view, [](PropertyDPMaster& d) { ChooseRate(d, "500 "); }, change.endsWith("ok")));
     } else if (change.startsWith(QLatin1String("profile"))) {
       QVERIFY(InMasterDialog(
           *view, [](PropertyDPMaster& d) { SelectRow(d.lstProfile, 1); }, change.endsWith("ok")));
@@ -279,6 +279,29 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     const QString text = Boxes().shown.back().text;
     QVERIFY2(text.contains(QLatin1String(kSlowFile)) && text.contains(QLatin1String("install it")), qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("differs")), qPrintable(text));
+
+    // Saved so and opened again, the file still missing: the save wrote no
+    // checksum it could not vouch for, and monitor mode says the same again.
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsOk, MsgAnsOk};
+    auto* save = view->findChild<QAction*>(QStringLiteral("MenuFileSave"));
+    QVERIFY(save != nullptr && save->isEnabled());
+    save->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    Boxes().answers = {MsgAnsNo};
+    view->findChild<QAction*>(QStringLiteral("MenuFileClose"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view = Open();
+    QVERIFY(view != nullptr);
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo, MsgAnsNo};
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(!Main()->MonitorModify);
+    QVERIFY(!Boxes().shown.empty());
+    const QString reopened = Boxes().shown.back().text;
+    QVERIFY2(reopened.contains(QLatin1String(kSlowFile)) && reopened.contains(QLatin1String("install it")),
+             qPrintable(reopened));
   }
 };
 
