@@ -824,11 +824,16 @@ TEST_F(HeldChecksum, AFileThatCannotVouchForItsChecksumNamesTheFileItNeeds) {
       EXPECT_GE(Monitor(why), 0) << why;
     }
   }
-  // The file as saved vouches for it.
-  Emptied(EveryBut(kSlow));
-  Load(made);
-  std::string why;
-  EXPECT_GE(Monitor(why), 0) << why;
+  // The file as saved vouches for it, whichever of the master system's own
+  // files is missing.
+  for (const std::string& missing : {std::string(kSlow), std::string("ZEP0B13.GSD"), std::string("ZEPF0A1C.GSD")}) {
+    Emptied(EveryBut(missing));
+    Load(made);
+    const std::string notes = Joined(itest::Notes());
+    EXPECT_EQ(PBCORE_Project_Changed(), 0) << missing << notes;
+    std::string why;
+    EXPECT_GE(Monitor(why), 0) << missing << ": " << why;
+  }
 }
 
 // A load into an open project takes the wait of the master systems it
