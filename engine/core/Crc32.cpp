@@ -52,6 +52,41 @@ uint32_t Crc32(std::string_view bytes) {
 
 void Crc32Stream::Add(std::string_view bytes) {
   reg_ = Crc32Update(reg_, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  length_ += bytes.size();
+}
+
+namespace {
+
+// a * b modulo the polynomial, both of degree below 32 (bit i the
+// coefficient of x^i), as the register holds them.
+uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (int bit = 31; bit >= 0; --bit) {
+    product = (product & 0x80000000u) ? (product << 1) ^ kPolynomial : product << 1;
+    if ((b >> bit) & 1u) product ^= a;
+  }
+  return product;
+}
+
+// x^(8 * bytes) modulo the polynomial: what a run of that many zero bytes
+// multiplies a register by.
+uint32_t ZeroBytesFactor(uint64_t bytes) {
+  uint32_t factor = 1;        // x^0
+  uint32_t square = 1u << 8;  // x^8, one zero byte
+  for (; bytes != 0; bytes >>= 1) {
+    if (bytes & 1u) factor = MultiplyModulo(factor, square);
+    square = MultiplyModulo(square, square);
+  }
+  return factor;
+}
+
+}  // namespace
+
+uint32_t Crc32OfPart(uint32_t before, uint32_t after, uint64_t length) {
+  // The register is linear in what it starts from and in the bytes:
+  // after = before * x^8n + part(0), and the part's own checksum starts from
+  // all ones: ~(ones * x^8n + part(0)) = ~(after + (before + ones) * x^8n).
+  return ~(after ^ MultiplyModulo(before ^ 0xFFFFFFFFu, ZeroBytesFactor(length)));
 }
 
 }  // namespace pb

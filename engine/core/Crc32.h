@@ -24,9 +24,19 @@ class Crc32Stream {
  public:
   void Add(std::string_view bytes);
   uint32_t Value() const { return ~reg_; }
+  // The register as the bytes so far left it (for Crc32OfPart).
+  uint32_t Register() const { return reg_; }
+  // The count of bytes added.
+  uint64_t Length() const { return length_; }
 
  private:
   uint32_t reg_ = 0xFFFFFFFFu;
+  uint64_t length_ = 0;
 };
+
+// The checksum (as Crc32 gives it) of the `length` bytes that took a
+// stream's register from `before` to `after`, without reading them again:
+// one pass over a document gives the checksum of one of its parts as well.
+uint32_t Crc32OfPart(uint32_t before, uint32_t after, uint64_t length);
 
 }  // namespace pb

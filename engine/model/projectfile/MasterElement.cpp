@@ -142,8 +142,7 @@ int64_t BusParameter(pugi::xml_node child, size_t field, int64_t storageLast) {
 
 uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element, bool checksumVouched) {
   // The source of the checksum: everything the element holds before it.
-  Crc32Stream source;
-  element.BeginTap(source);
+  element.BeginTap();
   // The bus times as they stand (what waits for a missing file, held): the
   // save writes them and changes nothing of the master. The multi-master
   // block holds the bus's token time, which the count leaves to it.
@@ -212,12 +211,12 @@ uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& e
   if (held(kGsdDualPortRamType)) WriteIntValue(element, "Dual_Port_Ram_Type", SignedBits(master.Dual_Port_Ram_Type));
   if (held(kGsdSizeInput)) WriteIntValue(element, "Adressing_Size_Inp", master.Adressing_Size_Inp);
   if (held(kGsdSizeOutput)) WriteIntValue(element, "Adressing_Size_Outp", master.Adressing_Size_Outp);
-  element.EndTap();
+  const uint32_t source = element.EndTap();
   // With the checksum goes what it was counted from: a load that finds the
   // master system as written (the CRC of the element before this) may hold
   // it while a file the count takes is missing; any other may not.
-  if (checksumVouched) WriteIntValue(element, kChecksumSourceElement, SignedBits(source.Value()));
-  return source.Value();
+  if (checksumVouched) WriteIntValue(element, kChecksumSourceElement, SignedBits(source));
+  return source;
 }
 
 uint32_t MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master) {

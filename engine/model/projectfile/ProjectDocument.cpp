@@ -29,8 +29,8 @@ const char* ProjectRootName(const ModelEngine& engine) {
   return engine.frame.link.kestraIdentify != nullptr ? kKestraRootName : kRootName;
 }
 
-void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
-                          const projectfile::XmlOut::Sink& sink) {
+uint32_t WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder,
+                              const std::optional<std::string>& guiVersion, const projectfile::XmlOut::Sink& sink) {
   using projectfile::WriteTextValue;
   AdjustHighestAddresses(engine);
 
@@ -66,6 +66,7 @@ void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const
   out.End();
   out.Raw("\r\n");
   out.Finish();
+  return out.DocumentCrc();
 }
 
 std::string BuildProjectFileBytes(ModelEngine& engine, std::string_view gsdFolder,

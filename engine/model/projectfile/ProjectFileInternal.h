@@ -26,9 +26,10 @@ inline constexpr const char* kKestraRootName = "RQ_PROFIBUS_CONFIGURATION";
 // The root element's name as a save writes it now.
 const char* ProjectRootName(const ModelEngine& engine);
 
-// Writes the project document into `sink`, with the save's effects on the records.
-void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
-                          const projectfile::XmlOut::Sink& sink);
+// Writes the project document into `sink`, with the save's effects on the
+// records. Answers the document's CRC-32.
+uint32_t WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder,
+                              const std::optional<std::string>& guiVersion, const projectfile::XmlOut::Sink& sink);
 
 // The CRC-32 of what a save with the fields of `fields` (its folder and
 // version) would write of the project now.

@@ -303,11 +303,8 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   std::string why;
   projectfile::SaveFileSet files;
   if (!files.Begin(tempPath, finalPath, why)) return failChanged(why);
-  Crc32Stream crc;
-  WriteProjectDocument(engine, gsdFolder, guiVersion, [&](std::string_view piece) {
-    files.Write(piece);
-    crc.Add(piece);
-  });
+  const uint32_t crc =
+      WriteProjectDocument(engine, gsdFolder, guiVersion, [&](std::string_view piece) { files.Write(piece); });
   if (!files.Finish(why)) return failChanged(why);
 
   // The download database of every master beside the project file. The
@@ -355,12 +352,12 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   newFolder.Keep();
   RemoveUnusedDatabaseFiles(finalPath, written);
   if (remember) {
-    engine.project.file.SavedProjectCrc = crc.Value();
+    engine.project.file.SavedProjectCrc = crc;
     engine.project.file.savedCrcKnown = true;
-    engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion, crc.Value()};
+    engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion, crc};
     engine.project.file.referenceIsNow = false;
     // What it wrote is the project's document with these fields.
-    KeepSavedDocumentCrc(engine, crc.Value());
+    KeepSavedDocumentCrc(engine, crc);
   }
   if (!notBuilt.empty()) {
     std::string lines;
@@ -392,9 +389,7 @@ int32_t ProjectChanged(ModelEngine& engine) {
 }
 
 uint32_t ProjectDocumentCrc(ModelEngine& engine, const SavedProjectFile& fields) {
-  Crc32Stream crc;
-  WriteProjectDocument(engine, fields.gsdFolder, fields.guiVersion, [&crc](std::string_view piece) { crc.Add(piece); });
-  return crc.Value();
+  return WriteProjectDocument(engine, fields.gsdFolder, fields.guiVersion, [](std::string_view) {});
 }
 
 int32_t ProjectFileDiffers(ModelEngine& engine, std::string_view path) {

@@ -17,26 +17,31 @@ XmlOut::XmlOut(Sink sink) : sink_(std::move(sink)) {
   buffer_.reserve(kFirstRoom);
 }
 
-void XmlOut::FeedTap() {
-  if (tap_ == nullptr) return;
-  tap_->Add(std::string_view(buffer_).substr(tapFrom_));
-  tapFrom_ = buffer_.size();
+void XmlOut::FeedDocument() {
+  document_.Add(std::string_view(buffer_).substr(counted_));
+  counted_ = buffer_.size();
 }
 
-void XmlOut::BeginTap(Crc32Stream& crc) {
-  tap_ = &crc;
-  tapFrom_ = buffer_.size();
+uint32_t XmlOut::DocumentCrc() {
+  FeedDocument();
+  return document_.Value();
 }
 
-void XmlOut::EndTap() {
-  FeedTap();
-  tap_ = nullptr;
+void XmlOut::BeginTap() {
+  FeedDocument();
+  tapRegister_ = document_.Register();
+  tapFrom_ = document_.Length();
+}
+
+uint32_t XmlOut::EndTap() {
+  FeedDocument();
+  return Crc32OfPart(tapRegister_, document_.Register(), document_.Length() - tapFrom_);
 }
 
 void XmlOut::FlushIfFull() {
   if (buffer_.size() >= kFlushSize) {
-    FeedTap();
-    tapFrom_ = 0;
+    FeedDocument();
+    counted_ = 0;
     sink_(buffer_);
     buffer_.clear();
   }
@@ -127,8 +132,8 @@ void XmlOut::End() {
 }
 
 void XmlOut::Finish() {
-  FeedTap();
-  tapFrom_ = 0;
+  FeedDocument();
+  counted_ = 0;
   if (!buffer_.empty()) sink_(buffer_);
   buffer_.clear();
 }

@@ -40,16 +40,20 @@ class XmlOut {
   // Hands the rest of the buffer to the sink.
   void Finish();
 
-  // Every byte written from now until EndTap also runs through `crc` (which
-  // must outlive the tap): the CRC of one element's content as written.
-  void BeginTap(Crc32Stream& crc);
-  void EndTap();
+  // The CRC-32 of everything written so far (all of the document after
+  // Finish): the writer runs each byte through it once, so a sink has no
+  // need to.
+  uint32_t DocumentCrc();
+  // The CRC-32 of what is written from BeginTap to EndTap (one element's
+  // content), told from the document's CRC without a second pass.
+  void BeginTap();
+  uint32_t EndTap();
 
  private:
   void CloseStartTag();
   void FlushIfFull();
-  // The tapped bytes not yet run through the tap's CRC.
-  void FeedTap();
+  // Runs the bytes of the buffer not yet counted through the document's CRC.
+  void FeedDocument();
 
   struct OpenElement {
     const char* name;
@@ -59,8 +63,10 @@ class XmlOut {
   bool startTagPending_ = false;
   std::string buffer_;
   Sink sink_;
-  Crc32Stream* tap_ = nullptr;
-  size_t tapFrom_ = 0;  // where the bytes not yet tapped begin in buffer_
+  Crc32Stream document_;
+  size_t counted_ = 0;  // the bytes of buffer_ the document's CRC has taken
+  uint32_t tapRegister_ = 0;
+  uint64_t tapFrom_ = 0;
 };
 
 // The whole document in one string (tests, small documents).

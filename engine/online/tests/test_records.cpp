@@ -33,6 +33,33 @@ TEST(Crc32, PiecesGiveTheChecksumOfTheWhole) {
   EXPECT_EQ(stream.Value(), pb::Crc32(bytes));
 }
 
+// The checksum of a part, told from the stream's register before and after
+// it: parts at the start, in the middle, at the end, empty, of one byte and
+// longer than the table's eight-byte steps; the whole of a long run.
+TEST(Crc32, APartsChecksumIsToldFromTheRegistersAroundIt) {
+  std::string bytes(70000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 17) % 251);
+  for (const auto& [from, length] : {std::pair<size_t, size_t>{0, 0},
+                                     {0, 1},
+                                     {0, 9},
+                                     {5, 0},
+                                     {5, 1},
+                                     {13, 7},
+                                     {100, 1000},
+                                     {3, 69997},
+                                     {69999, 1},
+                                     {0, 70000}}) {
+    SCOPED_TRACE(std::to_string(from) + " + " + std::to_string(length));
+    pb::Crc32Stream stream;
+    stream.Add(std::string_view(bytes).substr(0, from));
+    const uint32_t before = stream.Register();
+    stream.Add(std::string_view(bytes).substr(from, length));
+    EXPECT_EQ(stream.Length(), from + length);
+    EXPECT_EQ(pb::Crc32OfPart(before, stream.Register(), length),
+              pb::Crc32(std::string_view(bytes).substr(from, length)));
+  }
+}
+
 // A slave whose record exercises every field, built by hand from the layout.
 struct GoldenSlave {
   pb::SlaveRecord slave;
