@@ -29,13 +29,13 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
-#include "services/ValidatingLineEdit.h"
 #include "services/RowSelection.h"
+#include "services/ValidatingLineEdit.h"
 
 namespace {
 
-constexpr int32_t kSlow = 4;     // the slow station, its file missing
-constexpr int32_t kRack = 6;     // the modular station
+constexpr int32_t kSlow = 4;  // the slow station, its file missing
+constexpr int32_t kRack = 6;  // the modular station
 constexpr const char* kSlowFile = "ZEP0B1F.GSD";
 
 // The notes windows shown: their occasion, their notes, and whether the
@@ -120,8 +120,6 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     return changes;
   }
 
-
-
   static QString Joined(const std::vector<ShownNotes>& windows) {
     QStringList all;
     for (const ShownNotes& s : windows) all << s.lines.join(QLatin1Char('\n'));
@@ -133,7 +131,8 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     StartWindows();
     WatchChangeNotes();
     SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion occasion) {
-      shown_.push_back({occasion, lines, qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget()) != nullptr});
+      shown_.push_back(
+          {occasion, lines, qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget()) != nullptr});
     });
     QVERIFY(MakeProject());
   }
@@ -167,7 +166,8 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     BusViewForm* view = Open();
     QVERIFY(view != nullptr);
     if (change.startsWith(QLatin1String("rate"))) {
-      QVERIFY(InMasterDialog(*view, [](PropertyDPMaster& d) { ChooseRate(d, "500 "); }, change.endsWith("ok")));
+      QVERIFY(InMasterDialog(
+          *view, [](PropertyDPMaster& d) { ChooseRate(d, "500 "); }, change.endsWith("ok")));
     } else if (change.startsWith(QLatin1String("profile"))) {
       QVERIFY(InMasterDialog(
           *view, [](PropertyDPMaster& d) { SelectRow(d.lstProfile, 1); }, change.endsWith("ok")));
@@ -234,6 +234,42 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
                qPrintable(Joined(shown_)));
     if (!noted) {
       // Cancelled: the bus times the project file holds stand, as opened.
+      QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    }
+  }
+
+  // The master dialog holds its changes' notes while it is open, however
+  // long the user takes between the change and OK or Cancel: the event loop
+  // runs meanwhile, and no note shows over the open dialog. OK shows them,
+  // Cancel takes them back.
+  void theMasterDialogHoldsItsNotesUntilOkOrCancel_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void theMasterDialogHoldsItsNotesUntilOkOrCancel() {
+    QFETCH(bool, ok);
+    BusViewForm* view = Open();
+    QVERIFY(view != nullptr);
+    size_t whileOpen = 0;
+    QVERIFY(InMasterDialog(
+        *view,
+        [&](PropertyDPMaster& d) {
+          ChooseRate(d, "500 ");
+          QTest::qWait(100);
+          whileOpen = ChangeWindows().size();
+          QVERIFY(d.isVisible());
+        },
+        ok));
+    QCOMPARE(whileOpen, size_t{0});
+    const std::vector<ShownNotes> windows = ChangeWindows();
+    if (ok) {
+      QVERIFY2(windows.size() == 1, qPrintable(Joined(shown_)));
+      QVERIFY(windows.front().overMasterDialog);
+      QVERIFY2(windows.front().lines.join(QLatin1Char('\n')).contains(QStringLiteral("station 4 (ZEP0B1F.GSD)")),
+               qPrintable(Joined(windows)));
+    } else {
+      QVERIFY2(windows.empty(), qPrintable(Joined(windows)));
       QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     }
   }
