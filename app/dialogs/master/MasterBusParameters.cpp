@@ -158,10 +158,17 @@ bool MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
   // (without the timing of a station whose GSD file is missing). At a rate
   // the list cannot show every field counts.
   const int profile = d.lstBaudrate->currentRow() >= 0 ? d.GetSelectedProfile() : -1;
-  if (held.IsReply() && !BusParametersChange(value, held.text, profile)) {
+  // Showing what a write left (the watchdog time among it) comes back here:
+  // that is no second write.
+  if (writing_ || (held.IsReply() && !BusParametersChange(value, held.text, profile))) {
     RetVal = 0;
     return true;
   }
+  writing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{writing_};
   RetVal = d.Engine.Set(PBMASTER_BUSPAR, value);
   if (RetVal >= 0) {
     if (!d.ReadOnlyMode) ShowHeldBusTimes();

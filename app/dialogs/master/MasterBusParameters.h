@@ -120,6 +120,7 @@ class MasterBusParameters {
   // it: says so.
   void TellWatchdogAtBound();
   PropertyDPMaster& d_;
+  bool writing_ = false;
   double watchdogMs_ = 0;
   // The Ttr and Delta Ttr of the engine whose total above the limit was
   // last told: the engine keeps them until the next write (never, in a
