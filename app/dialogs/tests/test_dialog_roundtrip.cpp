@@ -337,7 +337,13 @@ class TestDialogRoundTrip : public QObject {
       core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, TransferRoom());
       QStringList fields = core.TransferText().split(QLatin1Char('@'));
       made = made && fields.size() == 11;
-      if (made) fields[10] = QString::fromLatin1(kUsersWatchdog);
+      // And a slot time too close above the station delay, as an earlier
+      // version let it be saved: the dialog's own rules do not hold, and a
+      // pass must not mend it silently.
+      if (made) {
+        fields[0] = QString::number(fields[2].toInt() + 5);
+        fields[10] = QString::fromLatin1(kUsersWatchdog);
+      }
       made = made && set(PBMASTER_BUSPAR, fields.join(QLatin1Char('@')));
     }
     if (!made) return "<profile not set>";

@@ -620,6 +620,11 @@ class TestModuleDialog : public QObject {
         QTest::keyClicks(prm->LVText, QStringLiteral("120"));
         QTest::keyClick(prm->LVText, Qt::Key_Return);
         QCOMPARE(prm->SlavePropertyLV->topLevelItem(2)->text(1), QStringLiteral("120"));
+        // Taken again as it stands, the value is no change and is not
+        // written again.
+        prm->OpenValueEditor(2);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(prm->LVText), kPatience);
+        QTest::keyClick(prm->LVText, Qt::Key_Return);
       };
       c.writes = count("PBCORE_SetUserPrmDataStructureValue");
     } else if (editor == "parameter list") {
