@@ -151,15 +151,38 @@ ValueRange TimingRange(BusParField field, const TimingValues& v) {
   }
 }
 
+bool TimingRangeFollows(BusParField field, BusParField of) {
+  switch (field) {
+    case FieldTslot:
+      return of == FieldTsdrMax;
+    case FieldTsdrMin:
+      return of == FieldTsdrMax || of == FieldTset || of == FieldTqui;
+    case FieldTsdrMax:
+      return of == FieldTset || of == FieldTqui || of == FieldTsdrMin;
+    case FieldTqui:
+      return of == FieldTsdrMin;
+    default:
+      return false;
+  }
+}
+
 std::vector<TimingFollow> FollowTakenTiming(TimingValues& values, BusParField taken) {
   static constexpr BusParField kOrder[] = {FieldTslot, FieldTsdrMin, FieldTsdrMax, FieldTqui, FieldTset};
   const TimingValues before = values;
+  // The fields whose value changed: only a range one of them reaches is
+  // looked at again (a value out of its range before, which nothing changed
+  // here moves, stays as it was).
+  std::vector<BusParField> changed{taken};
+  const auto reached = [&changed](BusParField field) {
+    return std::any_of(changed.begin(), changed.end(),
+                       [field](BusParField of) { return TimingRangeFollows(field, of); });
+  };
   // Each pass can only narrow what the next asks; a few passes settle any
   // values the boxes take.
   for (int pass = 0; pass < 8; ++pass) {
     bool moved = false;
     for (BusParField field : kOrder) {
-      if (field == taken) continue;
+      if (field == taken || !reached(field)) continue;
       const ValueRange range = TimingRange(field, values);
       double& value = TimingValue(values, field);
       double to = value;
@@ -168,6 +191,7 @@ std::vector<TimingFollow> FollowTakenTiming(TimingValues& values, BusParField ta
       if (to == value) continue;
       value = to;
       moved = true;
+      if (std::find(changed.begin(), changed.end(), field) == changed.end()) changed.push_back(field);
     }
     if (!moved) break;
   }

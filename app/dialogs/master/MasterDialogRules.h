@@ -94,10 +94,13 @@ struct TimingFollow {
   double from;
   double to;
 };
-// After the field `taken` took its value: every other timing field outside
-// its range is brought to the nearest end of it, and again for what that
-// moves, until each lies within its range. The fields changed, each once, in
-// the page's order; `taken` is never changed.
+// Whether the range of timing field `field` depends on the value of `of`.
+bool TimingRangeFollows(BusParField field, BusParField of);
+// After the field `taken` took its value: every timing field whose range it
+// reaches and that lies outside it is brought to the nearest end of it, and
+// again for what that moves, until each lies within its range. The fields
+// changed, each once, in the page's order; `taken` is never changed, nor a
+// field no change reaches.
 std::vector<TimingFollow> FollowTakenTiming(TimingValues& values, BusParField taken);
 
 // Watchdog bounds in bit times at a list position: at least 10 ms, rounded

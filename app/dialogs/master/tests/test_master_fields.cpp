@@ -513,6 +513,10 @@ class MasterFieldsTest : public QObject {
                                                 << QList<double>{1100, 67, 1023, 31, 1} << "1:200>67";
     QTest::newRow("min Tsdr lowers the quiet time")
         << int(FieldTsdrMin) << QList<double>{300, 20, 150, 31, 10} << QList<double>{300, 20, 150, 19, 10} << "3:31>19";
+    // A box outside its range that the value taken does not reach stays as
+    // it is: the slot time moves no other range.
+    QTest::newRow("what the value does not reach stays")
+        << int(FieldTslot) << QList<double>{300, 11, 60, 0, 30} << QList<double>{300, 11, 60, 0, 30} << "";
     // A value that moves another box, whose new value moves a third.
     QTest::newRow("quiet time raises max Tsdr, which raises the slot time")
         << int(FieldTqui) << QList<double>{80, 40, 60, 30, 1} << QList<double>{82, 40, 67, 30, 1} << "0:80>82 2:60>67";
@@ -528,7 +532,8 @@ class MasterFieldsTest : public QObject {
       made << QStringLiteral("%1:%2>%3").arg(f.field).arg(f.from).arg(f.to);
     QCOMPARE(made.join(QLatin1Char(' ')), follows);
     QCOMPARE((QList<double>{v.tslot, v.tsdrMin, v.tsdrMax, v.tqui, v.tset}), after);
-    // Every box now lies within its range.
+    // Every box the change reached now lies within its range.
+    if (follows.isEmpty()) return;
     for (BusParField field : {FieldTslot, FieldTsdrMin, FieldTsdrMax, FieldTqui, FieldTset}) {
       const ValueRange range = TimingRange(field, v);
       QVERIFY2(TimingValue(v, field) >= range.low && TimingValue(v, field) <= range.high,
