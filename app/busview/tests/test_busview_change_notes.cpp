@@ -238,6 +238,42 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     }
   }
 
+  // The master dialog holds its changes' notes while it is open, however
+  // long the user takes between the change and OK or Cancel: the event loop
+  // runs meanwhile, and no note shows over the open dialog. OK shows them,
+  // Cancel takes them back.
+  void theMasterDialogHoldsItsNotesUntilOkOrCancel_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void theMasterDialogHoldsItsNotesUntilOkOrCancel() {
+    QFETCH(bool, ok);
+    BusViewForm* view = Open();
+    QVERIFY(view != nullptr);
+    size_t whileOpen = 0;
+    QVERIFY(InMasterDialog(
+        *view,
+        [&](PropertyDPMaster& d) {
+          ChooseRate(d, "500 ");
+          QTest::qWait(100);
+          whileOpen = ChangeWindows().size();
+          QVERIFY(d.isVisible());
+        },
+        ok));
+    QCOMPARE(whileOpen, size_t{0});
+    const std::vector<ShownNotes> windows = ChangeWindows();
+    if (ok) {
+      QVERIFY2(windows.size() == 1, qPrintable(Joined(shown_)));
+      QVERIFY(windows.front().overMasterDialog);
+      QVERIFY2(windows.front().lines.join(QLatin1Char('\n')).contains(QStringLiteral("station 4 (ZEP0B1F.GSD)")),
+               qPrintable(Joined(windows)));
+    } else {
+      QVERIFY2(windows.empty(), qPrintable(Joined(windows)));
+      QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    }
+  }
+
   // Downloaded with every file, opened where the slow station's file is
   // missing: monitor mode opens, the module holding the project's
   // configuration. After a change of what the module would be sent, the

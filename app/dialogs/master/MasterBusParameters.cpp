@@ -43,24 +43,60 @@ void MasterBusParameters::Connect() {
   watchdogMs_ = 0;
   for (ValidatingLineEdit* box : {d.txtTslot, d.txtTsdrMin, d.txtTsdrMax, d.txtTqui, d.txtTset, d.txtDeltaTtr, d.txtGap,
                                   d.txtRetryLimit, d.txtHSA}) {
-    box->Validate = [this, box](bool& cancel) { RangeCheck(box, cancel); };
+    // A box left as it was, holding what the master holds, is neither
+    // checked nor written: passing the focus through changes nothing.
+    box->Validate = [this, box](bool& cancel) {
+      if (!HoldsTheMastersValue(box)) RangeCheck(box, cancel);
+    };
     box->KeyPress = [this, box](int16_t& key) { KeyFilter(box, key); };
     box->PasteFilter = &MasterBusParameters::PasteNumber;
     TakesTypedCharactersOnly(box, KeyFilterKind::Number);
   }
-  QObject::connect(d.txtDeltaTtr, &ValidatingLineEdit::LostFocus, &d, [this] { txtDeltaTtr_LostFocus(); });
-  QObject::connect(d.txtHSA, &ValidatingLineEdit::LostFocus, &d, [this] { txtHSA_LostFocus(); });
-  d.txtWatchdogValue->Validate = [this](bool& cancel) { txtWatchdogValue_Validate(cancel); };
+  QObject::connect(d.txtDeltaTtr, &ValidatingLineEdit::LostFocus, &d, [this] {
+    if (!HoldsTheMastersValue(d_.txtDeltaTtr)) txtDeltaTtr_LostFocus();
+  });
+  QObject::connect(d.txtHSA, &ValidatingLineEdit::LostFocus, &d, [this] {
+    if (!HoldsTheMastersValue(d_.txtHSA)) txtHSA_LostFocus();
+  });
+  d.txtWatchdogValue->Validate = [this](bool& cancel) {
+    if (!HoldsTheMastersValue(d_.txtWatchdogValue)) txtWatchdogValue_Validate(cancel);
+  };
   d.txtWatchdogValue->KeyPress = [](int16_t& key) { NumberPressed(key); };
   d.txtWatchdogValue->PasteFilter = &MasterBusParameters::PasteNumber;
   TakesTypedCharactersOnly(d.txtWatchdogValue, KeyFilterKind::Number);
   QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::KeyDown, &d,
                    [this](int key, Qt::KeyboardModifiers) { txtWatchdogValue_KeyDown(key); });
-  QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::LostFocus, &d, [this] { txtWatchdogValue_LostFocus(); });
+  QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::LostFocus, &d, [this] {
+    if (!HoldsTheMastersValue(d_.txtWatchdogValue)) txtWatchdogValue_LostFocus();
+  });
   QObject::connect(d.cmdRecalculate, &QPushButton::clicked, &d, [this] { cmdRecalculate_Click(); });
 }
 
 // ---- The engine's bus parameter text ----
+
+bool MasterBusParameters::HoldsTheMastersValue(const ValidatingLineEdit* box) const {
+  const PropertyDPMaster& d = d_;
+  const std::pair<const ValidatingLineEdit*, BusParField> fields[] = {{d.txtTslot, FieldTslot},
+                                                                      {d.txtTsdrMin, FieldTsdrMin},
+                                                                      {d.txtTsdrMax, FieldTsdrMax},
+                                                                      {d.txtTqui, FieldTqui},
+                                                                      {d.txtTset, FieldTset},
+                                                                      {d.txtGap, FieldGap},
+                                                                      {d.txtRetryLimit, FieldRetryLimit},
+                                                                      {d.txtHSA, FieldHSA},
+                                                                      {d.txtDeltaTtr, FieldDeltaTtr},
+                                                                      {d.txtWatchdogValue, FieldWatchdog}};
+  const auto found =
+      std::find_if(std::begin(fields), std::end(fields), [box](const auto& f) { return f.first == box; });
+  if (found == std::end(fields) || !d.DataLoaded) return false;
+  const MasterEngine::Read held = d_.Engine.Get(PBMASTER_BUSPAR);
+  if (!held.IsReply()) return false;
+  const QStringList f = held.text.split(QLatin1Char('@'));
+  if (f.size() < kBusParFields) return false;
+  const std::optional<double> shown = ParseNumber(box->text().trimmed());
+  const std::optional<double> master = ParseNumber(f[found->second].trimmed());
+  return shown && master && *shown == *master;
+}
 
 QString MasterBusParameters::BusParameterText() const {
   const PropertyDPMaster& d = d_;
@@ -110,19 +146,29 @@ void MasterBusParameters::GetMasterBuspar(bool LoadHsa) {
 
 bool MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
   PropertyDPMaster& d = d_;
-  if (d.GetSelectedProfile() == MultiMasterDP) {
-    const MasterEngine::Read read = d.Engine.Get(PBMASTER_BUSPAR);
-    if (read.IsReply()) {
-      d.BusParFields = read.text.split(QLatin1Char('@'));
-      if (d.BusParFields.size() >= kBusParFields && LoadHsa) d.txtHSA->setText(d.BusParFields[FieldHSA]);
-    }
+  const MasterEngine::Read held = d.Engine.Get(PBMASTER_BUSPAR);
+  if (d.GetSelectedProfile() == MultiMasterDP && held.IsReply()) {
+    d.BusParFields = held.text.split(QLatin1Char('@'));
+    if (d.BusParFields.size() >= kBusParFields && LoadHsa) d.txtHSA->setText(d.BusParFields[FieldHSA]);
   }
   const QString value = BusParameterText();
-  if (value == d.LastBusParSent) {
+  // Only a value the user changed is written: a box left unchanged, a page
+  // turned or a list left leaves the master as it is, and a write that
+  // changes nothing the master keeps would still count its bus times anew
+  // (without the timing of a station whose GSD file is missing). At a rate
+  // the list cannot show every field counts.
+  const int profile = d.lstBaudrate->currentRow() >= 0 ? d.GetSelectedProfile() : -1;
+  // Showing what a write left (the watchdog time among it) comes back here:
+  // that is no second write.
+  if (writing_ || (held.IsReply() && !BusParametersChange(value, held.text, profile))) {
     RetVal = 0;
     return true;
   }
-  d.LastBusParSent = value;
+  writing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{writing_};
   RetVal = d.Engine.Set(PBMASTER_BUSPAR, value);
   if (RetVal >= 0) {
     if (!d.ReadOnlyMode) ShowHeldBusTimes();
@@ -144,8 +190,6 @@ bool MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
     GetMasterBuspar(false);
     TellRefusedWrite(reason, sent);
   }
-  // The next call writes again, even with the same fields.
-  d.LastBusParSent.clear();
   return false;
 }
 
@@ -215,9 +259,6 @@ void MasterBusParameters::ShowHeldBusTimes() {
   d.lblTotalTtrValue->setText(Plain(ttr + V(f[FieldDeltaTtr])));
   d.txtWatchdogValue->setText(f[FieldWatchdog].trimmed());
   ShowIdleTimes(f);
-  // The page now shows what the engine holds: the next write is made only
-  // for what the user changes after this one.
-  d.LastBusParSent = BusParameterText();
   if (d.lstBaudrate->currentRow() < 0 || d.GetBaudrateKBit() <= 0) return;
   d.lblTotalTtrValueMs->setText(
       PropertyDPMaster::RegionalTwoDecimals(V(d.lblTotalTtrValue->text()) / d.GetBaudrateKBit()));
@@ -234,13 +275,11 @@ void MasterBusParameters::ShowIdleTimes(const QStringList& f) {
 
 // ---- Rotation times and watchdog ----
 
-void MasterBusParameters::RecalculateTtr(bool LoadHsa) {
+void MasterBusParameters::RecalculateTtr(bool LoadHsa, bool recountUserWatchdog) {
   PropertyDPMaster& d = d_;
   const int16_t profile = d.GetSelectedProfile();
-  if (!d.ReadOnlyMode && (profile == DPFMSMaster || profile == MultiMasterDP || profile == UserDefined)) {
-    if (d.DataLoaded) d.LastBusParSent.clear();
+  if (!d.ReadOnlyMode && (profile == DPFMSMaster || profile == MultiMasterDP || profile == UserDefined))
     SetMasterBuspar(LoadHsa);
-  }
   if (d.ReadOnlyMode) {
     // Nothing is recalculated for a master that may not be changed: the page
     // shows the times the master holds.
@@ -253,7 +292,9 @@ void MasterBusParameters::RecalculateTtr(bool LoadHsa) {
     }
   } else {
     MasterEngine::Times times;
-    const int32_t rc = d.Engine.ReCalculateTTr(times, profile == UserDefined && !d.DataLoaded);
+    // The user-defined watchdog is the user's: it is counted anew only when
+    // the user asks for it (Recalculate).
+    const int32_t rc = d.Engine.ReCalculateTTr(times, profile == UserDefined && !recountUserWatchdog);
     RetVal = rc;
     if (rc <= 0) return;
     d.Calc = times;
@@ -269,7 +310,7 @@ void MasterBusParameters::RecalculateTtr(bool LoadHsa) {
 }
 
 void MasterBusParameters::cmdRecalculate_Click() {
-  RecalculateTtr(true);
+  RecalculateTtr(true, true);
   TellWatchdogAtBound();
 }
 
@@ -399,6 +440,7 @@ void FocusNext(QWidget* to) {
 void MasterBusParameters::RangeCheck(ValidatingLineEdit* box, bool& Cancel) {
   QWidget* next = CheckValue(box, Cancel);
   if (Cancel) return;
+  FollowTakenValue(box);
   // A value the box takes is the master's at once: what the page shows as
   // taken is what the engine holds, and a later refusal cannot take it back.
   // A value the engine refuses goes back with its reason, and the focus
@@ -408,6 +450,50 @@ void MasterBusParameters::RangeCheck(ValidatingLineEdit* box, bool& Cancel) {
     return;
   }
   FocusNext(next);
+}
+
+std::vector<std::pair<ValidatingLineEdit*, BusParField>> MasterBusParameters::TimingBoxes() const {
+  const PropertyDPMaster& d = d_;
+  return {{d.txtTslot, FieldTslot},
+          {d.txtTsdrMin, FieldTsdrMin},
+          {d.txtTsdrMax, FieldTsdrMax},
+          {d.txtTqui, FieldTqui},
+          {d.txtTset, FieldTset}};
+}
+
+void MasterBusParameters::FollowTakenValue(ValidatingLineEdit* box) {
+  PropertyDPMaster& d = d_;
+  if (!d.DataLoaded || d.ReadOnlyMode || !box->isEnabled()) return;
+  const std::vector<std::pair<ValidatingLineEdit*, BusParField>> boxes = TimingBoxes();
+  std::optional<BusParField> taken;
+  TimingValues values;
+  for (const auto& [timing, field] : boxes) {
+    TimingValue(values, field) = V(timing->text());
+    if (timing == box) taken = field;
+  }
+  if (!taken) return;
+  const std::vector<TimingFollow> follows = FollowTakenTiming(values, *taken);
+  if (follows.empty()) return;
+  const auto label = [this](const QWidget* of) {
+    for (const auto& [parameter, key] : ParameterBoxes())
+      if (parameter == of) return LngText(key);
+    return QString();
+  };
+  const QChar cr(13);
+  QStringList lines;
+  for (const TimingFollow& follow : follows) {
+    ValidatingLineEdit* moved = nullptr;
+    for (const auto& [timing, field] : boxes)
+      if (field == follow.field) moved = timing;
+    const ValueRange range = TimingRange(follow.field, values);
+    moved->setText(Plain(follow.to));
+    // The ready time is shown equal to the minimum station delay.
+    if (moved == d.txtTsdrMin) d.lblTrdyValue->setText(moved->text());
+    lines << LngText("/Error/ErrBusParamValueFollows")
+                 .arg(label(moved), moved->text(), Plain(follow.from), Plain(range.low), Plain(range.high));
+  }
+  MsgBox(LngText("/Error/ErrBusParamFollow").arg(label(box), box->text()) + cr + lines.join(cr), MsgExclamation,
+         LngText("/Error/WarningTitel"));
 }
 
 bool MasterBusParameters::WriteTakenValue(ValidatingLineEdit* box) {
@@ -553,6 +639,5 @@ void MasterBusParameters::txtHSA_LostFocus() {
     ShowOutOfRange(QStringLiteral(" (2 - 126)"), QStringLiteral(" HSA"));
     d.txtHSA->setText(QStringLiteral("2"));
   }
-  d.LastBusParSent.clear();
   SetMasterBuspar(false);
 }

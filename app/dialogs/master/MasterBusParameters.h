@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/master/MasterDialogRules.h"
+
 class PropertyDPMaster;
 class QWidget;
 class ValidatingLineEdit;
@@ -27,18 +29,25 @@ class MasterBusParameters {
   // Reads the engine's bus parameters into the page (the HSA box only with
   // LoadHsa) and keeps the total rotation time within its limit.
   void GetMasterBuspar(bool LoadHsa);
-  // Writes the page's bus parameters unless they equal the text last sent.
-  // A taken write shows the bus times the engine holds after it (the engine
+  // Writes the page's bus parameters where they differ from what the engine
+  // holds in a field the profile keeps (the fields it computes are the
+  // engine's). A taken write shows the bus times the engine holds after it (the engine
   // brings the rotation time and the watchdog in line with every write), so
   // that the next check tests against them. A refused HSA is repaired; any
   // refusal reloads the page and says the engine's reason and which values
   // went back. False when the engine refused the write.
   bool SetMasterBuspar(bool LoadHsa);
+  // Whether a parameter box shows what the master holds in its field: left
+  // so, the box was not changed.
+  bool HoldsTheMastersValue(const ValidatingLineEdit* box) const;
   // The page's eleven fields as the engine takes them.
   QString BusParameterText() const;
   int32_t RetVal = 0;
 
-  void RecalculateTtr(bool LoadHsa);
+  // Writes what the user changed and shows the times the engine counts.
+  // Under the user-defined profile the watchdog stays the user's unless
+  // `recountUserWatchdog` (the user asked for the recalculation).
+  void RecalculateTtr(bool LoadHsa, bool recountUserWatchdog = false);
   double GetWDogmSec();
   void GetDisplayWdogTime();
   void cmdRecalculate_Click();
@@ -86,6 +95,11 @@ class MasterBusParameters {
   QWidget* CheckTqui(bool& Cancel);
   void CheckDeltaTtr(bool& Cancel);
   void ShowOutOfRange(const QString& rangeText, const QString& nameText);
+  // A timing box took its value: the other timing boxes it takes out of
+  // their ranges are brought to the nearest value they may take, and the
+  // user is told which, each with its old and new value.
+  void FollowTakenValue(ValidatingLineEdit* box);
+  std::vector<std::pair<ValidatingLineEdit*, BusParField>> TimingBoxes() const;
   // Writes the page with the good value of `box`; false when the engine
   // refused it (the page then shows what the master holds, and says so).
   bool WriteTakenValue(ValidatingLineEdit* box);
@@ -106,6 +120,7 @@ class MasterBusParameters {
   // it: says so.
   void TellWatchdogAtBound();
   PropertyDPMaster& d_;
+  bool writing_ = false;
   double watchdogMs_ = 0;
   // The Ttr and Delta Ttr of the engine whose total above the limit was
   // last told: the engine keeps them until the next write (never, in a

@@ -80,6 +80,131 @@ QString BuildBusParameterString(const std::array<QString, kBusParFields>& texts,
   return fields.join(QLatin1Char('@'));
 }
 
+bool BusParametersChange(const QString& page, const QString& held, int profile) {
+  const QStringList a = page.split(QLatin1Char('@'));
+  const QStringList b = held.split(QLatin1Char('@'));
+  const bool complete = a.size() >= kBusParFields && b.size() >= kBusParFields;
+  for (int field = 0; field < std::max(a.size(), b.size()); ++field) {
+    bool kept = true;
+    if (complete && field < kBusParFields) {
+      switch (profile) {
+        case SingleMaster:
+          kept = false;
+          break;
+        case DPFMSMaster:
+        case MultiMasterDP:
+          kept = field == FieldHSA || field == FieldDeltaTtr;
+          break;
+        case UserDefined:
+          kept = field != FieldTtr;
+          break;
+        default:
+          break;
+      }
+    }
+    if (!kept) continue;
+    const QString x = field < a.size() ? a.at(field).trimmed() : QString();
+    const QString y = field < b.size() ? b.at(field).trimmed() : QString();
+    if (x == y) continue;
+    const std::optional<double> nx = ParseNumber(x);
+    const std::optional<double> ny = ParseNumber(y);
+    if (!nx || !ny || *nx != *ny) return true;
+  }
+  return false;
+}
+
+double TsdrMaxFloor(double tset, double tqui) {
+  return ToInt32(2 * tset + 35 + tqui).value_or(0);
+}
+
+double& TimingValue(TimingValues& values, BusParField field) {
+  switch (field) {
+    case FieldTslot:
+      return values.tslot;
+    case FieldTsdrMin:
+      return values.tsdrMin;
+    case FieldTsdrMax:
+      return values.tsdrMax;
+    case FieldTqui:
+      return values.tqui;
+    default:
+      return values.tset;
+  }
+}
+
+ValueRange TimingRange(BusParField field, const TimingValues& v) {
+  switch (field) {
+    case FieldTslot:
+      return {v.tsdrMax + 15, 16383};
+    case FieldTsdrMin: {
+      double high = std::min({255.0, v.tsdrMax - 1, 2 * v.tset + 34 + v.tqui});
+      if (const std::optional<int16_t> rounded = ToInt16(v.tsdrMax - 1)) high = std::min(high, double(*rounded));
+      return {11, high};
+    }
+    case FieldTsdrMax:
+      // Above the smallest station delay as well.
+      return {std::max(TsdrMaxFloor(v.tset, v.tqui), v.tsdrMin + 1), 1023};
+    case FieldTqui:
+      return {0, double(ToInt16(std::min(v.tsdrMin - 1, 31.0)).value_or(0))};
+    default:
+      return {1, 255};
+  }
+}
+
+bool TimingRangeFollows(BusParField field, BusParField of) {
+  switch (field) {
+    case FieldTslot:
+      return of == FieldTsdrMax;
+    case FieldTsdrMin:
+      return of == FieldTsdrMax || of == FieldTset || of == FieldTqui;
+    case FieldTsdrMax:
+      return of == FieldTset || of == FieldTqui || of == FieldTsdrMin;
+    case FieldTqui:
+      return of == FieldTsdrMin;
+    default:
+      return false;
+  }
+}
+
+std::vector<TimingFollow> FollowTakenTiming(TimingValues& values, BusParField taken) {
+  static constexpr BusParField kOrder[] = {FieldTslot, FieldTsdrMin, FieldTsdrMax, FieldTqui, FieldTset};
+  const TimingValues before = values;
+  // The fields whose value changed: only a range one of them reaches is
+  // looked at again (a value out of its range before, which nothing changed
+  // here moves, stays as it was).
+  std::vector<BusParField> changed{taken};
+  const auto reached = [&changed](BusParField field) {
+    return std::any_of(changed.begin(), changed.end(),
+                       [field](BusParField of) { return TimingRangeFollows(field, of); });
+  };
+  // Each pass can only narrow what the next asks; a few passes settle any
+  // values the boxes take.
+  for (int pass = 0; pass < 8; ++pass) {
+    bool moved = false;
+    for (BusParField field : kOrder) {
+      if (field == taken || !reached(field)) continue;
+      const ValueRange range = TimingRange(field, values);
+      double& value = TimingValue(values, field);
+      double to = value;
+      if (to > range.high) to = range.high;
+      if (to < range.low) to = range.low;
+      if (to == value) continue;
+      value = to;
+      moved = true;
+      if (std::find(changed.begin(), changed.end(), field) == changed.end()) changed.push_back(field);
+    }
+    if (!moved) break;
+  }
+  std::vector<TimingFollow> follows;
+  TimingValues old = before;
+  for (BusParField field : kOrder) {
+    const double from = TimingValue(old, field);
+    const double to = TimingValue(values, field);
+    if (from != to) follows.push_back({field, from, to});
+  }
+  return follows;
+}
+
 int64_t WatchdogMinBitTimes(int listIndex) {
   if (!InList(listIndex)) return 0;
   return static_cast<int64_t>(std::ceil(10.0 * KBitOfListIndex(listIndex) - 1e-9));

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // One entry of the baud-rate list, by list position.
 struct BaudRateEntry {
@@ -62,6 +63,45 @@ enum BusParField : int {
 // `fallback` (the field as last read), else 0.
 QString BusParFieldDigits(const QString& text, const QString& fallback);
 QString BuildBusParameterString(const std::array<QString, kBusParFields>& texts, const QStringList& lastRead);
+
+// Whether a bus parameter SET of the page's fields would change what the
+// engine holds: it compares the fields the SET keeps under `profile` (the
+// user-defined profile keeps all but the Ttr, the DP/FMS and multi-master
+// profiles the HSA and Delta Ttr, the single-master profile none), as whole
+// numbers; any other profile, or a text of too few fields, compares them all.
+bool BusParametersChange(const QString& page, const QString& held, int profile);
+
+// The timing boxes of the user-defined profile whose ranges follow each
+// other's values: the slot time lies above the largest station delay, the
+// station delays around the idle time of the quiet and setup times, the quiet
+// time below the smallest station delay.
+struct TimingValues {
+  double tslot = 0, tsdrMin = 0, tsdrMax = 0, tqui = 0, tset = 0;
+};
+struct ValueRange {
+  double low = 0;
+  double high = 0;
+};
+// The lowest largest station delay the quiet and setup times allow.
+double TsdrMaxFloor(double tset, double tqui);
+// The range of one of the timing fields (FieldTslot, FieldTsdrMin,
+// FieldTsdrMax, FieldTqui, FieldTset) with the other fields' values.
+ValueRange TimingRange(BusParField field, const TimingValues& values);
+double& TimingValue(TimingValues& values, BusParField field);
+// One field brought into its range by another field's value.
+struct TimingFollow {
+  BusParField field;
+  double from;
+  double to;
+};
+// Whether the range of timing field `field` depends on the value of `of`.
+bool TimingRangeFollows(BusParField field, BusParField of);
+// After the field `taken` took its value: every timing field whose range it
+// reaches and that lies outside it is brought to the nearest end of it, and
+// again for what that moves, until each lies within its range. The fields
+// changed, each once, in the page's order; `taken` is never changed, nor a
+// field no change reaches.
+std::vector<TimingFollow> FollowTakenTiming(TimingValues& values, BusParField taken);
 
 // Watchdog bounds in bit times at a list position: at least 10 ms, rounded
 // up to a whole bit time; at most 650000 ms, or 2147483647 bit times at 6000

@@ -42,6 +42,7 @@ QString WholeText(double value) {
 void MasterHotStandby::Connect() {
   PropertyDPMaster& d = d_;
   noRoomTold_.reset();
+  checked_.reset();
   QObject::connect(d.CheckHotStandby, &QCheckBox::toggled, &d, [this] { CheckHotStandby_Click(); });
   QObject::connect(d.HSBYDefault, &QPushButton::clicked, &d, [this] { HSBYDefault_Click(); });
   d.HSBYTimeText->PasteFilter = &MasterBusParameters::PasteNumber;
@@ -186,9 +187,18 @@ void MasterHotStandby::HSBYDefault_Click() {
 
 void MasterHotStandby::HSBYTimeText_LostFocus() {
   PropertyDPMaster& d = d_;
+  if (checked_ == std::pair{d.lstBaudrate->currentRow(), d.HSBYTimeText->text()}) return;
+  CheckHostDelay();
+}
+
+void MasterHotStandby::TakeAsChecked() {
+  checked_.emplace(d_.lstBaudrate->currentRow(), d_.HSBYTimeText->text());
+}
+
+void MasterHotStandby::CheckHostDelay() {
+  PropertyDPMaster& d = d_;
   if (hostDelayCheckBusy_ != 0) return;
   hostDelayCheckBusy_ = 1;
-  d.ProfibusPage().lstBaudrate_Click();
   const int index = d.lstBaudrate->currentRow();
   if (d.HSBYTimeText->text().contains(QLatin1Char('-'))) {
     // A negative time becomes 0, which the engine then holds as well.
@@ -198,10 +208,17 @@ void MasterHotStandby::HSBYTimeText_LostFocus() {
   double t = LeadingNumber(d.HSBYTimeText->text());
   const auto whole = static_cast<int64_t>(RoundHalfEven(t));
   if (whole % 10 != 0) t += static_cast<double>(10 - whole % 10);
-  // The watchdog time for a host delay of 0 decides the limit.
-  d.HSBYTimeText->setText(QStringLiteral("0"));
-  d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("0"));
-  d.BusParameters().RecalculateTtr(true);
+  // The watchdog time for a host delay of 0 decides the limit. The host
+  // delay is part of the counted watchdog of a hot-standby master only (a
+  // user-defined watchdog is the user's): only there is it counted with 0.
+  const bool hot = d.CheckHotStandby->isChecked();
+  if (hot && d.GetSelectedProfile() != UserDefined) {
+    d.HSBYTimeText->setText(QStringLiteral("0"));
+    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("0"));
+    d.BusParameters().RecalculateTtr(true);
+  } else if (index >= 0) {
+    d.BusParameters().GetDisplayWdogTime();
+  }
   d.HSBYTimeText->setText(WholeText(t));
   // The limit follows from the selected rate: a rate the list cannot show
   // (31.25 kbit/s) is never selected and gives no limit, so the time stays
@@ -210,7 +227,6 @@ void MasterHotStandby::HSBYTimeText_LostFocus() {
   const bool noRoom = index >= 0 && limit <= 0;
   // A master that is no hot-standby master keeps a host delay for later:
   // its watchdog is checked on its own, as any other.
-  const bool hot = d.CheckHotStandby->isChecked();
   if (noRoom) {
     d.HSBYTimeText->setText(QStringLiteral("0"));
     // Told once for the rate, and again whenever a host delay typed since is
@@ -224,12 +240,10 @@ void MasterHotStandby::HSBYTimeText_LostFocus() {
           QStringLiteral(" Host Delay"), MsgCritical);
   }
   if (!noRoom && index >= 0) noRoomTold_.reset();
-  // The engine gets the whole number of the box, nothing else it holds.
-  d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, WholeText(LeadingNumber(d.HSBYTimeText->text())));
-  if (index >= 0) {
-    d.BaudrateCode = static_cast<int16_t>(BaudCodeOfListIndex(index));
-    d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
-  }
+  // The engine gets the whole number of the box where it holds another.
+  const QString time = WholeText(LeadingNumber(d.HSBYTimeText->text()));
+  if (LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text) != LeadingNumber(time))
+    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, time);
   MasterEngine::Times times;
   if (d.Engine.ReCalculateTTr(times, true) > 0) d.Calc = times;
   bool cancel = false;
@@ -237,6 +251,7 @@ void MasterHotStandby::HSBYTimeText_LostFocus() {
   d.BusParameters().RecalculateTtr(true);
   // Computed anew for the rate, the watchdog is above its maximum again.
   if (noRoom && hot) HoldWatchdogAtMaximum(index);
+  TakeAsChecked();
   hostDelayCheckBusy_ = 0;
 }
 

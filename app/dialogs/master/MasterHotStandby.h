@@ -4,8 +4,11 @@
 // time) with its limit.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class PropertyDPMaster;
 
@@ -25,7 +28,16 @@ class MasterHotStandby {
 
   void CheckHotStandby_Click();
   void HSBYDefault_Click();
+  // The user left the host-delay box or the baud-rate list: the host delay
+  // is checked where the box's text or the rate changed since its last
+  // check, and nothing is written otherwise.
   void HSBYTimeText_LostFocus();
+  // A change of the rate or the profile: the host delay checked against it,
+  // cut to the limit the rate and the watchdog leave, and written where it
+  // differs from what the engine holds.
+  void CheckHostDelay();
+  // What the dialog shows now counts as checked (at the end of the opening).
+  void TakeAsChecked();
 
   // The host-delay controls shown or hidden together.
   void ShowHostDelayControls(bool visible);
@@ -39,6 +51,8 @@ class MasterHotStandby {
   PropertyDPMaster& d_;
   // The rate list position for which the lack of room was last told.
   std::optional<int> noRoomTold_;
+  // The rate list position and the host-delay text of the last check.
+  std::optional<std::pair<int, QString>> checked_;
   int16_t hotStandbyClickBusy_ = 0;
   int16_t hostDelayCheckBusy_ = 0;
 };

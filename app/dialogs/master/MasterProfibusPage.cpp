@@ -332,7 +332,6 @@ void MasterProfibusPage::lstProfile_Click() {
         d.CheckHotStandby->setEnabled((S == SingleMaster || S == UserDefined) && !d.ReadOnlyMode);
       else
         d.CheckHotStandby->setEnabled(false);
-      if (d.DataLoaded) d.HotStandby().HSBYTimeText_LostFocus();
     }
   }
 
@@ -375,6 +374,8 @@ void MasterProfibusPage::lstProfile_Click() {
   d.DataLoaded = false;
   d.BusParameters().RecalculateTtr(true);
   d.DataLoaded = loaded;
+  // The watchdog of the new profile leaves the host delay its own limit.
+  if (g.HotStandbyEnabled && d.DataLoaded && !d.ReadOnlyMode && d.CurrentProfile == S) d.HotStandby().CheckHostDelay();
   if (d.ReadOnlyMode) PutBackChoice(d.lstProfile, ProfileRow(d.OpenedProfile));
 }
 

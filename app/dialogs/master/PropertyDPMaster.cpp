@@ -130,7 +130,6 @@ void PropertyDPMaster::Form_Load() {
   delete content_;
   content_ = nullptr;
   BuildControls();
-  LastBusParSent.clear();
   if (TreLLAN* main = TreLLAN::Instance()) {
     const QIcon icon(main->LogoPath);
     if (!icon.isNull()) setWindowIcon(icon);
@@ -388,6 +387,9 @@ void PropertyDPMaster::FinishOpening() {
   }
   bool cancel = false;
   bp_->txtWatchdogValue_Validate(cancel);
+  // Leaving the host-delay box or the rate list checks only what the user
+  // changes from here on.
+  hs_->TakeAsChecked();
 }
 
 void PropertyDPMaster::ReadGroupFlags(int32_t id, const std::array<QCheckBox*, 8>& boxes, const char* errorKey) {

@@ -91,7 +91,6 @@ class PropertyDPMaster : public QDialog {
   std::optional<int16_t> OpenedBaudrateIndex;
   int16_t MasterAddrListIndex = 0;
   std::optional<int16_t> OpenedMasterAddrIndex;
-  QString LastBusParSent;
   QStringList BusParFields;
   bool UserDefinedReload = false;
   int16_t BusParEditable = 0;

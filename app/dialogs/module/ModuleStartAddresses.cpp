@@ -152,6 +152,14 @@ void ModuleStartAddresses::Validate(Direction d) {
   Range& r = ranges_[d];
   PbCore& core = PbCore::Instance();
   const int32_t requested = ToInt32(RoundHalfEven(LeadingNumber(StartBox(d)->text()))).value_or(0);
+  if (requested == r.start) {
+    // The range stays where it is: nothing is written.
+    if (StartBox(d)->text() != QString::number(r.start)) ShowStart(d, r.start);
+    StartBox(d)->setModified(false);
+    if (boxes_.ok->isVisible()) boxes_.ok->setFocus();
+    validating_ = false;
+    return;
+  }
   int32_t place = requested;
   const int32_t rc = core.PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place);
   bool moved = rc >= 0;

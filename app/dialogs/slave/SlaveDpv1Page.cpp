@@ -42,6 +42,20 @@ W* Make(QWidget* parent, const char* name, const char* text, const QRect& twips)
   return w;
 }
 
+// Whether two texts of "@"-separated numbers hold the same numbers; a field
+// without a number is the same only as the same text.
+bool SameFields(const QString& a, const QString& b) {
+  const QStringList x = a.split(QLatin1Char('@'));
+  const QStringList y = b.split(QLatin1Char('@'));
+  if (x.size() != y.size()) return false;
+  for (qsizetype i = 0; i < x.size(); ++i) {
+    const std::optional<double> nx = ParseNumber(x[i].trimmed());
+    const std::optional<double> ny = ParseNumber(y[i].trimmed());
+    if (nx && ny ? *nx != *ny : x[i].trimmed() != y[i].trimmed()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SlaveDpv1Page::SlaveDpv1Page(QWidget* parent) : QWidget(parent) {
@@ -318,9 +332,16 @@ QString SlaveDpv1Page::Dpv1DataString() const {
 
 bool SlaveDpv1Page::CommitDpv1Settings(bool pageEnabled) {
   if (!SelectSlave(slave_)) return false;
+  // Only what differs from what the station holds is written: leaving the
+  // page, or OK, without an edit changes nothing.
   const QString active = chkActivateDPV1->checkState() != Qt::Unchecked ? QStringLiteral("1") : QStringLiteral("0");
-  if (WriteSlaveProperty(SLAVE_DPV1_ACTIVATE, active) < 0) return false;
+  const std::optional<QString> heldActive = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE);
+  const bool activationChanged = !heldActive || !SameFields(*heldActive, active);
+  if (activationChanged && WriteSlaveProperty(SLAVE_DPV1_ACTIVATE, active) < 0) return false;
   if (!pageEnabled) return false;
-  WriteSlaveProperty(SLAVE_DPV1_DATA, Dpv1DataString());
+  const QString data = Dpv1DataString();
+  const std::optional<QString> heldData = ReadSlaveProperty(SLAVE_DPV1_DATA);
+  if (heldData && SameFields(*heldData, data)) return activationChanged;
+  WriteSlaveProperty(SLAVE_DPV1_DATA, data);
   return true;
 }

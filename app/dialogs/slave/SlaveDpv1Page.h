@@ -46,8 +46,9 @@ class SlaveDpv1Page : public QWidget {
   // Shows a SlaveDpv1DataString (the settings without the activation).
   void ShowDpv1Data(const QString& data);
   // Writes the activation and, when it was taken and the page is enabled,
-  // the settings; true when the settings were written (whatever the engine
-  // answered), so the caller rebuilds the parameter bytes.
+  // the settings, each where it differs from what the station holds; true
+  // when something was written with the page enabled (whatever the engine
+  // answered to the settings), so the caller rebuilds the parameter bytes.
   bool CommitDpv1Settings(bool pageEnabled);
   // The nine fields as the page would write them.
   QString Dpv1DataString() const;

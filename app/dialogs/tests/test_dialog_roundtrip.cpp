@@ -6,9 +6,22 @@
 // their boxes and full of markup, tag names beyond the tag name box, the
 // seldom rate 45.45 kbit/s, sync and freeze groups and a DP-V1 slave. Each dialog is visited as a user who
 // looks at every page and tabs through every control.
+//
+// A window writes only what the user changed: under every bus profile, with
+// every GSD file and with the file of a station whose timing counts missing,
+// a pass with Tab and clicks through every page, box and list of the master,
+// slave and module dialogs, with a click on each entry already chosen, then
+// OK, leaves the saved file and the change test as they were and shows
+// nothing. One edit of each kind changes that value and what the rules
+// derive from it, nothing else, and the change is shown.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,14 +34,19 @@
 #include "dialogs/groups/GroupForm.h"
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/master/MasterDialogHost.h"
+#include "dialogs/master/MasterDialogRules.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
+#include "project/ChangeNotes.h"
+#include "project/ProjectLoading.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
 
 namespace {
 
@@ -37,6 +55,16 @@ constexpr int32_t kMasterAddress = 1;
 constexpr int32_t kIoSlave = 3;       // sync and freeze, user parameters, a 9,000-character name
 constexpr int32_t kModularSlave = 4;  // three modules at positions 2..4 (its slots begin at 1), tags on the first two
 constexpr int32_t kDriveSlave = 9;    // DP-V1, its comment a lone carriage return
+// A station whose station delay and slave interval count in the bus times:
+// while its GSD file is missing, a change that counts them counts without it
+// and says so.
+constexpr int32_t kSlowSlave = 20;
+constexpr const char* kSlowGsd = "ZEP0B1F.GSD";
+
+// The bus profiles of the master; hot standby runs the single-master one.
+enum Profile { kSingleMaster, kDpFms, kMultiMasterDp, kUserDefined, kHotStandby };
+// The user-defined watchdog is the user's, not the one the bus times give.
+constexpr const char* kUsersWatchdog = "2000000";
 
 // The bus view as the master dialog sees it: it takes what it is told.
 class QuietBusView : public MasterDialogHost {
@@ -99,6 +127,68 @@ void VisitEveryControl(QDialog& dialog, QTabWidget* pages) {
   }
   pages->setCurrentIndex(0);
   QCoreApplication::processEvents();
+}
+
+// Passes through a dialog as a user who changes nothing: each page chosen by
+// a click on its tab, the focus taken through every control of it with Tab,
+// a click on every box, on every list's chosen entry and on every chosen
+// option, then the next page.
+void PassThroughUnchanged(QDialog& dialog, QTabWidget* pages) {
+  dialog.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  QTabBar* bar = pages->tabBar();
+  for (int page = 0; page < pages->count(); ++page) {
+    if (!pages->isTabEnabled(page) || !pages->isTabVisible(page)) continue;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    QCOMPARE(pages->currentIndex(), page);
+    QWidget* shown = pages->widget(page);
+    const auto usable = [](QWidget* w) { return w->isVisible() && w->isEnabled(); };
+    int stops = 4;  // on to the buttons and back to the tabs
+    for (QWidget* control : shown->findChildren<QWidget*>())
+      if (usable(control) && (control->focusPolicy() & Qt::TabFocus)) ++stops;
+    for (int i = 0; i < stops; ++i) {
+      QWidget* at = QApplication::focusWidget();
+      if (at == nullptr) break;
+      QTest::keyClick(at, Qt::Key_Tab);
+      QCoreApplication::processEvents();
+    }
+    for (QLineEdit* box : shown->findChildren<QLineEdit*>())
+      if (usable(box) && !box->isReadOnly() && (box->focusPolicy() & Qt::ClickFocus))
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    for (QListWidget* list : shown->findChildren<QListWidget*>()) {
+      if (!usable(list) || list->currentItem() == nullptr) continue;
+      list->scrollToItem(list->currentItem());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->currentItem()).center());
+    }
+    for (QRadioButton* option : shown->findChildren<QRadioButton*>())
+      if (usable(option) && option->isChecked()) QTest::mouseClick(option, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+  QCoreApplication::processEvents();
+}
+
+// The saved project's lines that differ, as "element@record" (the master,
+// or the station counted from the first): a change of a line's count says
+// where the files part.
+QStringList ChangedValues(const QByteArray& before, const QByteArray& after) {
+  const QList<QByteArray> a = before.split('\n');
+  const QList<QByteArray> b = after.split('\n');
+  if (a.size() != b.size()) return {QStringLiteral("<lines differ>")};
+  QStringList changed;
+  int station = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    station += static_cast<int>(a[i].count("<Slave>"));
+    if (a[i] == b[i]) continue;
+    const QByteArray line = a[i].trimmed();
+    // The configuration checksum of the master system closes its last line.
+    const QByteArray element =
+        line.contains("<UINT32ChkSum") ? QByteArray("UINT32ChkSum") : line.mid(1, line.indexOf(' ') - 1);
+    const bool master = station == 0 || element == "UINT32ChkSum";
+    changed << QString::fromLatin1(element) +
+                   (master ? QStringLiteral("@master") : QStringLiteral("@station%1").arg(station));
+  }
+  return changed;
 }
 
 // Presses OK on a dialog of type D once it shows modally.
@@ -187,6 +277,12 @@ class TestDialogRoundTrip : public QObject {
   // Opens every parameter value and every parameter byte in its editor and
   // takes it unchanged with Enter, as a user who checks each value.
   static void TakeEveryParameterUnchanged(UserPrmEditor* editor) {
+    // A value or byte taken as it was is not written at all.
+    EngineTrace trace;
+    const auto written = [&trace] {
+      return trace.Writes().filter(QStringLiteral("PBCORE_SetUserPrmDataStructureValue")) +
+             trace.Writes().filter(QStringLiteral("PBCORE_SetModuleUserPrmData"));
+    };
     for (int row = 0; row < editor->SlavePropertyLV->topLevelItemCount(); ++row) {
       editor->OpenValueEditor(row);
       if (QWidget* open = QApplication::focusWidget()) QTest::keyClick(open, Qt::Key_Return);
@@ -197,6 +293,7 @@ class TestDialogRoundTrip : public QObject {
       QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
       QCoreApplication::processEvents();
     }
+    QCOMPARE(written(), QStringList());
   }
 
   void MasterDialog() {
@@ -208,6 +305,147 @@ class TestDialogRoundTrip : public QObject {
     dialog.cmdOK->click();
     QVERIFY(!dialog.isVisible());
   }
+
+  // The slow station's GSD file, installed into the catalog.
+  static bool InstallSlowFile() {
+    const int32_t rc = PbCore::Instance().PBCORE_Install(
+        QStringLiteral(TRELLAN_SOURCE_DIR "/engine/include/tests/data/") + QLatin1String(kSlowGsd));
+    return rc >= 0;
+  }
+
+  // The extreme project with the slow station, under `profile`, saved and
+  // opened again as a user's project: with every file, or where the slow
+  // station's file is missing. Answers the file the save writes now.
+  QByteArray OpenUnder(int profile, bool missing) {
+    PbCore& core = PbCore::Instance();
+    if (!InstallSlowFile()) return "<slow file not installed>";
+    if (core.PBCORE_LoadXML(QFINDTESTDATA("fixtures/extreme_values.xml")) < 0) return "<not loaded>";
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlowGsd)) < 0 ||
+        core.PBCORE_AddSlave(kSystem, kSlowSlave, QStringLiteral("Slow")) < 0)
+      return "<slow station not added>";
+    const auto set = [&core](int32_t id, const QString& value) {
+      return core.PBCORE_GetSetMasterProperty(kSystem, id, PBCORE_PROPERTY_SET, value) >= 0;
+    };
+    Globals().HotStandbyEnabled = profile == kHotStandby;
+    bool made = true;
+    if (profile == kHotStandby) {
+      made = set(PBMASTER_HOT_STANDBY, QStringLiteral("1"));
+    } else if (profile != kSingleMaster) {
+      made = set(PBMASTER_PROFILE, QString::number(profile));
+    }
+    if (profile == kUserDefined) {
+      core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, TransferRoom());
+      QStringList fields = core.TransferText().split(QLatin1Char('@'));
+      made = made && fields.size() == 11;
+      // And a slot time too close above the station delay, as an earlier
+      // version let it be saved: the dialog's own rules do not hold, and a
+      // pass must not mend it silently.
+      if (made) {
+        fields[0] = QString::number(fields[2].toInt() + 5);
+        fields[10] = QString::fromLatin1(kUsersWatchdog);
+      }
+      made = made && set(PBMASTER_BUSPAR, fields.join(QLatin1Char('@')));
+    }
+    if (!made) return "<profile not set>";
+    const QByteArray first = Save();
+    if (!first.startsWith("<?xml")) return first;
+    // A file the open project uses stays in the catalog: it goes with the
+    // project closed.
+    if (missing && (core.PBCORE_RemMaster(kSystem) != 1 || core.PBCORE_DeInstall(QString::fromLatin1(kSlowGsd)) != 1))
+      return "<slow file not removed>";
+    const QString saved = folder.path() + QStringLiteral("/profile.xml");
+    QFile::remove(saved);
+    if (!QFile::copy(ProjectPath(), saved) || core.PBCORE_LoadXML(saved) < 0) return "<not opened again>";
+    if (core.PBCORE_Project_Changed() != 0) return "<changed at opening>";
+    // The load's own notes, as the program shows them after a load.
+    ShowChangeNotes();
+    notes_.clear();
+    fx->slaveFx->fx->boxes->shown.clear();
+    return Save();
+  }
+
+  // The pass through a dialog: without an edit, not one call of it may
+  // write to the engine (nor move a module's range, which the trace cannot
+  // tell from reading it).
+  static void Pass(QDialog& dialog, QTabWidget* pages, bool edited) {
+    if (edited) {
+      PassThroughUnchanged(dialog, pages);
+      return;
+    }
+    EngineTrace trace;
+    PassThroughUnchanged(dialog, pages);
+    QVERIFY2(trace.Writes().isEmpty(), qPrintable(trace.Writes().join(QLatin1Char('|'))));
+    QVERIFY2(!trace.calls.contains(QStringLiteral("PBCORE_GetSetModuleDPRBase")),
+             qPrintable(trace.calls.join(QLatin1Char('|'))));
+  }
+
+  // A dialog of the table, passed through unchanged (`edit` empty) or with
+  // the edit made, then OK.
+  void InDialog(const QString& which, const std::function<void(QDialog&)>& edit) {
+    if (which == QLatin1String("master")) {
+      QuietBusView view;
+      PropertyDPMaster dialog;
+      dialog.GetDataFromMainForm(kSystem, 1, &view, kMasterAddress, QStringLiteral("ZEPF0A1C.GSD"), -1);
+      dialog.show();
+      Pass(dialog, dialog.PropertiesDPMasterTab, static_cast<bool>(edit));
+      if (edit) edit(dialog);
+      if (QTest::currentTestFailed()) return;
+      QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+      QVERIFY(!dialog.isVisible());
+    } else if (which == QLatin1String("module")) {
+      QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(kSystem, kModularSlave) >= 0);
+      fx->ShowModules();
+      PropertySlaveModule dialog;
+      dialog.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+      dialog.show();
+      Pass(dialog, dialog.PropertySlaveModuleTab, static_cast<bool>(edit));
+      if (edit) edit(dialog);
+      if (QTest::currentTestFailed()) return;
+      QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+      QVERIFY(!dialog.isVisible());
+    } else {
+      const bool slow = which == QLatin1String("slow station");
+      const int32_t address = slow ? kSlowSlave : kDriveSlave;
+      RecordingHost host;
+      QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(kSystem, address) >= 0);
+      PropertyDPSlave dialog(&host.window);
+      dialog.GetDataFromMainForm(QString::fromLatin1(slow ? kSlowGsd : kDriveGsd), static_cast<int16_t>(address),
+                                 kSystem, 2, &host, true);
+      dialog.show();
+      Pass(dialog, dialog.PropertyDPSlaveTab, static_cast<bool>(edit));
+      if (edit) edit(dialog);
+      if (QTest::currentTestFailed()) return;
+      QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+      QVERIFY(!dialog.isVisible());
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
+  // Types into a box of a dialog as a user does: a click on it, the text
+  // selected and typed over, then Tab.
+  static void TypeInto(QLineEdit* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+  }
+  static void ClickTab(QTabWidget* pages, int page) {
+    QTabBar* bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    QCOMPARE(pages->currentIndex(), page);
+  }
+
+  QStringList ChangeNotes() const {
+    QStringList lines;
+    for (const auto& [occasion, text] : notes_)
+      if (occasion == NotesOccasion::Change) lines << text;
+    return lines;
+  }
+
+  std::vector<std::pair<NotesOccasion, QString>> notes_;
 
   void GroupOverview() {
     QVERIFY(PbCore::Instance().PBCORE_OpenGroupOverview() >= 0);
@@ -226,8 +464,17 @@ class TestDialogRoundTrip : public QObject {
     QVERIFY(fx->slaveFx->main != nullptr);
     Globals().HotStandbyEnabled = false;
     Globals().CmdHotStandby = -1;
+    WatchChangeNotes();
+    notes_.clear();
+    SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion occasion) {
+      notes_.emplace_back(occasion, lines.join(QLatin1Char('\n')));
+    });
   }
-  void cleanup() { fx.reset(); }
+  void cleanup() {
+    SetLoadInfoWindow(nullptr);
+    fx.reset();
+    Globals().HotStandbyEnabled = false;
+  }
 
   // The fixture holds what the table below relies on.
   void theProjectHoldsTheExtremeValues() {
@@ -330,6 +577,194 @@ class TestDialogRoundTrip : public QObject {
     QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('|'))));
     const QByteArray after = Save();
     if (after != before) QFAIL(qPrintable(FirstDifference(before, after)));
+  }
+
+  void aPassWithoutAnEditWritesNothing_data() {
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QString>("dialog");
+    const std::pair<int, const char*> profiles[] = {{kSingleMaster, "single master"},
+                                                    {kDpFms, "DP/FMS"},
+                                                    {kMultiMasterDp, "MultiMasterDP"},
+                                                    {kUserDefined, "user-defined"},
+                                                    {kHotStandby, "hot standby"}};
+    for (const auto& [profile, name] : profiles) {
+      for (bool missing : {false, true}) {
+        QStringList dialogs{QStringLiteral("master"), QStringLiteral("station"), QStringLiteral("module")};
+        if (missing) dialogs << QStringLiteral("slow station");
+        for (const QString& dialog : dialogs)
+          QTest::addRow("%s, %s, %s", name, missing ? "a file missing" : "every file", qPrintable(dialog))
+              << profile << missing << dialog;
+      }
+    }
+  }
+  void aPassWithoutAnEditWritesNothing() {
+    QFETCH(int, profile);
+    QFETCH(bool, missing);
+    QFETCH(QString, dialog);
+    const QByteArray before = OpenUnder(profile, missing);
+    QVERIFY2(before.size() > 40000, before.left(100).constData());
+    InDialog(dialog, {});
+    if (QTest::currentTestFailed()) return;
+    QVERIFY2(fx->slaveFx->fx->boxes->shown.isEmpty(), qPrintable(fx->slaveFx->fx->boxes->shown.value(0).text));
+    QVERIFY2(ChangeNotes().isEmpty(), qPrintable(ChangeNotes().join(QLatin1Char('|'))));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    const QByteArray after = Save();
+    if (after != before) QFAIL(qPrintable(FirstDifference(before, after)));
+  }
+
+  void oneEditChangesItsValueAndWhatFollows_data() {
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QStringList>("changes");  // every value the edit changes
+    QTest::addColumn<QStringList>("follows");  // values the rules may derive from it
+    QTest::addColumn<bool>("counted");         // the edit counts the bus times
+    const QStringList busTimes{QStringLiteral("mRecord_TTR@master"),
+                               QStringLiteral("mRecord_Watchdog@master"),
+                               QStringLiteral("mRecord_TID1@master"),
+                               QStringLiteral("mRecord_TID2@master"),
+                               QStringLiteral("mRecord_Tsl@master"),
+                               QStringLiteral("mRecord_MinTSDR@master"),
+                               QStringLiteral("mRecord_MaxTSDR@master"),
+                               QStringLiteral("mRecord_TQui@master"),
+                               QStringLiteral("mRecord_TSet@master"),
+                               QStringLiteral("mRecord_G@master"),
+                               QStringLiteral("mRecord_Max_retry_limit@master"),
+                               QStringLiteral("mRecord_HSA@master")};
+    const QStringList ttr{QStringLiteral("mRecord_TTR@master")};
+    const QStringList ttrAndWatchdog{QStringLiteral("mRecord_TTR@master"), QStringLiteral("mRecord_Watchdog@master")};
+    for (bool missing : {false, true}) {
+      const char* files = missing ? "a file missing" : "every file";
+      QTest::addRow("master name, %s", files) << int(kSingleMaster) << "master name" << missing
+                                              << QStringList{QStringLiteral("Name@master")} << QStringList{} << false;
+      QTest::addRow("rate, single master, %s", files)
+          << int(kSingleMaster) << "rate" << missing << QStringList{QStringLiteral("mRecord_Data_rate@master")}
+          << busTimes << true;
+      // The user's watchdog stays as the user typed it.
+      QTest::addRow("rate, user-defined, %s", files)
+          << int(kUserDefined) << "rate" << missing << QStringList{QStringLiteral("mRecord_Data_rate@master")} << ttr
+          << true;
+      // Neither the user's watchdog nor the HSA enters the token time: the
+      // held bus times stand, and there is nothing to note.
+      QTest::addRow("watchdog, user-defined, %s", files)
+          << int(kUserDefined) << "watchdog" << missing << QStringList{QStringLiteral("mRecord_Watchdog@master")} << ttr
+          << false;
+      // The station delay and the slot time follow the setup time, and the
+      // idle times with them.
+      QTest::addRow("setup time, user-defined, %s", files)
+          << int(kUserDefined) << "setup time" << missing
+          << QStringList{QStringLiteral("mRecord_TSet@master"), QStringLiteral("mRecord_MaxTSDR@master"),
+                         QStringLiteral("mRecord_TID1@master"), QStringLiteral("mRecord_TID2@master")}
+          << QStringList{QStringLiteral("mRecord_TTR@master"), QStringLiteral("mRecord_Tsl@master")} << true;
+      QTest::addRow("HSA, DP/FMS, %s", files)
+          << int(kDpFms) << "HSA" << missing << QStringList{QStringLiteral("mRecord_HSA@master")} << ttrAndWatchdog
+          << false;
+      QTest::addRow("host delay, hot standby, %s", files)
+          << int(kHotStandby) << "host delay" << missing
+          << QStringList{QStringLiteral("HotStandbySwitchoverTime@master")} << ttrAndWatchdog << true;
+      QTest::addRow("station name, %s", files)
+          << int(kSingleMaster) << "station name" << missing << QStringList{QStringLiteral("Name@station3")}
+          << QStringList{} << false;
+      QTest::addRow("module start, %s", files)
+          << int(kSingleMaster) << "module start" << missing << QStringList{QStringLiteral("InputDPRAddress@station2")}
+          << QStringList{} << false;
+    }
+  }
+  void oneEditChangesItsValueAndWhatFollows() {
+    QFETCH(int, profile);
+    QFETCH(QString, edit);
+    QFETCH(bool, missing);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, follows);
+    QFETCH(bool, counted);
+    const QByteArray before = OpenUnder(profile, missing);
+    QVERIFY2(before.size() > 40000, before.left(100).constData());
+    ScriptedMessageBoxes& boxes = *fx->slaveFx->fx->boxes;
+    PbCore& core = PbCore::Instance();
+    const auto held = [&core](int field) {
+      core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, TransferRoom());
+      return core.TransferText().section(QLatin1Char('@'), field, field);
+    };
+    QStringList told;  // the boxes the edit must show, by their first words
+    if (edit == QLatin1String("station name")) {
+      InDialog(QStringLiteral("station"), [](QDialog& dialog) {
+        auto& slave = static_cast<PropertyDPSlave&>(dialog);
+        ClickTab(slave.PropertyDPSlaveTab, 0);
+        TypeInto(slave.txtDesignation, QStringLiteral("Renamed drive"));
+      });
+    } else if (edit == QLatin1String("module start")) {
+      InDialog(QStringLiteral("module"), [](QDialog& dialog) {
+        auto& module = static_cast<PropertySlaveModule&>(dialog);
+        ClickTab(module.PropertySlaveModuleTab, 0);
+        TypeInto(module.txtStart, QStringLiteral("100"));
+        QCOMPARE(ModuleDialogFixture::EngineStart(2, INPUT_DPR_GET), 100);
+      });
+    } else {
+      InDialog(QStringLiteral("master"), [&](QDialog& dialog) {
+        auto& master = static_cast<PropertyDPMaster&>(dialog);
+        if (edit == QLatin1String("master name")) {
+          ClickTab(master.PropertiesDPMasterTab, 0);
+          TypeInto(master.txtName, QStringLiteral("Renamed master"));
+        } else if (edit == QLatin1String("rate")) {
+          const QString watchdog = master.txtWatchdogValue->text();
+          ClickTab(master.PropertiesDPMasterTab, 2);
+          QListWidget* rates = master.lstBaudrate;
+          QTest::mouseClick(rates->viewport(), Qt::LeftButton, {}, rates->visualItemRect(rates->item(4)).center());
+          QCOMPARE(rates->currentRow(), 4);
+          // The page shows at once what the change gave.
+          ClickTab(master.PropertiesDPMasterTab, 3);
+          QCOMPARE(master.txtTslot->text(), held(FieldTslot));
+          QCOMPARE(master.lblTtrValue->text(), held(FieldTtr));
+          QCOMPARE(master.txtWatchdogValue->text(), held(FieldWatchdog));
+          if (profile == kUserDefined) QCOMPARE(master.txtWatchdogValue->text(), watchdog);
+        } else if (edit == QLatin1String("watchdog")) {
+          ClickTab(master.PropertiesDPMasterTab, 3);
+          TypeInto(master.txtWatchdogValue, QStringLiteral("3000000"));
+          QCOMPARE(held(FieldWatchdog), QStringLiteral("3000000"));
+        } else if (edit == QLatin1String("setup time")) {
+          ClickTab(master.PropertiesDPMasterTab, 3);
+          // The largest station delay at least the idle time of the setup
+          // and quiet times, the slot time above it.
+          const int tsdrMax =
+              std::max(master.txtTsdrMax->text().toInt(), 2 * 255 + 35 + master.txtTqui->text().toInt());
+          const int tslot = std::max(master.txtTslot->text().toInt(), tsdrMax + 15);
+          TypeInto(master.txtTset, QStringLiteral("255"));
+          QCOMPARE(master.txtTsdrMax->text(), QString::number(tsdrMax));
+          QCOMPARE(master.txtTslot->text(), QString::number(tslot));
+          told << LngText("/Error/ErrBusParamFollow").arg(LngText("/MasterProperty/LblTset"), QStringLiteral("255"));
+        } else if (edit == QLatin1String("HSA")) {
+          ClickTab(master.PropertiesDPMasterTab, 3);
+          TypeInto(master.txtHSA, QStringLiteral("60"));
+          QCOMPARE(held(FieldHSA), QStringLiteral("60"));
+        } else if (edit == QLatin1String("host delay")) {
+          ClickTab(master.PropertiesDPMasterTab, 2);
+          TypeInto(master.HSBYTimeText, QStringLiteral("500"));
+          QCOMPARE(master.HSBYTimeText->text(), QStringLiteral("500"));
+          ClickTab(master.PropertiesDPMasterTab, 3);
+          QCOMPARE(master.txtWatchdogValue->text(), held(FieldWatchdog));
+        }
+      });
+    }
+    if (QTest::currentTestFailed()) return;
+    QStringList shown;
+    for (const MessageBoxRequest& box : boxes.shown) shown << box.text;
+    QCOMPARE(shown.size(), told.size());
+    for (qsizetype i = 0; i < told.size(); ++i) QVERIFY2(shown[i].startsWith(told[i]), qPrintable(shown[i]));
+    // A count without the missing file says so, once, at the change.
+    const QStringList noted = ChangeNotes();
+    if (missing && counted) {
+      QVERIFY2(noted.size() == 1 && noted.front().contains(QLatin1String(kSlowGsd)),
+               qPrintable(noted.join(QStringLiteral("\n--\n"))));
+    } else {
+      QVERIFY2(noted.isEmpty(), qPrintable(noted.join(QStringLiteral("\n--\n"))));
+    }
+    const QStringList changed = ChangedValues(before, Save());
+    for (const QString& value : changes) QVERIFY2(changed.contains(value), qPrintable(changed.join(QLatin1Char(' '))));
+    // The configuration checksum follows whatever the download sends.
+    follows << QStringLiteral("UINT32ChkSum@master");
+    for (const QString& value : changed)
+      QVERIFY2(changes.contains(value) || follows.contains(value), qPrintable(changed.join(QLatin1Char(' '))));
   }
 };
 

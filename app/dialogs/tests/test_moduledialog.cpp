@@ -620,6 +620,11 @@ class TestModuleDialog : public QObject {
         QTest::keyClicks(prm->LVText, QStringLiteral("120"));
         QTest::keyClick(prm->LVText, Qt::Key_Return);
         QCOMPARE(prm->SlavePropertyLV->topLevelItem(2)->text(1), QStringLiteral("120"));
+        // Taken again as it stands, the value is no change and is not
+        // written again.
+        prm->OpenValueEditor(2);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(prm->LVText), kPatience);
+        QTest::keyClick(prm->LVText, Qt::Key_Return);
       };
       c.writes = count("PBCORE_SetUserPrmDataStructureValue");
     } else if (editor == "parameter list") {
@@ -630,6 +635,16 @@ class TestModuleDialog : public QObject {
       };
       // A letter no entry starts with chooses nothing.
       c.refusedKey = Qt::Key_Q;
+      // The entry chosen already, taken again, is no change and writes
+      // nothing; another entry is written.
+      c.commit = [&](QWidget* combo) {
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCOMPARE(count("PBCORE_SetUserPrmDataStructureValue")(), 0);
+        prm->OpenValueEditor(0);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(prm->LVCombo), kPatience);
+        QTest::keyClick(prm->LVCombo, Qt::Key_Down);
+        QTest::keyClick(prm->LVCombo, Qt::Key_Return);
+      };
       c.writes = count("PBCORE_SetUserPrmDataStructureValue");
     } else {
       c.open = [&] {

@@ -158,11 +158,12 @@ class TestUserPrm : public QObject {
     QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
     QCOMPARE(editor->EditedByteColumn(), 19);
     TypeInto(editor->UserPrmLVText, QStringLiteral("0"));
-    // Past the last byte: committed, and the editor closes.
+    // Past the last byte: committed, and the editor closes. The byte held
+    // 0 already: taken as it was, it is not written.
     EngineTrace trace;
     QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
     QVERIFY(!editor->ByteEditorShown());
-    QCOMPARE(trace.Writes().filter(QStringLiteral("PBCORE_SetModuleUserPrmData")).size(), 1);
+    QCOMPARE(trace.Writes().filter(QStringLiteral("PBCORE_SetModuleUserPrmData")).size(), 0);
     QCOMPARE(EngineBytes()[19], uint8_t(0));
     // The last columns were brought into view.
     QVERIFY(editor->UserPrmLV->horizontalScrollBar()->value() > 0);

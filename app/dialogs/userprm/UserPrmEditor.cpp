@@ -519,6 +519,7 @@ void UserPrmEditor::OpenValueEditor(int row, bool byKey) {
     const bool chosen = current >= 0 && current < LVCombo->count();
     LVCombo->setPlaceholderText(chosen ? QString() : RightTrimmed(Field(answer.mid(1), 0)));
     LVCombo->setCurrentIndex(chosen ? current : -1);
+    openedChoice_ = LVCombo->currentIndex();
     comboKeyNavigation_ = false;
     PlaceEditor(LVCombo, cell, true);
     valueCombo_->Open();
@@ -528,6 +529,7 @@ void UserPrmEditor::OpenValueEditor(int row, bool byKey) {
   const QString rest = answer.mid(1);
   if (readOnly_ || rest.isEmpty()) return;
   LVText->setText(Field(rest, 3).trimmed());
+  openedValue_ = ParseNumber(LVText->text());
   minimum_ = LeadingNumber(Field(rest, 1));
   maximum_ = LeadingNumber(Field(rest, 2));
   QFont bold = LVText->font();
@@ -554,7 +556,9 @@ void UserPrmEditor::Refresh_DataListView() {
   if (!LVCombo->isHidden()) {
     // Closed first: the focus changes the write brings along find no editor.
     valueCombo_->Close();
-    if (LVCombo->count() > 0 && LVCombo->currentIndex() >= 0 && !readOnly_) {
+    // A choice taken as it was is no change.
+    if (LVCombo->count() > 0 && LVCombo->currentIndex() >= 0 && LVCombo->currentIndex() != openedChoice_ &&
+        !readOnly_) {
       const qlonglong value = LVCombo->currentData().toLongLong();
       ShowValueText(editRow_, LeftTrimmed(LVCombo->currentText()));
       ResizeDataLVColl();
@@ -569,7 +573,9 @@ void UserPrmEditor::Refresh_DataListView() {
     if (!value || *value > maximum_ || *value < minimum_ || *value != std::trunc(*value)) {
       ShowRangeMessage(NumberText(minimum_), NumberText(maximum_));
     } else if (!readOnly_) {
-      if (SelectParameter(editRow_, nullptr) >= 0) TellRefusal(core.PBCORE_SetUserPrmDataStructureValue(*value));
+      // A value taken as it was is no change.
+      if (value != openedValue_ && SelectParameter(editRow_, nullptr) >= 0)
+        TellRefusal(core.PBCORE_SetUserPrmDataStructureValue(*value));
       ShowValueText(editRow_, NumberText(*value));
     }
     RecalculateUserPrm();
@@ -746,8 +752,10 @@ void UserPrmEditor::Refresh_UserPrmListView() {
     QApplication::restoreOverrideCursor();
     ShowRangeMessage(QStringLiteral("0"), QStringLiteral("255"));
   } else {
+    // A byte taken as it was is no change.
+    const bool changed = ParseByteCell(row->text(byteColumn_)) != value;
     row->setText(byteColumn_, typed);
-    if (!readOnly_ && SelectSlave(slave_))
+    if (changed && !readOnly_ && SelectSlave(slave_))
       TellRefusal(PbCore::Instance().PBCORE_SetModuleUserPrmData(setup_.moduleNumber, ByteListString(CellBytes())));
     // One refresh: the bytes as the engine now holds them, then the values.
     RecalculateUserPrm();

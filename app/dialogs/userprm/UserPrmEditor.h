@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "services/PbCoreMarks.h"
@@ -172,6 +173,10 @@ class UserPrmEditor : public QWidget {
   int lastEditedRow_ = -1;
   double minimum_ = 0;
   double maximum_ = 0;
+  // What the open value editor showed when it opened: a value taken
+  // unchanged is not written.
+  int openedChoice_ = -1;
+  std::optional<double> openedValue_;
   bool dataCommitBusy_ = false;
   bool comboKeyNavigation_ = false;
   // Up or Down is being handed on to the combo box by its key handler.

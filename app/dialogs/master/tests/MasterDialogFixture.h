@@ -202,6 +202,17 @@ class MasterDialogFixture {
     QCOMPARE(box->selectedText(), box->text());
   }
 
+  // A master at 3 with slaves under the user-defined profile (every
+  // parameter box enabled), its dialog showing the bus parameter page.
+  PropertyDPMaster& OpenUserDefined(const QList<int32_t>& slaves = {}) {
+    AddMasterSystem(1, 3, slaves);
+    Set(1, PBMASTER_PROFILE, QStringLiteral("3"));
+    Recalculate(1);
+    PropertyDPMaster& d = Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    return d;
+  }
+
   // Opens the same dialog again, as the program does with its one dialog.
   PropertyDPMaster& Reopen(int16_t n, int32_t address, int16_t changeable = -1, int16_t pictureIndex = 1) {
     dialog->GetDataFromMainForm(n, pictureIndex, &view, address, QString::fromLatin1(kMasterGsd), changeable);

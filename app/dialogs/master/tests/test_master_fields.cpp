@@ -32,14 +32,7 @@ class MasterFieldsTest : public QObject {
 
   // A dialog on a UserDefined master (every parameter box enabled) showing
   // the bus parameter page.
-  PropertyDPMaster& OpenUserDefined(const QList<int32_t>& slaves = {}) {
-    MasterDialogFixture::AddMasterSystem(1, 3, slaves);
-    MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3"));
-    MasterDialogFixture::Recalculate(1);
-    PropertyDPMaster& d = fx->Open(1, 3);
-    d.PropertiesDPMasterTab->setCurrentIndex(3);
-    return d;
-  }
+  PropertyDPMaster& OpenUserDefined(const QList<int32_t>& slaves = {}) { return fx->OpenUserDefined(slaves); }
   ValidatingLineEdit* BoxNamed(PropertyDPMaster& d, const QString& name) {
     return d.findChild<ValidatingLineEdit*>(name);
   }
@@ -660,6 +653,8 @@ class MasterFieldsTest : public QObject {
       QTest::keyClick(box, Qt::Key_Tab);
       QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
     };
+    // A slot time above the station delay to come: nothing follows.
+    type(d.txtTslot, QStringLiteral("700"));
     type(d.txtTsdrMax, QStringLiteral("600"));
     QCOMPARE(d.lblTid2Value->text(), QStringLiteral("600"));
     type(d.txtTset, QStringLiteral("255"));
@@ -793,6 +788,7 @@ class MasterFieldsTest : public QObject {
     });
     d.lblTtrValue->setText(QStringLiteral("x"));
     d.lblTid1Value->setText(QStringLiteral("x"));
+    d.txtGap->setText(QString::number(d.txtGap->text().toInt() + 1));
     d.cmdRecalculate->click();
     QCOMPARE(d.lblTid1Value->text(), QString::number(2 * d.txtTset->text().toInt() + 35 + d.txtTqui->text().toInt()));
     QCOMPARE(d.lblTtrValue->text(),
@@ -862,11 +858,9 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(d.cmdRecalculate->isVisible(), recalculateShown);
     QCOMPARE(d.cmdRecalculate->focusPolicy() == Qt::StrongFocus, recalculateShown);
     if (profile == SingleMaster) QCOMPARE(d.txtDeltaTtr->text(), QStringLiteral("0"));
-    // Leaving for another page writes the bus parameters under DP/FMS and
-    // UserDefined only.
-    d.LastBusParSent.clear();
+    // Leaving for another page writes nothing the user did not change.
     d.PropertiesDPMasterTab->setCurrentIndex(1);
-    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), (profile == DPFMSMaster || profile == UserDefined) ? 1 : 0);
+    QCOMPARE(fx->Writes().size(), 0);
     // Only the shown page's controls are tab stops.
     QCOMPARE(d.chkFreeze[3]->focusPolicy(), Qt::StrongFocus);
     QCOMPARE(d.txtTslot->focusPolicy(), Qt::ClickFocus);

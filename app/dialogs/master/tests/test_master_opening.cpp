@@ -231,8 +231,8 @@ class MasterOpeningTest : public QObject {
     file.close();
     const QByteArray held = "<mRecord_Delta_TTR Value=\"" + bus[8].toLatin1() + "\"/>";
     QVERIFY2(xml.contains(held), held.constData());
-    xml.replace(held, "<mRecord_Delta_TTR Value=\"" + QByteArray::number(kTotalTtrLimit - bus[9].toLongLong() + 1000) +
-                          "\"/>");
+    xml.replace(
+        held, "<mRecord_Delta_TTR Value=\"" + QByteArray::number(kTotalTtrLimit - bus[9].toLongLong() + 1000) + "\"/>");
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(xml);
     file.close();
@@ -434,7 +434,6 @@ class MasterOpeningTest : public QObject {
     d.txtWatchdogValue->setText(QStringLiteral("5000"));
     const QString sent = d.BusParameters().BusParameterText();
     QCOMPARE(sent, QStringLiteral("301@12@61@%1@2@0@2@99@17@%2@5000").arg(opened[FieldTqui], d.lblTtrValue->text()));
-    d.LastBusParSent.clear();
     d.BusParameters().SetMasterBuspar(true);
     QVERIFY(d.BusParameters().RetVal >= 0);
     const QStringList stored = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
@@ -449,22 +448,28 @@ class MasterOpeningTest : public QObject {
     QCOMPARE(d.txtTsdrMin->text(), QStringLiteral("12"));
   }
 
-  void repeatedBusParametersAreSentOnce() {
+  // The page is written only where it differs from what the engine holds
+  // in a field the profile keeps: an unchanged page never, a changed field
+  // once. After a refusal the page shows what the engine holds and writes
+  // nothing until the user changes a field again.
+  void onlyAChangedPageIsWritten() {
     MasterDialogFixture::AddMasterSystem(1, 3, {});
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     MasterBusParameters& bp = d.BusParameters();
-    d.LastBusParSent.clear();
     fx->calls.clear();
     bp.SetMasterBuspar(true);
     bp.SetMasterBuspar(true);
-    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 0);
     QCOMPARE(bp.RetVal, 0);
-    // A changed field is written; a refused write makes the next one go out
-    // again, even unchanged.
     d.txtGap->setText(QStringLiteral("7"));
     bp.SetMasterBuspar(true);
-    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 2);
+    bp.SetMasterBuspar(true);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
+    // The Ttr is the engine's count, no value of the user's.
+    d.lblTtrValue->setText(QStringLiteral("1"));
+    bp.SetMasterBuspar(true);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
     MasterEngine::SetInjector([](const MasterEngineCall& call) -> std::optional<int32_t> {
       if (call.id == PBMASTER_BUSPAR && call.access == PBCORE_PROPERTY_SET) return -1;
       return std::nullopt;
@@ -481,15 +486,54 @@ class MasterOpeningTest : public QObject {
     QVERIFY(bp.RetVal >= 0);
     MasterEngine::SetInjector(nullptr);
     bp.SetMasterBuspar(true);
-    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 4);
-    // Every opening starts without a text sent.
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 2);
+    d.txtGap->setText(QStringLiteral("8"));
+    bp.SetMasterBuspar(true);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 3);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldGap, FieldGap),
+             QStringLiteral("8"));
     d.cmdCancel->click();
-    PropertyDPMaster& again = fx->Open(1, 3);
-    QVERIFY(again.DataLoaded);
-    fx->calls.clear();
-    again.LastBusParSent.clear();
-    again.BusParameters().SetMasterBuspar(true);
-    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
+  }
+
+  // Whether a write would change what the engine keeps, by profile: the
+  // fields a profile counts itself are not the user's.
+  void busParametersChangeInTheFieldsTheProfileKeeps_data() {
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("change");
+    const std::pair<int, const char*> profiles[] = {{SingleMaster, "single master"},
+                                                    {DPFMSMaster, "DP/FMS"},
+                                                    {MultiMasterDP, "multi-master"},
+                                                    {UserDefined, "user defined"},
+                                                    {-1, "no rate"}};
+    const std::pair<int, const char*> fields[] = {{FieldTslot, "Tslot"},
+                                                  {FieldHSA, "HSA"},
+                                                  {FieldDeltaTtr, "Delta Ttr"},
+                                                  {FieldTtr, "Ttr"},
+                                                  {FieldWatchdog, "watchdog"}};
+    for (const auto& [profile, profileName] : profiles) {
+      for (const auto& [field, fieldName] : fields) {
+        bool kept = true;
+        if (profile == SingleMaster) kept = false;
+        if (profile == DPFMSMaster || profile == MultiMasterDP) kept = field == FieldHSA || field == FieldDeltaTtr;
+        if (profile == UserDefined) kept = field != FieldTtr;
+        QTest::addRow("%s, %s", profileName, fieldName) << profile << field << kept;
+      }
+    }
+  }
+  void busParametersChangeInTheFieldsTheProfileKeeps() {
+    QFETCH(int, profile);
+    QFETCH(int, field);
+    QFETCH(bool, change);
+    const QString held = QStringLiteral("300@11@150@0@1@10@1@126@0@3000@7500");
+    QVERIFY(!BusParametersChange(held, held, profile));
+    // The same numbers written otherwise are no change.
+    QVERIFY(!BusParametersChange(QStringLiteral("300@ 11@150@00@1@10@1@126@0@3000@7500"), held, profile));
+    QStringList page = held.split(QLatin1Char('@'));
+    page[field] = QString::number(page[field].toInt() + 1);
+    QCOMPARE(BusParametersChange(page.join(QLatin1Char('@')), held, profile), change);
+    // A text of too few fields is compared whole.
+    QVERIFY(BusParametersChange(QStringLiteral("300@11"), held, profile));
   }
 
   // A refused write names every box whose value went back, in the page's
@@ -522,7 +566,6 @@ class MasterOpeningTest : public QObject {
       if (call.id == PBMASTER_BUSPAR && call.access == PBCORE_PROPERTY_SET) return -1;
       return std::nullopt;
     });
-    d.LastBusParSent.clear();
     d.BusParameters().SetMasterBuspar(false);
     MasterEngine::SetInjector(nullptr);
     const QChar cr(13);

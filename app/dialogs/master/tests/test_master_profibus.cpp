@@ -591,6 +591,8 @@ class MasterProfibusTest : public QObject {
     Globals().HotStandbyEnabled = true;
     MasterDialogFixture::AddMasterSystem(1, 5, {});
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    // Another time than every one typed below: each is a change.
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("200")), 1);
     PropertyDPMaster& d = fx->Open(1, 5);
     QVERIFY(d.CheckHotStandby->isChecked());
     d.PropertiesDPMasterTab->setCurrentIndex(2);
