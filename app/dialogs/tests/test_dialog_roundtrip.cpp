@@ -172,8 +172,15 @@ void PassThroughUnchanged(QDialog& dialog, QTabWidget* pages) {
 // or the station counted from the first): a change of a line's count says
 // where the files part.
 QStringList ChangedValues(const QByteArray& before, const QByteArray& after) {
-  const QList<QByteArray> a = before.split('\n');
-  const QList<QByteArray> b = after.split('\n');
+  // The checksum's source goes with the checksum (a save that cannot tell the
+  // checksum writes none): it is weighed through UINT32ChkSum alone.
+  const auto lines = [](const QByteArray& bytes) {
+    QList<QByteArray> all = bytes.split('\n');
+    all.removeIf([](const QByteArray& line) { return line.contains("<UINT32ChkSumSource "); });
+    return all;
+  };
+  const QList<QByteArray> a = lines(before);
+  const QList<QByteArray> b = lines(after);
   if (a.size() != b.size()) return {QStringLiteral("<lines differ>")};
   QStringList changed;
   int station = 0;
