@@ -265,6 +265,12 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  "Adressing_Size_Outp"},
                 {"Slave"});
   const ElementNotes notes(&loadInfo.lines, where + ", master");
+  try {
+    TakeValueElements(element, once, notes, {}, {"mRecord_TS"});
+  } catch (MalformedProjectFile& e) {
+    e.Within("master");
+    throw;
+  }
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");
     const std::string_view name = child.name();
