@@ -100,9 +100,16 @@ void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::st
 // project file lacks an element: its defaults, and each module's bytes.
 void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
                            const std::string& where, CatalogStepResult& result) {
-  if (slave.GsdDefaultsMissing != 0) result.rewritten = true;
   if (slave.GsdDefaultsMissing & kSlaveDefaultDiagUpdateDelay) slave.Diag_Update_Delay = entry.DIAG_UPDATE_DELAY;
   if (slave.GsdDefaultsMissing & kSlaveDefaultCheckCfgMode) slave.Check_Cfg_Mode_DPV1 = entry.CHECK_CFG_MODE;
+  // Noted as the load notes them with the file there.
+  if (slave.GsdDefaultsMissing != 0) {
+    std::vector<std::string> lines;
+    projectfile::NoteGsdDefaultsTaken(slave, entry, slave.GsdDefaultsMissing, lines);
+    for (const std::string& line : lines)
+      result.notes.push_back(where + ", " + projectfile::StationOwner(slave) + line);
+    result.changed = true;
+  }
   slave.GsdDefaultsMissing = 0;
   std::vector<size_t> numbers;
   for (size_t i = 0; i < slave.Modules.size(); ++i)
