@@ -222,8 +222,9 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
     TakeFromStationFiles(engine, masters[i], where, installed, result);
   }
   // The stations' timing comes from their files: the bus times follow, on
-  // every master system that shares a bus with one touched.
-  BusTimesFollowCatalog(engine, touched);
+  // every master system that shares a bus with one touched (a load's: what
+  // the file holds of those it read).
+  BusTimesFollowCatalog(engine, touched, installed == nullptr ? touched : std::vector<size_t>{});
   for (size_t i = 0; i < masters.size(); ++i)
     if (masters[i].IsUsed() && headsBefore[i] != head(masters[i])) result.rewritten = true;
   for (size_t i = 0; i < masters.size(); ++i) {
