@@ -490,6 +490,41 @@ TEST_F(WhatWaits, AWatchdogOnlyChangeWhileAFileIsMissingIsNoted) {
   }
 }
 
+// The master dialog's undo after a catalog change that brought the missing
+// file: the change's note of the bus times weighed what the undo throws away
+// (a rate set meanwhile); the undo takes it back and says what the change
+// brings to what it puts back, as the catalog change says it where the dialog
+// changed nothing: nothing for the project made with every file, the
+// recalculation for one saved while the file was missing.
+TEST_F(WhatWaits, AnUndoAfterACatalogChangeNotesWhatTheChangeBringsToWhatItPutsBack) {
+  const std::string made = Made(Kind::SingleMaster);
+  Open(made, EveryBut(kSlow), false);
+  ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "4"), 1) << itest::LastErrorText();
+  const std::string waiting = Save("waiting.xml");
+  for (const auto& [what, bytes, recalculated] : {std::tuple<const char*, std::string, bool>{"made", made, false},
+                                                  {"saved while the file was missing", waiting, true}}) {
+    SCOPED_TRACE(what);
+    std::vector<std::string> notes[2];
+    std::string busParameters[2];
+    for (const bool undone : {false, true}) {
+      Open(bytes, EveryBut(kSlow), false);
+      if (undone) {
+        ASSERT_EQ(PBCORE_SaveMasterProp(1), 0) << itest::LastErrorText();
+        ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, recalculated ? "6" : "4"), 1) << itest::LastErrorText();
+      }
+      InstallFiles({kSlow});
+      if (undone) {
+        ASSERT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+      }
+      notes[undone] = itest::Notes();
+      busParameters[undone] = MasterGet(1, PBMASTER_BUSPAR);
+    }
+    EXPECT_EQ(busParameters[1], busParameters[0]);
+    EXPECT_EQ(Joined(notes[1]), Joined(notes[0]));
+    EXPECT_EQ(notes[0].size(), recalculated ? 1u : 0u) << Joined(notes[0]);
+  }
+}
+
 // A watchdog-only change's note says where the token time it counted from
 // came from: the project file a load read, what stood when the file went
 // missing under the open project, or the count of an earlier change (the

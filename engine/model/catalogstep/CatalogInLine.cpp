@@ -59,6 +59,12 @@ std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master)
   return changes;
 }
 
+std::string RecalculatedText(size_t slot, const std::string& changes) {
+  return MasterSystemText(slot) +
+         ", master: the bus times are recalculated from the stations and the profile, and a save writes them so: " +
+         changes;
+}
+
 // What the master takes from its installed file: the model name where it
 // has none (earlier versions saved none), and the values the file owns and
 // states. The offsets are the installation's: the project's stand.
@@ -185,6 +191,25 @@ void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord&
   TakeFromStationEntry(ReadGsdDetails(engine, *entry), master, slave, std::string(), unsaid);
 }
 
+std::array<std::optional<HeldBusTimes>, 16> WaitingBusTimes(const ModelEngine& engine) {
+  std::array<std::optional<HeldBusTimes>, 16> held;
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size() && i < held.size(); ++i)
+    if (masters[i].IsUsed() && masters[i].Wait.busTimes)
+      held[i] = HeldBusTimes{masters[i].Block, masters[i].StoredWatchdog};
+  return held;
+}
+
+void NoteBusTimesBroughtInLine(ModelEngine& engine, const std::array<std::optional<HeldBusTimes>, 16>& held) {
+  ProjectFileState& file = engine.project.file;
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size() && i < held.size(); ++i) {
+    if (!held[i] || !masters[i].IsUsed() || masters[i].Wait.busTimes) continue;
+    if (const std::string changes = BusTimeChanges(*held[i], masters[i]); !changes.empty())
+      file.loadInfo.lines.push_back(RecalculatedText(i, changes));
+  }
+}
+
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
   std::array<bool, 16> slots{};
   const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
@@ -227,14 +252,16 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   BusTimesFollowCatalog(engine, touched, installed == nullptr ? touched : std::vector<size_t>{});
   for (size_t i = 0; i < masters.size(); ++i)
     if (masters[i].IsUsed() && headsBefore[i] != head(masters[i])) result.rewritten = true;
+  ProjectState& project = engine.project;
   for (size_t i = 0; i < masters.size(); ++i) {
     if (!masters[i].IsUsed() || !heldTimes[i]) continue;
     if (const std::string changes = BusTimeChanges(*heldTimes[i], masters[i]); !changes.empty()) {
-      result.notes.push_back(MasterSystemText(i) +
-                             ", master: the bus times are recalculated from the stations and the profile, "
-                             "and a save writes them so: " +
-                             changes);
+      result.notes.push_back(RecalculatedText(i, changes));
       result.changed = true;
+      // Weighed against what the master dialog's undo may throw away: the
+      // undo takes it back, and says what the change brings to what it puts back.
+      if (project.SavedMastersLife.live && project.SavedMasters[i].IsUsed())
+        project.SavedMastersNotes.push_back(result.notes.back());
     }
   }
   // Each rule a master system breaks now is a note; its mark stands until a
