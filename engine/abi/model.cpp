@@ -413,10 +413,14 @@ PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
   // took since: each master system takes from the files installed now what
   // the catalog step took, as a load of its save would.
   for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) pb::TakeFromInstalledFiles(engine, slot);
-  // The notes of the changes it undoes go with them.
+  // The notes of the changes it undoes go with them; a catalog change's
+  // note of the bus times is said again of what the undo puts back.
   pb::TakeBackUnreadNotes(engine.project.file.loadInfo, engine.project.SavedMastersNotes);
   engine.project.SavedMastersNotes.clear();
-  return keeper.Finish(0);
+  const auto waited = pb::WaitingBusTimes(engine);
+  const int32_t result = keeper.Finish(0);
+  if (result >= 0) pb::NoteBusTimesBroughtInLine(engine, waited);
+  return result;
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemMaster, (int32_t pbNo), {

@@ -351,21 +351,37 @@ enum class WaitStep { Count, TakeStandIn };
 
 // The note of a change counted while a station's file is missing: which
 // stations the count left out, or (a change of what the watchdog alone
-// counts) that the watchdog is counted from the token time held.
+// counts) that the watchdog is counted from the token time held, and where
+// that came from (`from`).
 std::string CountedChangeNote(const ModelEngine& engine, size_t slot, BusTimesCount::Standing standing,
-                              const std::string& changes) {
+                              HeldTtrFrom from, const std::string& changes) {
   const std::string leftOut = StationsLeftOut(engine, slot);
-  if (standing == BusTimesCount::Standing::WatchdogFromHeldTtr)
-    return MasterSystemText(slot) +
-           ", master: the watchdog is counted from the token time the project file holds, which waits for the GSD "
-           "files of the stations (" +
-           leftOut + "), and a save writes it so: " + changes;
+  if (standing == BusTimesCount::Standing::WatchdogFromHeldTtr) {
+    std::string held;
+    switch (from) {
+      case HeldTtrFrom::ProjectFile:
+        held = "the project file holds, which waits for the GSD files of the stations (" + leftOut + ")";
+        break;
+      case HeldTtrFrom::BeforeTheWait:
+        held = "that stood when the GSD files of the stations (" + leftOut + ") went missing";
+        break;
+      case HeldTtrFrom::ACount:
+        held =
+            "an earlier change counted without the timing of the stations whose GSD file is missing, or describes "
+            "a master (" +
+            leftOut + ")";
+        break;
+    }
+    return MasterSystemText(slot) + ", master: the watchdog is counted from the token time " + held +
+           ", and a save writes it so: " + changes;
+  }
   return MasterSystemText(slot) +
-         ", master: the bus times are counted without the timing of the stations whose GSD file is not installed (" +
+         ", master: the bus times are counted without the timing of the stations whose GSD file is missing, or "
+         "describes a master (" +
          leftOut + "), and a save writes them so: " + changes;
 }
 
-void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step) {
+void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step, bool readFromFile = false) {
   ProjectState& project = engine.project;
   if (slot >= project.Masters.size()) return;
   MasterRecord& master = project.Masters[slot];
@@ -382,7 +398,9 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step) {
     if (step == WaitStep::TakeStandIn) master.Wait.busTimes.reset();
     const int32_t result = CountBusTimes(engine, master, userDefined, count);
     if (result == 1 && count.timingMissing && step == WaitStep::TakeStandIn) {
-      master.Wait.busTimes = BusTimesWait{count.counted, ttrBefore, watchdogBefore};
+      const HeldTtrFrom from =
+          before ? before->ttrFrom : (readFromFile ? HeldTtrFrom::ProjectFile : HeldTtrFrom::BeforeTheWait);
+      master.Wait.busTimes = BusTimesWait{count.counted, ttrBefore, watchdogBefore, from};
       AskTheWait(master, *master.Wait.busTimes, userDefined, count);
     }
     return result;
@@ -398,7 +416,11 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step) {
     master.Wait.busTimes.reset();
     return;
   }
-  master.Wait.busTimes = BusTimesWait{count.counted, count.times.TTR, count.times.Watchdog};
+  // A token time that stands keeps where it came from; one counted now is the count's.
+  const HeldTtrFrom from = count.standing != BusTimesCount::Standing::Counted && master.Wait.busTimes
+                               ? master.Wait.busTimes->ttrFrom
+                               : HeldTtrFrom::ACount;
+  master.Wait.busTimes = BusTimesWait{count.counted, count.times.TTR, count.times.Watchdog, from};
   if (step == WaitStep::TakeStandIn || count.standing == BusTimesCount::Standing::Held) return;
   std::string changes;
   if (ttrBefore != count.times.TTR)
@@ -408,7 +430,7 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step) {
                " -> " + std::to_string(count.times.Watchdog);
   if (changes.empty()) return;
   // The note goes with its change: the master dialog's undo takes it back.
-  std::string note = CountedChangeNote(engine, slot, count.standing, changes);
+  std::string note = CountedChangeNote(engine, slot, count.standing, from, changes);
   if (project.SavedMastersLife.live) project.SavedMastersNotes.push_back(note);
   project.file.loadInfo.lines.push_back(std::move(note));
 }
@@ -419,9 +441,12 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
   BringBusTimesInLine(engine, slot, WaitStep::Count);
 }
 
-void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots) {
+void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots,
+                           const std::vector<size_t>& readFromFile) {
   FollowStationChange(engine);
-  for (const size_t slot : SlotsSharingBus(engine, slots)) BringBusTimesInLine(engine, slot, WaitStep::TakeStandIn);
+  for (const size_t slot : SlotsSharingBus(engine, slots))
+    BringBusTimesInLine(engine, slot, WaitStep::TakeStandIn,
+                        std::find(readFromFile.begin(), readFromFile.end(), slot) != readFromFile.end());
 }
 
 std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_t> slots) {

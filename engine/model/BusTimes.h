@@ -101,7 +101,10 @@ bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
 // each of SlotsSharingBus whose stations' files are all there brought in line
 // (its wait ends), and each whose timing is still missing takes the count
 // without those files as its stand-in, its bus times standing.
-void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots);
+// `readFromFile`: the master systems whose times a load has just read (their
+// wait holds the project file's).
+void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots,
+                           const std::vector<size_t>& readFromFile = {});
 
 // The bus times master slot `slot` holds, brought to what its stations and
 // profile give now: TTR, TID1 and TID2, the profile's timing and HSA, the

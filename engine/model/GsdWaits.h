@@ -88,6 +88,11 @@ struct RecordsStandIn {
   bool operator==(const RecordsStandIn&) const = default;
 };
 
+// Where the token time a wait holds comes from, which a note of a count
+// from it names: the project file a load read, what the master system held
+// when its files went missing under it, or a change counted meanwhile.
+enum class HeldTtrFrom : uint8_t { ProjectFile, BeforeTheWait, ACount };
+
 // The bus times' wait: what the count without the missing files gave when
 // the wait began or a change was last counted (the stand-in), and the times
 // that stand meanwhile: the project file's (or those of the change last
@@ -97,6 +102,7 @@ struct BusTimesWait {
   CountedBusTimes standIn;
   uint32_t ttr = 0;
   uint32_t watchdog = 0;  // under the user-defined profile the user's own
+  HeldTtrFrom ttrFrom = HeldTtrFrom::ProjectFile;
   bool operator==(const BusTimesWait&) const = default;
 };
 

@@ -148,7 +148,6 @@ class BusTimingOrder : public itest::SlowStationClient {
     o.saved = itest::ReadFile(save.Str());
     return o;
   }
-
 };
 
 // Each road gives what the load with its final catalog installed first
@@ -228,7 +227,8 @@ TEST_F(BusTimingOrder, AChangeCountedWhileAFileIsMissingSaysWhichStationsItLeftO
   EXPECT_NE(without.answers[0], withFile.answers[0]) << "master system 1's bus parameters";
   ASSERT_EQ(without.busTimeNotes.size(), 2u) << Joined(without.busTimeNotes);
   const std::string counted =
-      ", master: the bus times are counted without the timing of the stations whose GSD file is not installed (";
+      ", master: the bus times are counted without the timing of the stations whose GSD file is missing, or "
+      "describes a master (";
   EXPECT_EQ(without.busTimeNotes[0].rfind(
                 "master system 1 (BusNo 0)" + counted + "master system 2 (BusNo 1) station 41 (ZEP0B1F.GSD)), ", 0),
             0u)

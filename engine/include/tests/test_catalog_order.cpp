@@ -224,7 +224,8 @@ std::set<int32_t> MasterSystemsNaming(const Outcome& o, const std::string& file)
   std::set<int32_t> named;
   const std::string fileName = "property " + std::to_string(SLAVE_GSDFILENAME) + " = 1 " + file;
   for (const std::string& answer : o.answers)
-    if (answer.size() >= fileName.size() && answer.compare(answer.size() - fileName.size(), fileName.size(), fileName) == 0)
+    if (answer.size() >= fileName.size() &&
+        answer.compare(answer.size() - fileName.size(), fileName.size(), fileName) == 0)
       named.insert(std::stoi(answer.substr(std::string("master system ").size())));
   return named;
 }
@@ -453,14 +454,16 @@ class CatalogOrder : public itest::SimulatedClient {
   // Another project in the slots `bytes` names, made through the calls: a
   // master at another address, a modular station with a module, its memory
   // place moved and a tag, and a drive. Loaded first, every master system of
-  // it is replaced by the load.
+  // it is replaced by the load. Made with the demo catalog as it is (neither
+  // revised nor missing a file), once in each test.
   std::string AnotherProjectIn(const std::string& bytes) {
     std::string slots;
     for (size_t at = bytes.find("<PROFIBUS BusNo=\""); at != std::string::npos;
          at = bytes.find("<PROFIBUS BusNo=\"", at + 1))
       slots += bytes.substr(at + 17, bytes.find('"', at + 17) - at - 17) + " ";
-    static std::map<std::string, std::string> made;
-    if (const auto found = made.find(slots); found != made.end()) return found->second;
+    if (const auto found = others_.find(slots); found != others_.end()) return found->second;
+    const auto revise = std::exchange(revise_, nullptr);
+    const std::string missing = std::exchange(missing_, std::string());
     Start();
     Outcome ignored;
     InstallAll(ignored);
@@ -485,7 +488,9 @@ class CatalogOrder : public itest::SimulatedClient {
     }
     Buffer save((folder / "other.xml").string() + "@" + catalog_.string() + "@3.1.0");
     EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
-    return made[slots] = ReadFile(save.Str());
+    revise_ = revise;
+    missing_ = missing;
+    return others_[slots] = ReadFile(save.Str());
   }
 
   // Two master systems made through the calls with the demo catalog, with
@@ -561,6 +566,7 @@ class CatalogOrder : public itest::SimulatedClient {
   std::string missing_;        // a file taken away from every installation of the catalog but the first
   bool bringMissing_ = false;  // installed at the end of the road
   std::function<std::string(const std::string&, std::string)> revise_;
+  std::map<std::string, std::string> others_;  // AnotherProjectIn's, by the slots they fill
 };
 
 // The element `name` of the Slave element at `address` (with address 0 the

@@ -490,6 +490,94 @@ TEST_F(WhatWaits, AWatchdogOnlyChangeWhileAFileIsMissingIsNoted) {
   }
 }
 
+// The master dialog's undo after a catalog change that brought the missing
+// file: the change's note of the bus times weighed what the undo throws away
+// (a rate set meanwhile); the undo takes it back and says what the change
+// brings to what it puts back, as the catalog change says it where the dialog
+// changed nothing: nothing for the project made with every file, the
+// recalculation for one saved while the file was missing.
+TEST_F(WhatWaits, AnUndoAfterACatalogChangeNotesWhatTheChangeBringsToWhatItPutsBack) {
+  const std::string made = Made(Kind::SingleMaster);
+  Open(made, EveryBut(kSlow), false);
+  ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "4"), 1) << itest::LastErrorText();
+  const std::string waiting = Save("waiting.xml");
+  for (const auto& [what, bytes, recalculated] : {std::tuple<const char*, std::string, bool>{"made", made, false},
+                                                  {"saved while the file was missing", waiting, true}}) {
+    SCOPED_TRACE(what);
+    std::vector<std::string> notes[2];
+    std::string busParameters[2];
+    for (const bool undone : {false, true}) {
+      Open(bytes, EveryBut(kSlow), false);
+      if (undone) {
+        ASSERT_EQ(PBCORE_SaveMasterProp(1), 0) << itest::LastErrorText();
+        ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, recalculated ? "6" : "4"), 1) << itest::LastErrorText();
+      }
+      InstallFiles({kSlow});
+      if (undone) {
+        ASSERT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+      }
+      notes[undone] = itest::Notes();
+      busParameters[undone] = MasterGet(1, PBMASTER_BUSPAR);
+    }
+    EXPECT_EQ(busParameters[1], busParameters[0]);
+    EXPECT_EQ(Joined(notes[1]), Joined(notes[0]));
+    EXPECT_EQ(notes[0].size(), recalculated ? 1u : 0u) << Joined(notes[0]);
+  }
+}
+
+// A watchdog-only change's note says where the token time it counted from
+// came from: the project file a load read, what stood when the file went
+// missing under the open project, or the count of an earlier change (the
+// hot-standby switch, counted meanwhile).
+TEST_F(WhatWaits, AWatchdogOnlyChangesNoteNamesWhereTheTokenTimeCameFrom) {
+  const std::string hotStandby = Made(Kind::HotStandby);
+  const std::string single = Made(Kind::SingleMaster);
+  for (const auto& [road, bytes, emptied, from] :
+       {std::tuple<const char*, std::string, bool, std::string>{
+            "loaded without the file", hotStandby, false, "the token time the project file holds, which waits for"},
+        {"the file taken away under the open project", hotStandby, true,
+         "the token time that stood when the GSD files of the stations (station 5 (ZEP0B1F.GSD)) went missing"},
+        {"after the hot-standby switch, counted meanwhile", single, false,
+         "the token time an earlier change counted without the timing of the stations whose GSD file is missing, "
+         "or describes a master (station 5 (ZEP0B1F.GSD))"}}) {
+    SCOPED_TRACE(road);
+    Open(bytes, EveryBut(kSlow), emptied);
+    if (bytes == single) {
+      ASSERT_EQ(MasterSet(1, PBMASTER_HOT_STANDBY, "1"), 1) << itest::LastErrorText();
+    }
+    itest::Notes();
+    ASSERT_EQ(MasterSet(1, PBMASTER_HSBY_SWITCHOVERTIME, "300@3@3@3@3@3@3@3@3@3@3"), 1) << itest::LastErrorText();
+    const std::vector<std::string> notes = itest::Notes();
+    ASSERT_EQ(notes.size(), 1u) << Joined(notes);
+    EXPECT_NE(notes[0].find("master: the watchdog is counted from " + from), std::string::npos) << notes[0];
+  }
+}
+
+// Under the user-defined profile the watchdog is the user's while a
+// station's file is missing: a bus parameter SET that changes it alone
+// stands, the save writes it, and it stands reopened and once the file
+// comes.
+TEST_F(WhatWaits, AUserDefinedWatchdogSetStandsWhileAFileIsMissing) {
+  const std::string made = Made(Kind::UserDefined);
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "taken away" : "missing at the load");
+    Open(made, EveryBut(kSlow), emptied);
+    const std::string before = MasterGet(1, PBMASTER_BUSPAR);
+    ASSERT_EQ(before.substr(before.rfind('@')), "@2000");
+    const std::string set = before.substr(0, before.rfind('@')) + "@2500";
+    ASSERT_EQ(MasterSet(1, PBMASTER_BUSPAR, set), 1) << itest::LastErrorText();
+    EXPECT_EQ(MasterGet(1, PBMASTER_BUSPAR), set);
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    const std::string saved = Save("watchdog.xml");
+    EXPECT_NE(saved.find("<mRecord_Watchdog Value=\"2500\"/>"), std::string::npos);
+    Open(saved, EveryBut(kSlow), false);
+    EXPECT_EQ(MasterGet(1, PBMASTER_BUSPAR), set);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    InstallFiles({kSlow});
+    EXPECT_EQ(MasterGet(1, PBMASTER_BUSPAR).substr(MasterGet(1, PBMASTER_BUSPAR).rfind('@')), "@2500");
+  }
+}
+
 // Three master systems on one MultiMasterDP bus, one station file of master
 // system 1 missing: master systems 2 and 3 keep their token times as the
 // project file holds them, whichever road, and the project is unchanged.
@@ -527,7 +615,10 @@ TEST_F(WhatWaits, ACountedChangesNoteNamesEveryStationLeftOutAndTheTimesAnswered
   ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "4"), 1) << itest::LastErrorText();
   std::vector<std::string> notes = itest::Notes();
   ASSERT_EQ(notes.size(), 1u) << Joined(notes);
-  EXPECT_NE(notes[0].find("(station 5 (ZEPF0A1C.GSD))"), std::string::npos) << notes[0];
+  // The file is installed, of the other kind: it is not said to be missing alone.
+  EXPECT_NE(notes[0].find("whose GSD file is missing, or describes a master (station 5 (ZEPF0A1C.GSD))"),
+            std::string::npos)
+      << notes[0];
 
   Open(made, EveryBut(kSlow), false);
   const std::string before = MasterGet(1, PBMASTER_BUSPAR);

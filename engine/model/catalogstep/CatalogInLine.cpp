@@ -59,6 +59,12 @@ std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master)
   return changes;
 }
 
+std::string RecalculatedText(size_t slot, const std::string& changes) {
+  return MasterSystemText(slot) +
+         ", master: the bus times are recalculated from the stations and the profile, and a save writes them so: " +
+         changes;
+}
+
 // What the master takes from its installed file: the model name where it
 // has none (earlier versions saved none), and the values the file owns and
 // states. The offsets are the installation's: the project's stand.
@@ -100,9 +106,16 @@ void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::st
 // project file lacks an element: its defaults, and each module's bytes.
 void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
                            const std::string& where, CatalogStepResult& result) {
-  if (slave.GsdDefaultsMissing != 0) result.rewritten = true;
   if (slave.GsdDefaultsMissing & kSlaveDefaultDiagUpdateDelay) slave.Diag_Update_Delay = entry.DIAG_UPDATE_DELAY;
   if (slave.GsdDefaultsMissing & kSlaveDefaultCheckCfgMode) slave.Check_Cfg_Mode_DPV1 = entry.CHECK_CFG_MODE;
+  // Noted as the load notes them with the file there.
+  if (slave.GsdDefaultsMissing != 0) {
+    std::vector<std::string> lines;
+    projectfile::NoteGsdDefaultsTaken(slave, entry, slave.GsdDefaultsMissing, lines);
+    for (const std::string& line : lines)
+      result.notes.push_back(where + ", " + projectfile::StationOwner(slave) + line);
+    result.changed = true;
+  }
   slave.GsdDefaultsMissing = 0;
   std::vector<size_t> numbers;
   for (size_t i = 0; i < slave.Modules.size(); ++i)
@@ -178,6 +191,25 @@ void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord&
   TakeFromStationEntry(ReadGsdDetails(engine, *entry), master, slave, std::string(), unsaid);
 }
 
+std::array<std::optional<HeldBusTimes>, 16> WaitingBusTimes(const ModelEngine& engine) {
+  std::array<std::optional<HeldBusTimes>, 16> held;
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size() && i < held.size(); ++i)
+    if (masters[i].IsUsed() && masters[i].Wait.busTimes)
+      held[i] = HeldBusTimes{masters[i].Block, masters[i].StoredWatchdog};
+  return held;
+}
+
+void NoteBusTimesBroughtInLine(ModelEngine& engine, const std::array<std::optional<HeldBusTimes>, 16>& held) {
+  ProjectFileState& file = engine.project.file;
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size() && i < held.size(); ++i) {
+    if (!held[i] || !masters[i].IsUsed() || masters[i].Wait.busTimes) continue;
+    if (const std::string changes = BusTimeChanges(*held[i], masters[i]); !changes.empty())
+      file.loadInfo.lines.push_back(RecalculatedText(i, changes));
+  }
+}
+
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName) {
   std::array<bool, 16> slots{};
   const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
@@ -215,18 +247,21 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
     TakeFromStationFiles(engine, masters[i], where, installed, result);
   }
   // The stations' timing comes from their files: the bus times follow, on
-  // every master system that shares a bus with one touched.
-  BusTimesFollowCatalog(engine, touched);
+  // every master system that shares a bus with one touched (a load's: what
+  // the file holds of those it read).
+  BusTimesFollowCatalog(engine, touched, installed == nullptr ? touched : std::vector<size_t>{});
   for (size_t i = 0; i < masters.size(); ++i)
     if (masters[i].IsUsed() && headsBefore[i] != head(masters[i])) result.rewritten = true;
+  ProjectState& project = engine.project;
   for (size_t i = 0; i < masters.size(); ++i) {
     if (!masters[i].IsUsed() || !heldTimes[i]) continue;
     if (const std::string changes = BusTimeChanges(*heldTimes[i], masters[i]); !changes.empty()) {
-      result.notes.push_back(MasterSystemText(i) +
-                             ", master: the bus times are recalculated from the stations and the profile, "
-                             "and a save writes them so: " +
-                             changes);
+      result.notes.push_back(RecalculatedText(i, changes));
       result.changed = true;
+      // Weighed against what the master dialog's undo may throw away: the
+      // undo takes it back, and says what the change brings to what it puts back.
+      if (project.SavedMastersLife.live && project.SavedMasters[i].IsUsed())
+        project.SavedMastersNotes.push_back(result.notes.back());
     }
   }
   // Each rule a master system breaks now is a note; its mark stands until a

@@ -80,6 +80,17 @@ void TakeFromInstalledFiles(ModelEngine& engine, size_t slot);
 // a pasted station is what its reload holds. Nothing is noted.
 void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord& slave);
 
+// The bus times of each master system in use that waits for a station's GSD
+// file (GsdWaits.h), as it holds them: what an undo puts back, weighed by
+// NoteBusTimesBroughtInLine once the undo has brought them in line.
+std::array<std::optional<HeldBusTimes>, 16> WaitingBusTimes(const ModelEngine& engine);
+// For each master system `held` holds the times of that waits no longer (a
+// catalog change has brought its files since the undo's copy was taken),
+// the catalog change's note of what it changed, weighed against what the
+// undo put back: the note of that change, which weighed what the undo threw
+// away, went with the undo.
+void NoteBusTimesBroughtInLine(ModelEngine& engine, const std::array<std::optional<HeldBusTimes>, 16>& held);
+
 // The master systems whose master or stations name `fileName`.
 std::array<bool, 16> MasterSystemsNaming(ModelEngine& engine, std::string_view fileName);
 

@@ -80,10 +80,18 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
 // (numbered from 1, 0 the station's own parameters): those of the module of
 // that name in the station's GSD file `entry`. A module the file does not
 // define keeps none, for the project's rules to mark where it has a name;
-// one whose file is not installed (`entry` null) waits for it
-// (CfgDataMissing). Each gets a note, as it follows the station's name.
+// one whose file is not installed (`entry` null; `otherKind`: a master
+// module's file is installed under its name) waits for it (CfgDataMissing).
+// Each gets a note, as it follows the station's name.
 void GiveMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
-                        std::vector<std::string>& notes);
+                        std::vector<std::string>& notes, bool otherKind = false);
+
+// Each of the station's values that its GSD file gives and its element
+// lacked (`lacked`: kSlaveDefaultDiagUpdateDelay, kSlaveDefaultCheckCfgMode),
+// as the station holds it now, from its GSD file `entry`: a note for each, as
+// it follows the station's name (": Diag_Update_Delay is missing; ...").
+void NoteGsdDefaultsTaken(const SlaveRecord& slave, const GsdLibraryEntry& entry, uint8_t lacked,
+                          std::vector<std::string>& notes);
 
 // The element after UINT32ChkSum that names what the checksum was counted
 // from: the CRC-32 of the master element's content before it, as written.

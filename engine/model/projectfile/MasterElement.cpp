@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "gsd/GsdLibrary.h"
@@ -71,15 +72,16 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   // is replaced by a station whose file is installed.
   GsdLibraryEntry* entry = slave.GSDFileName.empty() ? nullptr : gsd.FindStation(slave.GSDFileName);
   if (entry != nullptr) ReadGsdDetails(engine, *entry);
-  GiveMissingCfgData(slave, entry, withoutCfgData, readAsDefault);
+  GiveMissingCfgData(slave, entry, withoutCfgData, readAsDefault,
+                     entry == nullptr && !slave.GSDFileName.empty() && gsd.Find(slave.GSDFileName) != nullptr);
+  // What the element lacks of what the GSD file gives.
+  const auto lacked = static_cast<uint8_t>((element.child("Diag_Update_Delay") ? 0 : kSlaveDefaultDiagUpdateDelay) |
+                                           (element.child("Check_Cfg_Mode_DPV1") ? 0 : kSlaveDefaultCheckCfgMode));
   if (entry == nullptr) {
     // Its GSD file is not installed: the station keeps what the file holds for
     // it, as read, and is marked until the file is installed or it is replaced.
     // What the file lacks of what the GSD file gives waits for the file.
-    if (!slave.GSDFileName.empty()) {
-      if (!element.child("Diag_Update_Delay")) slave.GsdDefaultsMissing |= kSlaveDefaultDiagUpdateDelay;
-      if (!element.child("Check_Cfg_Mode_DPV1")) slave.GsdDefaultsMissing |= kSlaveDefaultCheckCfgMode;
-    }
+    if (!slave.GSDFileName.empty()) slave.GsdDefaultsMissing |= lacked;
     for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
     // A file of the other kind installed under the name counts the use, as
     // every call that takes or gives one counts it by name.
@@ -92,6 +94,7 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
   ReadSlaveElement(engine, slave, element, false, gsd, loadInfo, nullptr);
+  NoteGsdDefaultsTaken(slave, *entry, lacked, readAsDefault);
   for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
   master.Slaves.push_back(std::move(slave));
   // Counted once the slave is in the master: a read that fails before gives
@@ -284,6 +287,12 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  kChecksumSourceElement},
                 {"Slave"});
   const ElementNotes notes(&loadInfo.lines, where + ", master");
+  try {
+    TakeValueElements(element, once, notes, {}, {"mRecord_TS"});
+  } catch (MalformedProjectFile& e) {
+    e.Within("master");
+    throw;
+  }
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");
     const std::string_view name = child.name();
@@ -476,8 +485,18 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
   return 1;
 }
 
+void NoteGsdDefaultsTaken(const SlaveRecord& slave, const GsdLibraryEntry& entry, uint8_t lacked,
+                          std::vector<std::string>& notes) {
+  for (const auto& [bit, element, value] :
+       {std::tuple{kSlaveDefaultDiagUpdateDelay, "Diag_Update_Delay", slave.Diag_Update_Delay},
+        std::tuple{kSlaveDefaultCheckCfgMode, "Check_Cfg_Mode_DPV1", slave.Check_Cfg_Mode_DPV1}})
+    if ((lacked & bit) != 0)
+      notes.push_back(": " + std::string(element) + " is missing; it is read as " + std::to_string(value) +
+                      ", what the station's GSD file " + entry.FileName + " gives");
+}
+
 void GiveMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
-                        std::vector<std::string>& notes) {
+                        std::vector<std::string>& notes, bool otherKind) {
   for (const size_t number : numbers) {
     ModuleRecord& module = number == 0 ? slave.GlobalModule : slave.Modules[number - 1];
     const std::string head = (number == 0 ? std::string(", the station's own parameters")
@@ -495,8 +514,9 @@ void GiveMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const 
       // the file's installation gives them.
       module.CfgDataMissing = entry == nullptr;
       notes.push_back(head + "it is read as no configuration bytes: " +
-                      (entry == nullptr ? "the station's GSD file is not installed"
-                                        : entry->FileName + " defines no module \"" + Beginning(module.Name) + "\""));
+                      (entry != nullptr ? entry->FileName + " defines no module \"" + Beginning(module.Name) + "\""
+                       : otherKind      ? "the station's GSD file " + slave.GSDFileName + " describes a master module"
+                                        : std::string("the station's GSD file is not installed")));
       continue;
     }
     module.CfgData = definition->CfgData;

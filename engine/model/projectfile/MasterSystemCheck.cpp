@@ -80,10 +80,14 @@ class MasterSystemCheck {
       // The master's file, once installed, gives the model's name.
       master_.NameMissing = model.empty() && !master_.GSDFileName.empty();
       if (model.empty()) model = "Master";
+      // A file of a slave installed under the name gives none.
+      const bool otherKind = master_.NameMissing && gsd_.Find(master_.GSDFileName) != nullptr;
       loadInfo_.lines.push_back(where_ + ", master: " + MasterNameReadText(model) +
-                                (master_.NameMissing ? " until its GSD file " + master_.GSDFileName +
-                                                           ", which is not installed, gives its model's name"
-                                                     : std::string()));
+                                (!master_.NameMissing ? std::string()
+                                 : otherKind          ? " until a master module's GSD file " + master_.GSDFileName +
+                                                   " gives its model's name (the one installed describes a slave)"
+                                             : " until its GSD file " + master_.GSDFileName +
+                                                   ", which is not installed, gives its model's name"));
       master_.Name = model;
     }
     Cut(master_.Name, "Name", "master");

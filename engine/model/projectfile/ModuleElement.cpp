@@ -182,6 +182,7 @@ bool ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
                  "InputDPRAddress", "OutputDPRAddress"},
                 {"ExtUserPrmDataObjectRef", "m_InputTagList", "m_OutputTagList"});
   std::array<pugi::xml_node, 2> places;  // InputDPRAddress, OutputDPRAddress
+  TakeValueElements(element, once, notes);
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, element.name());
     const std::string_view name = child.name();

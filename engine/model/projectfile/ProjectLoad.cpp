@@ -345,6 +345,11 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
                          std::to_string(*nul));
     return;
   }
+  // A reference to one is decoded to one where it stands, and cuts its text there.
+  if (std::optional<std::string> where = projectfile::FirstNulReference({loaded.bytes->data(), loaded.size})) {
+    engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: " + *where);
+    return;
+  }
   ChecksumReader checksum(fd, loaded.bytes->data(), loaded.size);
   const bool byMasterSystems =
       route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded, fd, progress);
@@ -491,17 +496,33 @@ class LoadedMasters {
   std::array<uint8_t, kMasterSlotCount> missingBus_{};
 };
 
+// The bus number of a PROFIBUS element, its attribute BusNo (as a whole
+// number; its range is the caller's to hold it to).
+int64_t BusNumber(pugi::xml_node profibus) {
+  const pugi::xml_attribute attribute = profibus.attribute("BusNo");
+  if (!attribute) throw projectfile::MalformedProjectFile("a PROFIBUS element has no BusNo attribute");
+  int64_t busNo = 0;
+  const std::string why =
+      NumberTextRefusal(projectfile::Utf8ToLatin1(attribute.value()),
+                        {"BusNo", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}, busNo);
+  if (!why.empty()) throw projectfile::MalformedProjectFile(why);
+  return busNo;
+}
+
 // One PROFIBUS element: the master system of its bus number.
 int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfile::GsdEntryCache& gsd,
                          LoadedMasters& masters, ProjectFileAnswer& answer, LoadInfoList& notes) {
-  const auto busNo = static_cast<int32_t>(
-      projectfile::NumberValue(profibus, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
-  WriteEngineLogLine(engine, "BusNo = %d\n", busNo);
-  if (busNo < 0 || busNo >= kMasterSlotCount)
-    throw projectfile::MalformedProjectFile("BusNo " + std::to_string(busNo) + " is outside 0.." +
+  const int64_t number = BusNumber(profibus);
+  WriteEngineLogLine(engine, "BusNo = %d\n", static_cast<int32_t>(number));
+  if (number < 0 || number >= kMasterSlotCount)
+    throw projectfile::MalformedProjectFile("BusNo " + std::to_string(number) + " is outside 0.." +
                                             std::to_string(kMasterSlotCount - 1));
+  const auto busNo = static_cast<int32_t>(number);
   // The load notes name the master system by the file's bus number too.
   const std::string where = MasterSystemText(static_cast<size_t>(busNo));
+  if (const std::string note = projectfile::PassedOverAttributesNote(profibus, "BusNo", "the PROFIBUS element");
+      !note.empty())
+    notes.lines.push_back(where + ": " + note);
   try {
     const auto elements = profibus.children("Master");
     // A master system has one master: of two, the first's slaves and tags would be lost.
@@ -566,8 +587,9 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
 // master systems) is left to the load, which reads and checks all of it.
 std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view path) {
   std::string head = ReadHead(path);
-  // A NUL character in the head is for the whole-file read to refuse.
-  if (head.empty() || projectfile::FirstNulCharacter(head)) return std::nullopt;
+  // A NUL character in the head, or a reference to one, is for the
+  // whole-file read to refuse.
+  if (head.empty() || projectfile::FirstNulCharacter(head) || projectfile::MayReferenceNul(head)) return std::nullopt;
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer_inplace(head.data(), head.size(), kParseOptions, pugi::encoding_auto);
@@ -579,7 +601,7 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
   const DocumentIndex index = IndexDocument(document);
   if (!HasSingleRoot(engine, index, false) || index.gsdPathNames.size() != 1) return std::nullopt;
   try {
-    return projectfile::TextValue(index.gsdPathNames[0]);
+    return projectfile::DocumentTextValue(index.gsdPathNames[0], {}).value_or(std::string());
   } catch (const projectfile::MalformedProjectFile&) {
     return std::nullopt;
   }
@@ -621,8 +643,9 @@ ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path)
     return answer;
   }
   try {
-    answer.text =
-        loaded.index.gsdPathNames.size() == 1 ? projectfile::TextValue(loaded.index.gsdPathNames[0]) : std::string();
+    answer.text = loaded.index.gsdPathNames.size() == 1
+                      ? projectfile::DocumentTextValue(loaded.index.gsdPathNames[0], {}).value_or(std::string())
+                      : std::string();
   } catch (const projectfile::MalformedProjectFile& e) {
     answer.result = Malformed(engine, answer, e.what(), false);
     return answer;
@@ -674,14 +697,15 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   std::array<bool, kMasterSlotCount> read{};
   try {
     // The version comes first: the master reader judges older files by it.
+    const projectfile::ElementNotes head(&notes.lines, "project file");
     if (loaded.index.guiVersions.size() == 1) {
-      guiVersion = projectfile::TextValue(loaded.index.guiVersions[0]);
-      file.ProjectGuiVersion = *guiVersion;
+      guiVersion = projectfile::DocumentTextValue(loaded.index.guiVersions[0], head);
+      if (guiVersion) file.ProjectGuiVersion = *guiVersion;
     }
     // The folder only serves the change test: one it cannot read fails no load.
     if (loaded.index.gsdPathNames.size() == 1) {
       try {
-        gsdFolder = projectfile::TextValue(loaded.index.gsdPathNames[0]);
+        gsdFolder = projectfile::DocumentTextValue(loaded.index.gsdPathNames[0], head).value_or(std::string());
       } catch (const projectfile::MalformedProjectFile&) {
       }
     }

@@ -149,6 +149,7 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
   // Lines that follow the station's name: the reader of the master system
   // puts the master system and the station in front.
   const ElementNotes notes(readAsDefault, "");
+  TakeValueElements(element, once, notes, {"GlobalModule"}, {"Address"});
   // An empty flag, as some earlier versions wrote one, is the field's default.
   const auto emptyFlag = [&](pugi::xml_node child, const char* meaning) {
     if (std::string_view(RawValue(child)).find_first_not_of(' ') != std::string_view::npos) return false;

@@ -57,6 +57,7 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
   // "hbf" is an earlier name of the format, "VariantTyp" of the type; "SignFlag"
   // an earlier element that nothing reads any more.
   OnceEach once({"Name", "VariantTyp", "typeName", "StartPos", "EndPos", "Format", "hbf", "SignFlag"});
+  TakeValueElements(element, once, notes);
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "m_InputTagList/m_OutputTagList");
     const std::string_view name = child.name();

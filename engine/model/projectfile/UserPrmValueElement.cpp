@@ -14,6 +14,7 @@ void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& element)
 
 void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element, const ElementNotes& notes) {
   OnceEach once({"m_ExtUserPrmDataOffset", "m_ExtUserPrmDataRef", "Value"});
+  TakeValueElements(element, once, notes);
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "ExtUserPrmDataObjectRef");
     const std::string_view name = child.name();

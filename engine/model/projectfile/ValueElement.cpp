@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Fields.h"
 
@@ -127,16 +130,100 @@ void RequireElement(pugi::xml_node child, const char* where) {
     throw MalformedProjectFile(std::string("unexpected content in element ") + where);
 }
 
+namespace {
+
+bool IsValueName(const char* name) {
+  return std::strcmp(name, "Value") == 0;
+}
+
+// The attributes of `element` but `kept`, each as `name="value"` (their
+// readable beginnings).
+std::vector<std::string> OtherAttributes(pugi::xml_node element, const char* kept) {
+  std::vector<std::string> others;
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+    if (kept == nullptr || std::strcmp(a.name(), kept) != 0)
+      others.push_back(Beginning(Utf8ToLatin1(a.name())) + "=\"" + Beginning(Utf8ToLatin1(a.value())) + "\"");
+  return others;
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+// The value element `child` read as its reader reads it: true where it holds
+// Value (a note names what else it holds); false, with a note, where it holds
+// none and is to be read as missing; refused where it is `required`.
+bool TakeValueElement(pugi::xml_node child, const ElementNotes& notes, bool required) {
+  size_t values = 0;
+  for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) values += IsValueName(a.name());
+  // Two are refused as the reader reads it (RawValue), where it stands among the others.
+  if (values > 1) return true;
+  const std::string name = child.name();
+  if (values == 1) {
+    if (const std::string note = PassedOverAttributesNote(child, "Value", name); !note.empty())
+      notes.Add(note + " (a value is read from Value alone)");
+    return true;
+  }
+  const std::vector<std::string> others = OtherAttributes(child, nullptr);
+  const std::string only = others.empty() ? std::string()
+                                          : ", only " + Listed(others) +
+                                                (others.size() == 1 ? ", which is" : ", which are") + " passed over";
+  if (required)
+    throw MalformedProjectFile(name + " has no Value attribute" + only + ", and a " + child.parent().name() +
+                               " element is not read without its " + name);
+  notes.Add(name + " has no Value attribute" + only + "; it is read as missing");
+  return false;
+}
+
+}  // namespace
+
 const char* RawValue(pugi::xml_node child) {
-  const pugi::xml_attribute first = child.first_attribute();
-  if (!first) throw MalformedProjectFile(std::string("element ") + child.name() + " has no value");
-  // The parser takes an attribute twice; well-formed XML does not, and one of
-  // the two would be lost without a word.
-  for (pugi::xml_attribute other = first.next_attribute(); other; other = other.next_attribute())
-    if (std::strcmp(other.name(), first.name()) == 0)
-      throw MalformedProjectFile(std::string("element ") + child.name() + " holds its " + first.name() +
-                                 " attribute twice, which is not well-formed XML");
-  return first.value();
+  pugi::xml_attribute value;
+  for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+    if (!IsValueName(a.name())) continue;
+    // The parser takes an attribute twice; well-formed XML does not, and one
+    // of the two would be lost without a word.
+    if (value)
+      throw MalformedProjectFile(std::string("element ") + child.name() +
+                                 " holds its Value attribute twice, which is not well-formed XML");
+    value = a;
+  }
+  if (!value) throw MalformedProjectFile(std::string("element ") + child.name() + " has no Value attribute");
+  return value.value();
+}
+
+std::string PassedOverAttributesNote(pugi::xml_node element, const char* kept, const std::string& of) {
+  const std::vector<std::string> others = OtherAttributes(element, kept);
+  if (others.empty()) return {};
+  const bool one = others.size() == 1;
+  return std::string(one ? "the attribute " : "the attributes ") + Listed(others) + " of " + of +
+         (one ? " is passed over, and a save leaves it out" : " are passed over, and a save leaves them out");
+}
+
+void TakeValueElements(pugi::xml_node element, const OnceEach& once, const ElementNotes& notes,
+                       std::initializer_list<std::string_view> containers,
+                       std::initializer_list<std::string_view> required) {
+  if (element.first_attribute())
+    notes.Add(PassedOverAttributesNote(element, nullptr, "the " + std::string(element.name()) + " element"));
+  for (pugi::xml_node child = element.first_child(); child;) {
+    const pugi::xml_node next = child.next_sibling();
+    // Every file we write holds Value alone: settled at one look.
+    const pugi::xml_attribute first = child.first_attribute();
+    if (!(first && !first.next_attribute() && IsValueName(first.name())) && child.type() == pugi::node_element) {
+      const std::string_view name = child.name();
+      if (once.HoldsOnce(name) && std::find(containers.begin(), containers.end(), name) == containers.end() &&
+          !TakeValueElement(child, notes, std::find(required.begin(), required.end(), name) != required.end()))
+        element.remove_child(child);
+    }
+    child = next;
+  }
+}
+
+std::optional<std::string> DocumentTextValue(pugi::xml_node element, const ElementNotes& notes) {
+  if (!TakeValueElement(element, notes, false)) return std::nullopt;
+  return TextValue(element);
 }
 
 std::string TextValue(pugi::xml_node child) {
@@ -179,6 +266,10 @@ bool OnceEach::Take(pugi::xml_node child) {
     return true;
   }
   return std::find(many_.begin(), many_.end(), name) != many_.end();
+}
+
+bool OnceEach::HoldsOnce(std::string_view name) const {
+  return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
 bool OnceEach::Seen(std::string_view name) const {

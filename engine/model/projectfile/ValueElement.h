@@ -1,7 +1,8 @@
 // The building blocks every element of the project file uses: a single value is
 // an element with one attribute "Value" followed by a line break in its parent,
-// and readers take the text of a child's first attribute, whatever its name.
-// Texts are Latin-1 in the engine and UTF-8 in the file.
+// and readers take the text of that attribute, by its name (TakeValueElements
+// says what becomes of others). Texts are Latin-1 in the engine and UTF-8 in
+// the file.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,8 @@ void WriteValueHoldingBreak(XmlOut& out, const char* name, std::string_view lati
 // CDATA and the like make the file malformed). Throws MalformedProjectFile.
 void RequireElement(pugi::xml_node child, const char* where);
 
-// The raw (UTF-8) text of the child's first attribute; throws when it has none.
+// The raw (UTF-8) text of the child's attribute Value; throws when it has
+// none, or holds it twice.
 const char* RawValue(pugi::xml_node child);
 // The value as Latin-1 text.
 std::string TextValue(pugi::xml_node child);
@@ -99,6 +101,8 @@ class OnceEach {
   // Whether a child of that name (one held once) was taken: what the element
   // lacks is known without walking its children again.
   bool Seen(std::string_view name) const;
+  // Whether the element holds a child of that name once.
+  bool HoldsOnce(std::string_view name) const;
 
  private:
   std::vector<std::string_view> names_;
@@ -126,6 +130,31 @@ class ElementNotes {
   std::string owner_;
   std::string place_;
 };
+
+// What `element` and its value elements hold beside their values, before a
+// reader reads them: a value element holds its value in its attribute Value
+// (exactly so named), whatever else it holds. Every other attribute, of the
+// element itself as well, is passed over with a note naming it (a save leaves
+// it out). A value element without Value is taken out of `element`, so that
+// the reader reads it as missing wherever it looks, with that element's note
+// where its absence has one, after a note that says so; one of `required`,
+// without which the reader refuses the element, is refused as its absence
+// is. (A Value attribute held twice is the reader's to refuse, RawValue.) The value
+// elements are the children `once` holds once, `containers` (elements of
+// their own reader) aside; a child of another name is the reader's to note.
+void TakeValueElements(pugi::xml_node element, const OnceEach& once, const ElementNotes& notes,
+                       std::initializer_list<std::string_view> containers = {},
+                       std::initializer_list<std::string_view> required = {});
+// The text of a value element the load looks up in the whole document (the
+// GSD folder, the version that saved the file), its other attributes passed
+// over with a note; none (with a note) where it has no Value, as where the
+// element is missing.
+std::optional<std::string> DocumentTextValue(pugi::xml_node element, const ElementNotes& notes);
+// The note that the attributes of `element` but `kept` (all of them where it
+// is null) are passed over, naming them and `of`, the element as the note
+// names it: `the attribute Lang="de" of Name is passed over, and a save leaves
+// it out`; empty where it holds none.
+std::string PassedOverAttributesNote(pugi::xml_node element, const char* kept, const std::string& of);
 
 // The note of a child whose name its element does not know ("Grous_Ident"):
 // nothing is read from it, and a save does not write it.

@@ -91,11 +91,10 @@ TEST(ValueElementTest, ControlCharactersRoundTripWithoutForbiddenReferences) {
   EXPECT_EQ(Utf8ToLatin1(doc.child("Text").first_attribute().value()), all);
 }
 
-TEST(ValueElementTest, ReadersTakeTheFirstAttributeWhateverItsName) {
-  Parsed p("<P><A Val=\" 12 \"/><C Value=\"-5\" Other=\"9\"/><D/></P>");
-  EXPECT_EQ(Int32Value(p.root().child("A")), 12);
+TEST(ValueElementTest, ReadersTakeTheAttributeNamedValue) {
+  Parsed p("<P><A Val=\" 12 \"/><C Other=\"9\" Value=\"-5\"/><D/><E value=\"3\"/><F Value=\"1\" Value=\"2\"/></P>");
   EXPECT_EQ(Int32Value(p.root().child("C")), -5);
-  EXPECT_THROW(Int32Value(p.root().child("D")), MalformedProjectFile);
+  for (const char* name : {"A", "D", "E", "F"}) EXPECT_THROW(Int32Value(p.root().child(name)), MalformedProjectFile);
 }
 
 // A number is the whole text: what is not a number, or one the field cannot
@@ -379,7 +378,9 @@ TEST(UserPrmValueElementTest, WriteAndReadRules) {
             "<ExtUserPrmDataObjectRef><m_ExtUserPrmDataOffset Value=\"0\"/>\r\n<m_ExtUserPrmDataRef Value=\"1\"/>\r\n"
             "<Value Value=\"-1\"/>\r\n</ExtUserPrmDataObjectRef>");
 
-  Parsed p("<E><Extra/><Value V=\"2\"/><m_ExtUserPrmDataRef Value=\"12\"/><m_ExtUserPrmDataOffset Value=\"3\"/></E>");
+  Parsed p(
+      "<E><Extra/><Value V=\"7\" Value=\"2\"/><m_ExtUserPrmDataRef Value=\"12\"/><m_ExtUserPrmDataOffset "
+      "Value=\"3\"/></E>");
   ExtUserPrmDataValue value;
   ReadUserPrmValueElement(value, p.root());
   EXPECT_EQ(value, (ExtUserPrmDataValue{3, 12, 2}));

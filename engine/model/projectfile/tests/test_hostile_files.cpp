@@ -1,5 +1,6 @@
 // Malformed and hostile project files: every one is refused with -1 and a
-// last-error text, none ends the program (-25) or reaches outside a record.
+// last-error text (or, a value element without its value, read as missing
+// with a note), none ends the program (-25) or reaches outside a record.
 #include <random>
 
 #include "ProjectFileTestSupport.h"
@@ -74,10 +75,6 @@ TEST_F(HostileFileTest, ContentOfTheWrongKindIsRefused) {
     std::string from, to;
   };
   const std::vector<Case> cases = {
-      {"<Name Value=\"Rack 5\"/>", "<Name/>"},  // a value without its attribute
-      {"<GUIVersion Value=\"2.1.0\"/>", "<GUIVersion/>"},
-      {"<m_ExtUserPrmDataRef Value=\"3\"/>", "<m_ExtUserPrmDataRef/>"},
-      {"<StartPos Value=\"0\"/>", "<StartPos><![CDATA[0]]></StartPos>"},
       {"<Master>\r\n<mRecord_TS", "<Master>text<mRecord_TS"},  // text where elements belong
       {"<Slave>\r\n<Name Value=\"Meter\"/>", "<Slave><![CDATA[x]]><Name Value=\"Meter\"/>"},
       {"<CfgData Value=\"0xC0 0x01 0x7D\"/>", "<CfgData Value=\"0xC0 0xQQ\"/>"},  // no hex byte
@@ -87,6 +84,20 @@ TEST_F(HostileFileTest, ContentOfTheWrongKindIsRefused) {
     std::string answer;
     EXPECT_EQ(LoadBytes(Edited(c.from, c.to), &answer), -1) << c.to.substr(0, 60);
     EXPECT_FALSE(engine().error.Snapshot().lastErrorText.empty());
+    Fresh();
+  }
+  // A value element without its attribute Value (a text of its own is no
+  // value either) is read as the element missing, and said so.
+  for (const Case& c : std::vector<Case>{{"<Name Value=\"Rack 5\"/>", "<Name/>"},
+                                         {"<GUIVersion Value=\"2.1.0\"/>", "<GUIVersion/>"},
+                                         {"<m_ExtUserPrmDataRef Value=\"3\"/>", "<m_ExtUserPrmDataRef/>"},
+                                         {"<StartPos Value=\"0\"/>", "<StartPos><![CDATA[0]]></StartPos>"}}) {
+    ASSERT_EQ(LoadBytes(Edited(c.from, c.to)), 1) << c.to << ": " << LastReason();
+    const std::string element = c.to.substr(1, c.to.find_first_of("/>") - 1);
+    bool noted = false;
+    for (Text line; PBCORE_LoadXML_GetLoadInfo(line.t()) == 0;)
+      noted = noted || line.Str().ends_with(": " + element + " has no Value attribute; it is read as missing");
+    EXPECT_TRUE(noted) << c.to;
     Fresh();
   }
   // The message of a failing master reaches the caller's buffer.

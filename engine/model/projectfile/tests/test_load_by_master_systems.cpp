@@ -255,6 +255,73 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
   }
 }
 
+// A reference to the character 0 is decoded by the parser to one that cuts
+// its text there: wherever it stands as a reference (a value, a text, the
+// GSD folder; in any spelling the parser decodes to 0; in a wide file too)
+// the file is refused as not well-formed, on either way alike, naming where
+// it stands, and changes nothing. In a comment, inside CDATA, escaped
+// ("&amp;#0;") or spelled as no reference ("&#X0;") it is text.
+TEST_F(LoadByMasterSystemsTest, AReferenceToTheNulCharacterIsRefusedOnEveryRoadAlike) {
+  const std::string line2 = "<Name Value=\"Line 2\"/>";
+  const std::string inValue = Edited(line2, "<Name Value=\"Line&#0; 2\"/>");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string where;  // the refusal's place and detail; empty: the file loads
+    bool folderRead;    // the GSD folder answered
+  };
+  const std::string reference = "\", a reference to the character 0, which no XML document may hold";
+  const std::vector<Case> cases = {
+      {"in a value of a master system", inValue, "master system 6 (BusNo 5), master: Name holds \"&#0;" + reference,
+       true},
+      {"in the GSD folder",
+       Edited("<GSDPathName Value=\"/opt/trellan/GSD\"/>", "<GSDPathName Value=\"/opt&#x00;/GSD\"/>"),
+       "GSDPathName holds \"&#x00;" + reference, false},
+      {"outside the master systems", Edited("<DLLVersion Value=\"1.0.0", "<DLLVersion Value=\"&#00;1.0.0"),
+       "DLLVersion holds \"&#00;" + reference, false},
+      {"in a station's comment, as a number the parser takes modulo 2^32",
+       Edited("<Comment Value=\"Station, left;", "<Comment Value=\"Station&#4294967296;, left;"),
+       "master system 1 (BusNo 0), station 5: Comment holds \"&#4294967296;" + reference, true},
+      {"in a tag's name",
+       Edited("<m_InputTagList><Name Value=\"Speed\"/>", "<m_InputTagList><Name Value=\"Speed&#x100000000;\"/>"),
+       "master system 1 (BusNo 0), station 5, module 1, input tag 1: Name holds \"&#x100000000;" + reference, true},
+      {"in a text where elements belong", Edited(line2, line2 + "&#0;"),
+       "master system 6 (BusNo 5), master: the text in the Master element holds \"&#0;" + reference, true},
+      {"in a UTF-16 file", Utf16(inValue), "master system 6 (BusNo 5), master: Name holds \"&#0;" + reference, false},
+      {"in a comment", Edited(line2, line2 + "<!-- &#0; -->"), "", true},
+      {"inside CDATA of a value element", Edited(line2, "<Name Value=\"Line 2\"><![CDATA[&#0;]]></Name>"), "", true},
+      {"escaped", Edited(line2, "<Name Value=\"Line &amp;#0; 2\"/>"), "", true},
+      {"spelled as no reference", Edited(line2, "<Name Value=\"Line &#X0; &#x; 2\"/>"), "", true},
+  };
+  StartProject();
+  const std::string startModel = ModelText(engine());
+  const std::string path = dir() + "/case.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadOutcome whole = LoadBytes(c.bytes, LoadRoute::kWholeDocument);
+    const LoadOutcome asPlanned = LoadBytes(c.bytes, LoadRoute::kByMasterSystems);
+    ExpectSameOutcome(asPlanned, whole);
+    if (c.where.empty()) {
+      EXPECT_EQ(asPlanned.result, 1) << asPlanned.error;
+    } else {
+      EXPECT_EQ(asPlanned.result, PBCORE_ERR_GENERAL);
+      EXPECT_EQ(asPlanned.error, "project file " + path + " is not well-formed XML: " + c.where);
+      EXPECT_TRUE(asPlanned.model == startModel) << "a file referencing a NUL character changed the model";
+    }
+    const ProjectFileAnswer folder = LoadProjectGsdPath(engine(), path);
+    if (c.folderRead) {
+      EXPECT_EQ(folder.result, 1);
+      EXPECT_EQ(folder.text, "/opt/trellan/GSD");
+    } else {
+      EXPECT_EQ(folder.result, PBCORE_ERR_GENERAL);
+      EXPECT_EQ(engine().error.Snapshot().lastErrorText, asPlanned.error);
+    }
+  }
+  // A text that holds the spellings no reference makes reads them as written.
+  ASSERT_EQ(LoadBytes(Edited(line2, "<Name Value=\"Line &#X0; &amp;#0; 2\"/>"), LoadRoute::kByMasterSystems).result, 1);
+  EXPECT_EQ(engine().project.Masters[5].Name, "Line &#X0; &#0; 2");
+}
+
 // A UTF-16 file without a byte order mark is known by how its first
 // characters are spelled ("<" and "?" each with a NUL byte): it opens as the
 // same file in UTF-8 does, in either byte order, on either way, and its NUL

@@ -716,6 +716,31 @@ TEST_F(LoadCheckTest, AMasterWithoutNameOrGsdFileOpens) {
   EXPECT_FALSE(Master(3).IsUsed());
 }
 
+// A master without a name whose GSD file is still to give its model's name:
+// the note names the file and why it gives none yet, not installed or one
+// of a slave installed under its name.
+TEST_F(LoadCheckTest, AMasterWithoutANameSaysWhyItsFileGivesNoModelNameYet) {
+  const std::string base = SaveBase();
+  for (const auto& [file, why] :
+       {std::pair<std::string, std::string>{"nosuch.gsd",
+                                            " until its GSD file nosuch.gsd, which is not installed, "
+                                            "gives its model's name"},
+        {"counter32.gsd",
+         " until a master module's GSD file counter32.gsd gives its model's name (the one "
+         "installed describes a slave)"}}) {
+    SCOPED_TRACE(file);
+    Restart();
+    const std::string edited =
+        Replaced(Without(Without(base, "<Model_Name Value=\"Ferrix-M DP\"/>"), "<Name Value=\"Line 1\"/>"),
+                 "<GSDFileName Value=\"ferrixm.gsd\"/>", "<GSDFileName Value=\"" + file + "\"/>");
+    const Outcome opened = LoadBytes(edited);
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    const std::string note = "master system 1 (BusNo 0), master: Name is empty; it is read as \"Master\"" + why;
+    EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), note), opened.notes.end())
+        << ::testing::PrintToString(opened.notes);
+  }
+}
+
 // An element missing from a station or a module, or a checksum that is no
 // number, refuses nothing: each is read as the value it stands for, with a
 // note, and marked where that value breaks a rule. A module's configuration
@@ -769,6 +794,16 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
        {{1, 3, 0,
          "station 3: GSD file nosuch.gsd is not installed: install it, or replace the station by one whose GSD file "
          "is installed"}}},
+      {"a module without CfgData of a station whose file names a master module's",
+       [](const std::string& f) {
+         return Replaced(Without(f, "<CfgData Value=\"0x51\"/>"), "<GSDFileName Value=\"counter32.gsd\"/>",
+                         "<GSDFileName Value=\"ferrixm.gsd\"/>");
+       },
+       m1 + "station 3, slot 0 \"2 words in\": no CfgData element; it is read as no configuration bytes: the station's "
+            "GSD file ferrixm.gsd describes a master module",
+       {{1, 3, 0,
+         "station 3: GSD file ferrixm.gsd describes a master module, not a slave: install the station's file under "
+         "that name, or replace the station by one whose GSD file is installed"}}},
       {"a slave without GSDFileName",
        [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
        m1 + notNamed + " (no GSDFileName element)",

@@ -266,7 +266,7 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   EXPECT_EQ(m.Block.BaudRate, 6);
   EXPECT_EQ(m.Block.GroupSync, 10);  // a decimal mask of an older file
   EXPECT_EQ(static_cast<uint32_t>(m.SerialNumber), 0x80000001u);
-  EXPECT_EQ(m.Block.IdentNumber, 0x18F0);  // from an attribute not named Value
+  EXPECT_EQ(m.Block.IdentNumber, 0x18F0);  // the file's: its element holds Val, no Value
   EXPECT_EQ(m.Comment,
             "Pr\xfc"
             "fstand");  // a single-byte file reads as it was meant
@@ -290,15 +290,18 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   EXPECT_EQ(m.InputMap.cells[14], DprOccupancyMap::kFree);
 
   // What an older version did not write (a hot-standby switch, a freeze
-  // group, the station's watchdog and activation, a tag's format) is read
-  // as it stands for, each with its note.
+  // group, the station's watchdog and activation and what its GSD file
+  // gives, a tag's format) is read as it stands for, each with its note; so
+  // is the ident number, whose element holds no Value.
   // The file's master has no Name: it is read as the module's model name.
   // Its areas' sizes are missing (a file of an older version): they are its GSD file's.
   // Its bus times are missing: each is read as the value it stands for, and
   // noted as that value would be where a save writes another; its HSA is
   // read as its highest station address, and said so.
   EXPECT_EQ(LoadInfoLines(),
-            (std::vector<std::string>{"master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 1: "
+            (std::vector<std::string>{"master system 3 (BusNo 2), master: IdentNumber has no Value attribute, only "
+                                      "Val=\"6384\", which is passed over; it is read as missing",
+                                      "master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 1: "
                                       "Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
                                       "master system 3 (BusNo 2), station 7, slot 0 \"Legacy module\", input tag 2: "
                                       "Tag: Level VariantType 25 -> DataType: EMPTY",
@@ -308,6 +311,10 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
                                       "the watchdog on",
                                       "master system 3 (BusNo 2), station 7: Active is missing; it is read as 1, "
                                       "the station active",
+                                      "master system 3 (BusNo 2), station 7: Diag_Update_Delay is missing; it is "
+                                      "read as 0, what the station's GSD file meter96.gsd gives",
+                                      "master system 3 (BusNo 2), station 7: Check_Cfg_Mode_DPV1 is missing; it is "
+                                      "read as 0, what the station's GSD file meter96.gsd gives",
                                       "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
                                       "is read as 0 (single master): version 1.1.3, which saved "
                                       "this file, stored MultiMasterDP for single-master buses",
@@ -402,12 +409,12 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of thirteen lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of sixteen lines fetched
   // The next load's remarks are its own, from their first line, whether the
   // last load's were read to their end or not.
   ASSERT_EQ(Load(path), 1);
   const std::vector<std::string> lines = LoadInfoLines();
-  ASSERT_EQ(lines.size(), 13u);
+  ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines.front(), first.Str());
   EXPECT_TRUE(LoadInfoLines().empty());
   // A load that fails has no remarks: none of the last load's come after it.
