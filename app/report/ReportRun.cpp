@@ -110,8 +110,8 @@ QString GetNodeValue(const pugi::xml_node& node, const char* name, const QString
   if (!node) return defaultValue;
   const pugi::xml_node element = node.child(name);
   if (!element) return defaultValue;
-  const pugi::xml_attribute first = element.first_attribute();
-  return first ? BoundedText(first.value()) : QString();
+  const pugi::xml_attribute value = element.attribute("Value");
+  return value ? BoundedText(value.value()) : QString();
 }
 
 QString GetGroupAssignment(const QString& flags) {

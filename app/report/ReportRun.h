@@ -65,9 +65,9 @@ QString BoundedText(const char* utf8);
 
 // The value of the value element `name` that `node` itself holds (its first
 // child element of that name, never one of a deeper station or module): the
-// text of its first attribute, cut as BoundedText; an element without
-// attributes gives the empty text. No such element, or no node, gives
-// `defaultValue`.
+// text of its attribute Value, cut as BoundedText, whatever other attributes
+// stand before it; an element without it gives the empty text. No such
+// element, or no node, gives `defaultValue`.
 QString GetNodeValue(const pugi::xml_node& node, const char* name, const QString& defaultValue);
 
 // The groups set in a flag text: characters 1 to 8 stand for the groups 8

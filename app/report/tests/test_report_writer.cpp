@@ -202,6 +202,11 @@ class ReportWriterTest : public QObject {
     QVERIFY(doc.load_string("<Slave><WDogBit/><Inner><Name Value=\"deep\"/></Inner></Slave>"));
     QCOMPARE(GetNodeValue(doc.child("Slave"), "WDogBit", QStringLiteral("d")), QString());
     QCOMPARE(GetNodeValue(doc.child("Slave"), "Name", QStringLiteral("d")), QStringLiteral("d"));
+    // The value is the attribute Value's, whatever stands before it or
+    // however near a misspelt one comes.
+    QVERIFY(doc.load_string("<Slave><Name Lang=\"de\" Value=\"Slow\"/><Comment Valug=\"x\"/></Slave>"));
+    QCOMPARE(GetNodeValue(doc.child("Slave"), "Name", QStringLiteral("d")), QStringLiteral("Slow"));
+    QCOMPARE(GetNodeValue(doc.child("Slave"), "Comment", QStringLiteral("d")), QString());
     // An empty watchdog bit is unknown, not the previous slave's value.
     QVERIFY(report.contains(QStringLiteral("<TD><B>Watchdog</B> </TD><TD>-</TD>")));
   }
