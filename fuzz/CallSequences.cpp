@@ -323,6 +323,16 @@ std::vector<std::string> Marks() {
   return marks;
 }
 
+// Whether a master system breaks a rule a load notes: a project that holds
+// none loads without a note but those every load of it gives, whatever marks
+// of stations not complete yet (IsNotedRule) it holds.
+bool HoldsNotedMarks() {
+  for (size_t slot = 0; slot < static_cast<size_t>(pb::kMasterSlotCount); ++slot)
+    for (const pb::RuleBreak& broken : pb::MasterSystemRuleBreaks(pb::GetEngine(), slot))
+      if (pb::IsNotedRule(broken)) return true;
+  return false;
+}
+
 // An answer as a fault shows it: its first 300 characters.
 std::string Shown(const Answers& answers, const std::string& call) {
   const auto at = answers.find(call);
@@ -652,9 +662,11 @@ bool Session::Reopen(const std::string& when, const Answers& open, const std::st
   };
   // A project loaded under a revised catalog holds marks: it saves (with a
   // warning where a marked master system gets no download database) and loads
-  // again with those marks, each a note; one without marks loads with no note
-  // but those every load of it gives.
+  // again with those marks, each a note; one without such marks (a station
+  // without data is marked, not noted) loads with no note but those every
+  // load of it gives.
   const std::vector<std::string> marks = Marks();
+  const bool notedMarks = HoldsNotedMarks();
   const std::vector<std::string> notesOfEveryLoad = NotesOfEveryLoad();
   const auto saves = [&marks](int32_t r) { return r == 0 || (r == PBCORE_SAVED_WITH_WARNING && !marks.empty()); };
   PbcoreText save = text(saveText);
@@ -672,7 +684,7 @@ bool Session::Reopen(const std::string& when, const Answers& open, const std::st
     Fail("the saved project does not load", when + ": LoadXML = " + std::to_string(r) + ": " + LastError());
     return false;
   }
-  if (std::vector<std::string> notes = LoadNotes(); marks.empty()) {
+  if (std::vector<std::string> notes = LoadNotes(); !notedMarks) {
     std::sort(notes.begin(), notes.end());
     std::vector<std::string> extra;
     std::vector<std::string> missing;

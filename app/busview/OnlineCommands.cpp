@@ -87,12 +87,6 @@ void OnlineCommands::MenuTargetSystem_Click() {
   if (SelectedStation(gsdFile, address)) view_.MenuTargetSystemSetSlaveAddr->setEnabled(address != view_.MasterBusAddr);
 }
 
-void OnlineCommands::NoModuleMessage(const QString& entry) {
-  MsgBox(LngText("/Error/ErrSlaveNoModule1") + QLatin1Char(' ') + entry + QLatin1Char(' ') +
-             LngText("/Error/ErrSlaveNoModule2"),
-         MsgOkOnly | MsgExclamation, LngText("/Error/ErrorGeneral"));
-}
-
 void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
   AppGlobals& g = Globals();
   g.DownloadOK = false;
@@ -100,7 +94,9 @@ void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
   const int32_t pbNo = view_.PBNo();
   // A master system that breaks a rule is not downloaded, whoever asks (the
   // menu, monitor mode, a hosting program): said before any path dialog or
-  // save question, with what to mend.
+  // save question, with what to mend. The engine's marks are every reason
+  // the download refuses a project for, a station without input or output
+  // data among them: the stations show them before anyone asks.
   if (ShowMarkedRefusal(core, pbNo, QStringLiteral("/Error/ErrDownloadMarked"), QStringLiteral("/Error/ErrDownLoad")))
     return;
   WaitCursor busy;
@@ -110,32 +106,6 @@ void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
       core.RetVal() >= 0 ? core.TransferText().split(QLatin1Char('@'), Qt::SkipEmptyParts) : QStringList();
   // The master alone has nothing to download.
   if (addresses.size() <= 1) return;
-
-  for (const QString& entry : addresses) {
-    const int32_t address = entry.trimmed().toInt();
-    if (address == view_.MasterBusAddr) continue;
-    const int32_t made = core.PBCORE_SetActiveSlave(pbNo, address);
-    if (made == PBCORE_ERR_ENGINE_EXCEPTION) return;
-    if (made < 0) continue;
-    const int32_t modules = core.PBCORE_GetSlaveModuleCnt();
-    if (modules == PBCORE_ERR_ENGINE_EXCEPTION) return;
-    if (modules == 0) {
-      NoModuleMessage(entry);
-      return;
-    }
-    int32_t inputLength = 0;
-    int32_t outputLength = 0;
-    const int32_t in = core.PBCORE_GetSlaveDPRInAddrStr(pbNo, address, BlankBuffer());
-    if (in == PBCORE_ERR_ENGINE_EXCEPTION) return;
-    if (in >= 0) inputLength = core.TransferLength();
-    const int32_t out = core.PBCORE_GetSlaveDPROutAddrStr(pbNo, address, BlankBuffer());
-    if (out == PBCORE_ERR_ENGINE_EXCEPTION) return;
-    if (out >= 0) outputLength = core.TransferLength();
-    if (inputLength == 0 && outputLength == 0) {
-      NoModuleMessage(entry);
-      return;
-    }
-  }
 
   TreLLAN* main = TreLLAN::Instance();
   const bool hosted = g.OemVariant == 1;

@@ -24,8 +24,6 @@ class OnlineCommands {
   void MenuTargetSystemScanNetwork_Click();
 
  private:
-  // The no-module message for the entry of the address list.
-  void NoModuleMessage(const QString& entry);
   // The station record of the picture selected last, if it has one.
   bool SelectedStation(QString& gsdFile, int32_t& address) const;
 

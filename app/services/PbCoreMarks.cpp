@@ -148,6 +148,14 @@ const std::vector<Rewording>& Rewordings() {
              .arg(QuotedCaption(QStringLiteral("/CmdPrmDefaults")),
                   QuotedCaption(QStringLiteral("/SlaveProperty/Tab1")));
        }},
+      // A station that gives the master module no data (no module, or
+      // modules without bytes): the program's own words for the download's
+      // refusal, and the module list that takes a module of the catalog.
+      {QRegularExpression(
+           QStringLiteral("has no modules with input or output data, and a station without them is not downloaded")),
+       [](const QRegularExpressionMatch&) {
+         return LngText("/Error/ErrSlaveNoModule2") + QLatin1Char(' ') + LngText("/Marks/NoDataMend");
+       }},
       // A file whose own parameter bytes pass its own length: no change of
       // the station mends it. A file in use is not replaced while the
       // project is open, and a station whose file is installed is not
@@ -178,9 +186,12 @@ const std::vector<AddedMend>& AddedMends() {
            QStringLiteral(": (?:its configuration bytes .* differ from .*, those its module definition in .* "
                           "gives|the module has no configuration bytes, where a module sends at least one)")),
        [] { return LngText("/Marks/ConfigurationBytesMend"); }},
-      // More input or output bytes than the station's file allows.
-      {QRegularExpression(
-           QStringLiteral("(?:input|output|input and output) bytes, more than the [0-9]+ that the GSD file .* allows")),
+      // More input or output bytes than the station's file allows, or more
+      // bytes or entries than the station's record in the master module holds.
+      {QRegularExpression(QStringLiteral(
+           "(?:input|output|input and output) bytes, more than the [0-9]+ that the GSD file .* allows|the master "
+           "module takes at most [0-9]+ (?:parameter bytes|configuration bytes|input entries|output entries) of a "
+           "station")),
        [] { return LngText("/Marks/IoBytesMend"); }},
       // A module its station's file does not define.
       {QRegularExpression(QStringLiteral(": the GSD file .* defines no module of that name")),

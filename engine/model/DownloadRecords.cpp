@@ -76,6 +76,22 @@ std::vector<uint16_t> RecordAddresses(const std::vector<AddressEntry>& entries, 
   return addresses;
 }
 
+SlaveRecordUse SlaveRecordUseOf(const SlaveRecord& slave) {
+  SlaveRecordUse use;
+  std::vector<AddressEntry> inputs;
+  std::vector<AddressEntry> outputs;
+  const auto count = [&](const ModuleRecord& module) {
+    use.parameterBytes += module.m_FinalUserPrmData.size();
+    use.cfgBytes += module.CfgData.size();
+    AddModuleEntries(module, inputs, outputs);
+  };
+  count(slave.GlobalModule);
+  for (const ModuleRecord& module : slave.Modules) count(module);
+  use.inputEntries = inputs.size();
+  use.outputEntries = outputs.size();
+  return use;
+}
+
 std::optional<SlaveDownloadRecord> BuildSlaveRecord(const SlaveRecord& slave, const SlaveGsdValues& gsd,
                                                     const SlaveRecordContext& context, std::string& why) {
   std::vector<uint8_t> userPrm;
@@ -95,8 +111,8 @@ std::optional<SlaveDownloadRecord> BuildSlaveRecord(const SlaveRecord& slave, co
   for (const ModuleRecord& module : slave.Modules) walk(module);
 
   char buf[160];
-  if (userPrm.size() > kMaxRecordUserPrmBytes || cfg.size() > kMaxRecordCfgBytes ||
-      inputs.size() > kMaxRecordAddressEntries || outputs.size() > kMaxRecordAddressEntries) {
+  // The room the rules hold every station to (StationRecordRules.h), counted alike.
+  if (!SlaveRecordUse{userPrm.size(), cfg.size(), inputs.size(), outputs.size()}.Fits()) {
     std::snprintf(buf, sizeof buf,
                   "slave %u: %zu parameter bytes, %zu configuration bytes, %zu input and %zu output entries exceed "
                   "the download record",

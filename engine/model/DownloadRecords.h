@@ -63,8 +63,23 @@ std::array<uint8_t, 2> WatchdogFactors(uint32_t watchdogCount);
 // on from the previous entry.
 std::vector<uint16_t> RecordAddresses(const std::vector<AddressEntry>& entries, uint8_t wordAddressMode);
 
+// What a slave's record holds of its room: the parameter and configuration
+// bytes of the station and its modules, and the entries of its address
+// block, one per identifier that carries data of the direction.
+struct SlaveRecordUse {
+  size_t parameterBytes = 0;
+  size_t cfgBytes = 0;
+  size_t inputEntries = 0;
+  size_t outputEntries = 0;
+  bool Fits() const {
+    return parameterBytes <= kMaxRecordUserPrmBytes && cfgBytes <= kMaxRecordCfgBytes &&
+           inputEntries <= kMaxRecordAddressEntries && outputEntries <= kMaxRecordAddressEntries;
+  }
+};
+SlaveRecordUse SlaveRecordUseOf(const SlaveRecord& slave);
+
 // Builds a slave's record. nullopt (with `why` set) when the slave's data
-// exceeds the room of the record.
+// exceeds the room of the record (SlaveRecordUse::Fits).
 std::optional<SlaveDownloadRecord> BuildSlaveRecord(const SlaveRecord& slave, const SlaveGsdValues& gsd,
                                                     const SlaveRecordContext& context, std::string& why);
 

@@ -24,6 +24,7 @@
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
+#include "model/StationRecordRules.h"
 #include "model/ValueChecks.h"
 #include "pbcore.h"
 
@@ -563,6 +564,7 @@ void AppendStationOwnBreaks(size_t slot, const SlaveRecord& slave, const GsdLibr
       CheckModuleByteLimits(entry, inputs, outputs, static_cast<int64_t>(SlaveParameterBytes(slave)), why);
   if (limits != 1) AppendLengthBreak(slave, entry, inputs, outputs, limits, breaks);
   AppendModuleSlotBreaks(slave, entry, breaks);
+  AppendStationRecordBreaks(slot, slave, out);
 }
 
 void AppendStationHeadBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
@@ -692,10 +694,12 @@ bool SameModuleTags(const ModuleRecord& a, const ModuleRecord& b) {
 }
 
 // What the station's own rules and its tags' rules read of a module: its
-// name, whether it is a free slot, its byte counts and its parameter length.
+// name, its configuration bytes (whether it is a free slot, and what its
+// station's record holds of them), its byte counts and its parameter lengths.
 bool SameModuleShape(const ModuleRecord& a, const ModuleRecord& b) {
-  return a.Name == b.Name && a.CfgData.empty() == b.CfgData.empty() && a.InputBytes == b.InputBytes &&
-         a.OutputBytes == b.OutputBytes && ModuleParameterBytes(a) == ModuleParameterBytes(b);
+  return a.Name == b.Name && a.CfgData == b.CfgData && a.InputBytes == b.InputBytes && a.OutputBytes == b.OutputBytes &&
+         ModuleParameterBytes(a) == ModuleParameterBytes(b) &&
+         a.m_FinalUserPrmData.size() == b.m_FinalUserPrmData.size();
 }
 
 // Every field of a module that a rule may read.

@@ -30,6 +30,17 @@ struct GsdLibraryEntry;
 // not refused for it (RuleKeeping.cpp); installing the file mends it.
 inline constexpr const char* kGsdNotInstalledRule = "gsd-not-installed";
 
+// The rule of a station that gives the master module no input or output
+// data: it has no module, or its modules carry no bytes. No value breaks a
+// rule there: the station is not complete yet (a modular station added from
+// the catalog has no module until one is added), as the calls leave it and
+// a save writes it. So no change is refused for it and a load notes
+// nothing of it; its mark stands where the station shows, and it keeps the
+// master system from being downloaded (and from its download database) as
+// every mark does, the download being what would send the module a station
+// it has nothing to exchange with.
+inline constexpr const char* kNoDataRule = "no-io-data";
+
 // The station of a mark that concerns the master itself.
 inline constexpr int32_t kMasterStation = -1;
 
@@ -97,6 +108,12 @@ std::string MasterFileNotInstalledText(std::string_view fileName);
 // The same for the master's file as the library holds it now: where the file
 // of that name describes a slave, the text says so.
 std::string MasterFileMissingText(ModelEngine& engine, std::string_view fileName);
+
+// Whether a change that breaks `broken` anew is refused for it and a load
+// that finds it broken notes it: every rule's but kNoDataRule's.
+inline bool IsNotedRule(const RuleBreak& broken) {
+  return broken.rule != kNoDataRule;
+}
 
 // "master system 3 (BusNo 2)": a master system as a load note names it, by
 // its number and the file's bus number.

@@ -35,13 +35,55 @@ void SecondMasterSystemOnTheBus(QByteArray& text, const QByteArray& rate) {
   text.insert(end, second);
 }
 
+// A module element as the project file holds it: no parameters, no memory
+// place (a module without data takes none).
+QByteArray ModuleElement(const QByteArray& name, const QByteArray& cfg) {
+  return "<Module>\n<Name Value=\"" + name + "\"/>\n<CfgData Value=\"" + cfg +
+         "\"/>\n<m_ExtUserPrmData Value=\"\"/>\n<m_ExtUserPrmDataConst Value=\"\"/>\n<m_FinalUserPrmData "
+         "Value=\"\"/>\n<InputDPRAddress Value=\"-\"/>\n<OutputDPRAddress Value=\"-\"/>\n</Module>";
+}
+
+// A station's part of the project text without its modules; where they stood,
+// `modules`.
+void ReplaceModules(QByteArray& slave, const QByteArray& modules) {
+  const QByteArray close = "</Module>";
+  const qsizetype first = slave.indexOf("<Module>");
+  const qsizetype last = slave.lastIndexOf(close);
+  if (first >= 0 && last > first) slave.replace(first, last + close.size() - first, modules);
+}
+
+// The base project's modular station (station 4, ZEP0B11) with a module of 16
+// configuration bytes (empty space) in each of its slots 5 to 20, in a
+// revision of its file that has 20 slots and that module: 259 configuration
+// bytes, past the 245 of a station's record in the master module.
+QByteArray SixteenBytes() {
+  QByteArray bytes = "0x00";
+  for (int i = 1; i < 16; ++i) bytes += " 0x00";
+  return bytes;
+}
+void FileWithRoomyModule(QByteArray& gsd) {
+  gsd.replace("Max_Module          = 8", "Max_Module          = 20");
+  gsd.replace("Module = \"Empty slot\" 0x00\r\n8\r\nEndModule",
+              "Module = \"Empty slot\" 0x00\r\n8\r\nEndModule\r\n\r\nModule = \"Empty 16\" " +
+                  SixteenBytes().replace(' ', ',') + "\r\n9\r\nEndModule");
+}
+void StationPastItsRecord(QByteArray& text) {
+  EditStation(text, 4, [](QByteArray& slave) {
+    const QByteArray close = "</Module>";
+    QByteArray more;
+    for (int slot = 5; slot <= 20; ++slot) more += ModuleElement("Empty 16", SixteenBytes());
+    slave.insert(slave.lastIndexOf(close) + close.size(), more);
+  });
+}
+
 // Names of the engine's interface and of the files' elements and keywords
 // that a tool tip never shows as its mend.
 const QStringList kInterfaceWords{QStringLiteral("SetMasterGSDFile"), QStringLiteral("SetModuleUserPrmData"),
                                   QStringLiteral("PBCORE"),           QStringLiteral("a SET "),
                                   QStringLiteral("mRecord_"),         QStringLiteral("GSDFileName"),
                                   QStringLiteral("Modul_Offset"),     QStringLiteral("Max_"),
-                                  QStringLiteral("Modular_Station")};
+                                  QStringLiteral("Modular_Station"),  QStringLiteral("AddSlaveModule"),
+                                  QStringLiteral("RemSlaveModule")};
 
 }  // namespace
 
@@ -52,15 +94,16 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
   // with it, where it stands, what its tool tip names as the mend and how the
   // user mends it.
   struct Kind {
-    const char* name;                               // its row's name
-    std::function<void(QByteArray&)> edit;          // the project file's edit
-    QString revised;                                // a demo GSD file replaced in the catalog, with
-    QString revision;                               // the legacy folder's revision of it
-    int pbNo = 1;                                   // the marked master system
-    int32_t station = EngineMark::kMasterMark;      // the marked station (or the master)
-    QString reason;                                 // a phrase of the engine's reason for it
-    std::function<QString()> mend;                  // the mend its tool tip names
-    std::function<void(BusViewForm&)> mendInPlace;  // the user's mend
+    const char* name;                                // its row's name
+    std::function<void(QByteArray&)> edit;           // the project file's edit
+    QString revised;                                 // a demo GSD file replaced in the catalog, with
+    QString revision;                                // the legacy folder's revision of it
+    int pbNo = 1;                                    // the marked master system
+    int32_t station = EngineMark::kMasterMark;       // the marked station (or the master)
+    QString reason;                                  // a phrase of the engine's reason for it
+    std::function<QString()> mend;                   // the mend its tool tip names
+    std::function<void(BusViewForm&)> mendInPlace;   // the user's mend
+    std::function<void(QByteArray&)> fileEdit = {};  // or `revised` changed so in the catalog
   };
 
   static QString Caption(const char* key) { return Text(key).remove(QLatin1Char('@')); }
@@ -346,6 +389,56 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
                     view.SlaveModuleListView_ItemClick(view.Modules().RowIndex(row));
                     DropOnSlot(view, 3, ModuleListDrag::ModuleMoveText(row));
                   }};
+    // A station without modules (a modular station as it is added): a
+    // module of its file dropped into its module list.
+    kinds << Kind{"station without modules",
+                  [](QByteArray& text) { EditStation(text, 4, [](QByteArray& slave) { ReplaceModules(slave, {}); }); },
+                  {},
+                  {},
+                  1,
+                  4,
+                  QStringLiteral("has no modules with input or output data"),
+                  [] { return Text("/Error/ErrSlaveNoModule2") + QLatin1Char(' ') + Text("/Marks/NoDataMend"); },
+                  [this](BusViewForm& view) {
+                    Select(view, 4);
+                    Boxes().answers = {MsgAnsYes, MsgAnsOk};
+                    DropOnSlot(view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+                  }};
+    // A station whose one module carries no data (an empty slot of its
+    // file): a module with inputs dropped beside it.
+    kinds << Kind{"modules without data",
+                  [](QByteArray& text) {
+                    EditStation(text, 4, [](QByteArray& slave) {
+                      ReplaceModules(slave, ModuleElement({}, {}) + ModuleElement("Empty slot", "0x00"));
+                    });
+                  },
+                  {},
+                  {},
+                  1,
+                  4,
+                  QStringLiteral("has no modules with input or output data"),
+                  [] { return Text("/Error/ErrSlaveNoModule2") + QLatin1Char(' ') + Text("/Marks/NoDataMend"); },
+                  [this](BusViewForm& view) {
+                    Select(view, 4);
+                    Boxes().answers = {MsgAnsYes, MsgAnsOk};
+                    DropOnSlot(view, 2, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+                  }};
+    // More configuration bytes than a station's record in the master module
+    // holds: Delete on a module that carries them.
+    kinds << Kind{"record room",
+                  StationPastItsRecord,
+                  QStringLiteral("ZEP0B11.GSD"),
+                  {},
+                  1,
+                  4,
+                  QStringLiteral("the master module takes at most 245 configuration bytes of a station"),
+                  [] { return Text("/Marks/IoBytesMend"); },
+                  [this](BusViewForm& view) {
+                    Select(view, 4);
+                    Boxes().answers = {MsgAnsYes};
+                    DeleteKeyOnSlot(view, 5);
+                  },
+                  FileWithRoomyModule};
     // Two master systems of one MultiMasterDP bus at different rates: the
     // rate chosen in the master dialog of either.
     kinds << Kind{"MultiMasterDP disagreement",
@@ -373,7 +466,9 @@ class BusViewMarkKindsTest : public QObject, MendsTestBase {
     QFETCH(int, kind);
     const QList<Kind> kinds = Kinds();
     const Kind& k = kinds[kind];
-    const QString catalog = k.revised.isEmpty() ? QString() : CatalogWithRevision(k.revised, k.revision);
+    const QString catalog = k.revised.isEmpty() ? QString()
+                            : k.fileEdit        ? RevisedCatalog(k.revised, k.fileEdit)
+                                                : CatalogWithRevision(k.revised, k.revision);
     QVERIFY(k.revised.isEmpty() || !catalog.isEmpty());
     BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, catalog, k.edit);
     QVERIFY(view != nullptr);

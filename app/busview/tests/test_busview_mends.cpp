@@ -830,11 +830,15 @@ class BusViewMendsTest : public QObject, MendsTestBase {
     QCOMPARE(view->Picture(newFour)->tag->name, QStringLiteral("Valve block"));
     QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(newFour));
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
-    // The view renews its marks by itself once the drop is handled.
-    QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(4).empty(), kPatience);
-    QVERIFY(!view->NodeGlyphAt(newFour)->MendMarkShown());
-    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(4)->icon(0).isNull());
-    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
+    // The view renews its marks by itself once the drop is handled: the
+    // file's mark goes; the new modular station holds no module yet, and is
+    // marked for that alone until one is dropped into its module list.
+    const auto withoutData = [&view] {
+      const std::vector<EngineMark> marks = view->Marks().MarksOf(4);
+      return marks.size() == 1 && marks.front().reason.contains(QLatin1String("has no modules with input or output"));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(withoutData(), qPrintable(MarksText(view->Marks().MarksOf(4))), kPatience);
+    QVERIFY(view->NodeGlyphAt(newFour)->MendMarkShown());
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 1);
     // The station list's row shows the kept name and comment and the new
     // device's vendor.
@@ -871,6 +875,9 @@ class BusViewMendsTest : public QObject, MendsTestBase {
     Select(*view, 4);
     DropOnSlot(*view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
     QCOMPARE(ModuleRows(*view), QStringLiteral("1:DI 8 x DC 24 V,2,3,4,5,6,7,8"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->Marks().MarksOf(4).empty(), kPatience);
+    QVERIFY(!view->NodeGlyphAt(PictureOf(*view, 4))->MendMarkShown());
+    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(4)->icon(0).isNull());
     // The compact station holds its file's module from the start.
     Select(*view, 3);
     QCOMPARE(ModuleRows(*view), QStringLiteral("0:16 DI / 16 DO"));

@@ -201,16 +201,33 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(Globals().DownloadOK);
   }
 
-  void downloadRefusesASlaveWithoutModules() {
-    // The compact station comes with its one module; the inverter at 5 has
-    // none.
+  // A station without input or output data is marked where it shows, and
+  // the download is refused for that mark before the module is asked for
+  // anything: the engine's rule, which the marks and the download both ask.
+  void downloadRefusesAStationWithoutModulesForItsMark() {
+    // The compact station comes with its one module; the inverter at 5 and
+    // the encoder at 6 have none.
     BusViewForm* view = OpenDemoProject(false);
     QVERIFY(view != nullptr);
+    for (int32_t address : {5, 6}) {
+      QTRY_COMPARE_WITH_TIMEOUT(view->Marks().MarksOf(address).size(), size_t(1), kPatience);
+      int picture = 0;
+      for (int i = 1; i <= view->PartsForTests().PicIndex; ++i)
+        if (view->PictureInUse(i) && AddressOf(*view, i) == address) picture = i;
+      QVERIFY(picture != 0 && view->NodeGlyphAt(picture)->MendMarkShown());
+    }
+    QVERIFY(view->Marks().MarksOf(3).empty());
     view->MenuTargetSystemDownloadConfiguration_Click();
     QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown[0].text,
-             Text("/Error/ErrSlaveNoModule1") + QStringLiteral(" 5 ") + Text("/Error/ErrSlaveNoModule2"));
-    QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgExclamation);
+    const MessageBoxRequest& box = Boxes().shown[0];
+    QCOMPARE(box.title, Text("/Error/ErrDownLoad"));
+    QCOMPARE(box.style, MsgOkOnly | MsgExclamation);
+    QVERIFY2(box.text.startsWith(Text("/Error/ErrDownloadMarked").arg(QStringLiteral("Demo line"))),
+             qPrintable(box.text));
+    for (const char* station : {"station 5: ", "station 6: "})
+      QVERIFY2(box.text.contains(QLatin1String(station) + Text("/Error/ErrSlaveNoModule2") + QLatin1Char(' ') +
+                                 Text("/Marks/NoDataMend")),
+               qPrintable(box.text));
     QVERIFY(!Globals().DownloadOK);
     // Nothing was asked of the module: no path, no download.
     QCOMPARE(Calls("PBCORE_GetPathSelection"), 0);

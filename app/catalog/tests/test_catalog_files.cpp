@@ -370,25 +370,38 @@ class CatalogFilesTest : public QObject {
              qPrintable(group->child(0)->toolTip(0)));
   }
 
-  // The master file without its area sizes makes no master. Installed over
-  // ZEPF0A1C.GSD while a copy of the master file (ZEPMCOPY.GSD) is
-  // installed, and in the other order: the catalog's one master entry
-  // stands for the copy, which can make one; the install's warning says
-  // that no master can be added from the file and the way on, and the note
-  // of the shared ident number says which file the entry is.
+  // The master file without its area sizes makes no master. Files of one
+  // model are installed one after another, each a copy of the master file
+  // either whole or without its area sizes (ZEPF0A1C.GSD itself is installed
+  // over in that form, or kept as the demo catalog has it): whichever of them
+  // makes a master and wherever it stands among them (in the order of the
+  // installs and of the file names), the catalog's one master entry stands for
+  // it once it is installed, and again when the catalog is read at the next
+  // start. Each install of a file without the sizes warns that no master can
+  // be added from it and names the way on; the note of the shared ident number
+  // says which file the entry is.
   void aMasterFileWithoutAreaSizesLeavesTheEntryToACopyThatMakesAMaster_data() {
-    QTest::addColumn<bool>("copyFirst");
-    QTest::newRow("the copy installed first") << true;
-    QTest::newRow("the copy installed after") << false;
+    // The installs in their order; "+" marks the file that makes a master.
+    QTest::addColumn<QStringList>("installs");
+    QTest::newRow("two files, the copy installed first") << QStringList{"+ZEPMCOPY.GSD", "ZEPF0A1C.GSD"};
+    QTest::newRow("two files, the copy installed after") << QStringList{"ZEPF0A1C.GSD", "+ZEPMCOPY.GSD"};
+    QTest::newRow("three files, the first name makes a master, installed second")
+        << QStringList{"ZEPF0A1C.GSD", "+ZEPA0A1C.GSD", "ZEPM0A1C.GSD"};
+    QTest::newRow("three files, the second name makes a master, kept first")
+        << QStringList{"+ZEPF0A1C.GSD", "ZEPA0A1C.GSD", "ZEPM0A1C.GSD"};
+    QTest::newRow("three files, the last name makes a master, installed last")
+        << QStringList{"ZEPF0A1C.GSD", "ZEPA0A1C.GSD", "+ZEPM0A1C.GSD"};
+    QTest::newRow("three files, the last name makes a master, installed first")
+        << QStringList{"+ZEPM0A1C.GSD", "ZEPA0A1C.GSD", "ZEPF0A1C.GSD"};
   }
   void aMasterFileWithoutAreaSizesLeavesTheEntryToACopyThatMakesAMaster() {
-    QFETCH(bool, copyFirst);
+    QFETCH(QStringList, installs);
     const QString source = fx_->FolderWith(QStringLiteral("src"), {});
-    QVERIFY(QFile::copy(CatalogFile("ZEPF0A1C.GSD"), source + "/ZEPMCOPY.GSD"));
-    QString text = QString::fromLatin1(DemoGsdText("ZEPF0A1C.GSD"));
+    const QByteArray whole = DemoGsdText("ZEPF0A1C.GSD");
+    QString text = QString::fromLatin1(whole);
     QCOMPARE(text.count(QRegularExpression(QStringLiteral("(?m)^Adressing_Size_(Inp|Outp)\\s*=.*\\n"))), 2);
     text.remove(QRegularExpression(QStringLiteral("(?m)^Adressing_Size_(Inp|Outp)\\s*=.*\\n")));
-    fx_->folder.Write(QStringLiteral("src/ZEPF0A1C.GSD"), text.toLatin1());
+    const QByteArray withoutSizes = text.toLatin1();
     QTreeWidgetItem* group = fx_->tree->topLevelItem(1);
     const auto shownFile = [&group] {
       return group->childCount() == 1 ? Tag(group->child(0)).section(QLatin1Char('@'), 1, 1) : QStringLiteral("?");
@@ -410,39 +423,48 @@ class CatalogFilesTest : public QObject {
       return QStringLiteral("The catalog shows one entry for them, from %1;").arg(file);
     };
 
-    if (copyFirst) {
-      // The copy of a master file that makes a master: the entry stays the first file's.
-      QStringList texts = install(source + "/ZEPMCOPY.GSD");
-      QVERIFY2(!texts.filter(oneEntryFrom(QStringLiteral("ZEPF0A1C.GSD"))).isEmpty(),
-               qPrintable(texts.join(QLatin1Char('|'))));
-      QCOMPARE(shownFile(), QStringLiteral("ZEPF0A1C.GSD"));
+    // The demo catalog's master file makes a master until it is installed over.
+    QStringList makers{QStringLiteral("ZEPF0A1C.GSD")};
+    QStringList files{QStringLiteral("ZEPF0A1C.GSD")};
+    QString maker;
+    QString shown = QStringLiteral("ZEPF0A1C.GSD");
+    QCOMPARE(shownFile(), shown);
+    for (QString name : installs) {
+      const bool makes = name.startsWith(QLatin1Char('+'));
+      if (makes) name.remove(0, 1);
+      if (makes) maker = name;
+      // The demo catalog's file as it is.
+      if (makes && name == QStringLiteral("ZEPF0A1C.GSD")) continue;
+      fx_->folder.Write(QStringLiteral("src/") + name, makes ? whole : withoutSizes);
+      // Another installed file of the model: the install notes the shared ident.
+      const bool shares = files.size() > (files.contains(name) ? 1 : 0);
+      const QStringList texts = install(source + QLatin1Char('/') + name);
+      QVERIFY2(Installed(name), qPrintable(name));
+      const QString told = texts.join(QLatin1Char('|'));
+      if (!files.contains(name)) files << name;
+      if (makes) {
+        makers << name;
+      } else {
+        makers.removeAll(name);
+        const QStringList warnings = texts.filter(noMaster);
+        QVERIFY2(warnings.size() == 1, qPrintable(told));
+        QVERIFY2(warnings[0].startsWith(name + QStringLiteral("\r\r") + noMaster + QLatin1Char('\r')),
+                 qPrintable(told));
+      }
+      QVERIFY2(texts.filter(LngText("/InstallReport/Contradiction")).isEmpty(), qPrintable(told));
+      // The entry stays while its file makes a master; else it goes to one
+      // that does, where one is installed.
+      if (!makers.contains(shown) && !makers.isEmpty()) shown = makers.first();
+      QVERIFY2(shownFile() == shown, qPrintable(name + QStringLiteral(": ") + shownFile() + QStringLiteral(" shown, ") +
+                                                shown + QStringLiteral(" wanted")));
+      if (shares) QVERIFY2(!texts.filter(oneEntryFrom(shown)).isEmpty(), qPrintable(told));
+      QVERIFY2(texts.filter(QStringLiteral("shows an entry for each")).isEmpty(), qPrintable(told));
     }
-    QStringList texts = install(source + "/ZEPF0A1C.GSD");
-    QVERIFY(Installed(QStringLiteral("ZEPF0A1C.GSD")));
-    const QStringList warnings = texts.filter(noMaster);
-    QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings[0].startsWith(QStringLiteral("ZEPF0A1C.GSD\r\r") + noMaster + QLatin1Char('\r')),
-             qPrintable(warnings[0]));
-    QVERIFY2(warnings[0].contains(QLatin1String("Adressing_Size_Inp")), qPrintable(warnings[0]));
-    QVERIFY2(texts.filter(LngText("/InstallReport/Contradiction")).isEmpty(), qPrintable(texts.join(QLatin1Char('|'))));
-    if (copyFirst) {
-      QVERIFY2(!texts.filter(oneEntryFrom(QStringLiteral("ZEPMCOPY.GSD"))).isEmpty(),
-               qPrintable(texts.join(QLatin1Char('|'))));
-      QCOMPARE(shownFile(), QStringLiteral("ZEPMCOPY.GSD"));
-    } else {
-      // Alone, the file is the model's only entry.
-      QCOMPARE(shownFile(), QStringLiteral("ZEPF0A1C.GSD"));
-      texts = install(source + "/ZEPMCOPY.GSD");
-      QVERIFY2(!texts.filter(oneEntryFrom(QStringLiteral("ZEPMCOPY.GSD"))).isEmpty(),
-               qPrintable(texts.join(QLatin1Char('|'))));
-      QCOMPARE(shownFile(), QStringLiteral("ZEPMCOPY.GSD"));
-    }
-    QVERIFY2(texts.filter(QStringLiteral("shows an entry for each")).isEmpty(),
-             qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(shown, maker);
     // Read again at the next start, the catalog shows the same.
     fx_->window->InitializeTreeView(fx_->window->GSDPath);
     group = fx_->tree->topLevelItem(1);
-    QCOMPARE(shownFile(), QStringLiteral("ZEPMCOPY.GSD"));
+    QCOMPARE(shownFile(), maker);
   }
 
   // A file whose names a ";" inside their quotes cuts to nothing: the lines

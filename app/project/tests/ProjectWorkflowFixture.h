@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "FirstModule.h"
 #include "MainWindowFixture.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/DeviceCatalog.h"
@@ -172,7 +173,7 @@ class ProjectWorkflowFixture {
   }
 
   // A master system in the engine: the master at `station` and one slave per
-  // address of the given GSD file.
+  // address of the given GSD file, each with a module.
   static bool AddMasterSystem(int32_t n, int32_t station, const QList<QPair<int32_t, QString>>& slaves,
                               const QString& title = {}) {
     PbCore& core = PbCore::Instance();
@@ -182,6 +183,7 @@ class ProjectWorkflowFixture {
     for (const auto& [address, gsd] : slaves) {
       if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsd) < 0) return false;
       if (core.PBCORE_AddSlave(n, address, QStringLiteral("Slave%1").arg(address)) < 0) return false;
+      if (!AddFirstModule(n, address, gsd)) return false;
     }
     return true;
   }

@@ -6,6 +6,7 @@
 
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
+#include "FirstModule.h"
 #include "busview/StationClipboard.h"
 #include "busview/StationRecords.h"
 #include "project/ProjectLoading.h"
@@ -29,6 +30,7 @@ bool AddMasterSystem(int16_t n, int32_t masterAddress, const QList<SlaveOfType>&
   for (const SlaveOfType& slave : slaves) {
     if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(slave.gsd)) != 0) return false;
     if (core.PBCORE_AddSlave(n, slave.address, QStringLiteral("Station %1").arg(slave.address)) < 0) return false;
+    if (!AddFirstModule(n, slave.address, QString::fromLatin1(slave.gsd))) return false;
   }
   return true;
 }

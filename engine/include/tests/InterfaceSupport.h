@@ -46,6 +46,18 @@ inline int32_t MasterSet(int32_t pbNo, int32_t id, const std::string& value) {
   return PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text);
 }
 
+// The current slave, of the current GSD file, completed as a user completes
+// a modular station that came without a module: its file's first module in
+// its first slot (a station without input or output data is marked, and not
+// downloaded). AddSlaveModule's answer, or 0 where the station holds a
+// module already (a compact station comes with its one).
+inline int32_t AddFirstModule() {
+  if (PBCORE_GetSlaveModuleCnt() != 0) return 0;
+  Buffer offset;
+  const int32_t first = PBCORE_GetGSDProperty(6, &offset.text) == 1 ? std::atoi(offset.Str().c_str()) : 0;
+  return PBCORE_AddSlaveModule(first + 1, 1);
+}
+
 // The notes of the last load, read to their end.
 inline std::vector<std::string> Notes() {
   std::vector<std::string> notes;

@@ -69,10 +69,13 @@ class BusTimingOrder : public itest::SlowStationClient {
   // A fresh engine with nothing installed and its catalog folder filled: the
   // demo files as shipped and the slow station's file.
   void Start() { StartWithCatalog("trellan-bus-timing-order-"); }
+  // A station of `file` with its file's first module.
   static void AddSlave(int32_t pbNo, int32_t address, const std::string& file) {
     Select(file, 0);
     Buffer name(file);
     ASSERT_GE(PBCORE_AddSlave(pbNo, address, &name.text), 0) << file << ": " << itest::LastErrorText();
+    ASSERT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
+    ASSERT_GE(itest::AddFirstModule(), 0) << file << ": " << itest::LastErrorText();
   }
   void Load(const std::string& bytes) {
     const fs::path file = folder / "project" / "project.xml";

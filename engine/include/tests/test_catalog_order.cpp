@@ -431,7 +431,7 @@ class CatalogOrder : public itest::SimulatedClient {
 
   // Master system 1 made through the calls with the demo catalog: the demo
   // master at 1, the IO station (ZEP0B10) at 3, the DP-V1 drive (ZEP0B12) at
-  // 5 and the encoder (ZEP0B13) at 6 with its module. Its saved bytes.
+  // 5 and the encoder (ZEP0B13) at 6, each with its module. Its saved bytes.
   std::string MadeProject() {
     Start();
     Outcome ignored;
@@ -443,9 +443,9 @@ class CatalogOrder : public itest::SimulatedClient {
       Select(file, 0);
       Buffer name(file);
       EXPECT_GE(PBCORE_AddSlave(1, address, &name.text), 0) << file << ": " << itest::LastErrorText();
+      EXPECT_GE(PBCORE_SetActiveSlave(1, address), 0);
+      EXPECT_GE(itest::AddFirstModule(), 0) << file << ": " << itest::LastErrorText();
     }
-    EXPECT_GE(PBCORE_SetActiveSlave(1, 6), 0);
-    EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), 1) << itest::LastErrorText();
     Buffer save((folder / "made.xml").string() + "@" + catalog_.string() + "@3.1.0");
     EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
     return ReadFile(save.Str());
@@ -453,9 +453,9 @@ class CatalogOrder : public itest::SimulatedClient {
 
   // Another project in the slots `bytes` names, made through the calls: a
   // master at another address, a modular station with a module, its memory
-  // place moved and a tag, and a drive. Loaded first, every master system of
-  // it is replaced by the load. Made with the demo catalog as it is (neither
-  // revised nor missing a file), once in each test.
+  // place moved and a tag, and a drive with its module. Loaded first, every
+  // master system of it is replaced by the load. Made with the demo catalog
+  // as it is (neither revised nor missing a file), once in each test.
   std::string AnotherProjectIn(const std::string& bytes) {
     std::string slots;
     for (size_t at = bytes.find("<PROFIBUS BusNo=\""); at != std::string::npos;
@@ -485,6 +485,8 @@ class CatalogOrder : public itest::SimulatedClient {
       Select("ZEP0B12.GSD", 0);
       Buffer drive("Drive");
       EXPECT_GE(PBCORE_AddSlave(pbNo, 8, &drive.text), 0) << itest::LastErrorText();
+      EXPECT_GE(PBCORE_SetActiveSlave(pbNo, 8), 0);
+      EXPECT_GE(itest::AddFirstModule(), 0) << itest::LastErrorText();
     }
     Buffer save((folder / "other.xml").string() + "@" + catalog_.string() + "@3.1.0");
     EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();

@@ -369,6 +369,8 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
          ASSERT_GE(PBCORE_PasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
          ASSERT_GE(PBCORE_RemMaster(2), 0) << itest::LastErrorText();
          ResetParameters(1, 9, 0);
+         // The drive has no module: one of its file's.
+         AddFileModule(1, 9, "ZEP0B12.GSD", 1, 3);
          // The rest of the file's marks, as the fixture test mends them.
          RemoveModule(1, 5, 2);
          RemoveModule(1, 5, 1);
@@ -376,6 +378,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
          ResetParameters(1, 5, 0);
          ResetParameters(1, 7, 0);
          RemoveModule(1, 7, 1);
+         AddFileModule(1, 7, "ZEP0B11.GSD", 2, 1);
        }},
       {"a master system without its master's GSD file: the file named in place",
        "Line1.xml",
@@ -391,6 +394,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
          MasterSet(2, PBMASTER_BAUD, "6");
          MasterSet(2, PBMASTER_PROFILE, "0");
          ResetParameters(2, 9, 0);
+         AddFileModule(2, 9, "ZEP0B12.GSD", 1, 3);
          // The rest of the file's marks, as the fixture test mends them.
          RemoveModule(1, 5, 2);
          RemoveModule(1, 5, 1);
@@ -398,6 +402,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
          ResetParameters(1, 5, 0);
          ResetParameters(1, 7, 0);
          RemoveModule(1, 7, 1);
+         AddFileModule(1, 7, "ZEP0B11.GSD", 2, 1);
        }},
       {"a total TTR past its field",
        "gsd_revision_base.xml",
@@ -657,11 +662,16 @@ TEST_F(MendingMarks, Line1sStationSevenIsNamedAsItsWindowsShowIt) {
   };
   const std::vector<std::string> before = own(marks);
   EXPECT_NE(std::find(before.begin(), before.end(), length), before.end()) << Listed(marks);
+  // The station's nameless module carries no bytes: the station sends no
+  // data, and is marked for it as a whole.
+  const std::string noData =
+      "station 7: has no modules with input or output data, and a station without them is not downloaded";
+  EXPECT_NE(std::find(before.begin(), before.end(), noData), before.end()) << Listed(marks);
   // The mend it names, which mends the layout of its parameters as well.
   Station(1, 7);
   Buffer defaults("");
   ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, &defaults.text), 0) << itest::LastErrorText();
-  EXPECT_TRUE(own(Marks()).empty()) << Listed(Marks());
+  EXPECT_EQ(own(Marks()), std::vector<std::string>{noData}) << Listed(Marks());
 }
 
 struct FixtureMend {
@@ -694,8 +704,13 @@ TEST_F(MendingMarks, EveryLegacyFixtureAndRevisionIsMendedByTheCalls) {
       {"module_slots_and_tags.xml", nullptr,
        [] {
          RemoveModule(1, 4, 10);
-         RemoveModule(1, 5, 10);
+         // Station 5's one module, past the slots, moved into one.
+         MoveModule(1, 5, 10, 2);
+         // The encoder's one module, its tag past its bytes, goes, and the
+         // file's module takes its place: a station without one is not
+         // downloaded.
          RemoveModule(1, 6, 1);
+         AddFileModule(1, 6, "ZEP0B13.GSD", 1, 1);
          // The module in slot 0, before the first slot, moved into a slot.
          MoveModule(1, 7, 1, 3);
        }},
@@ -722,11 +737,13 @@ TEST_F(MendingMarks, EveryLegacyFixtureAndRevisionIsMendedByTheCalls) {
          // nameless module whose tags lie past its no bytes.
          ResetParameters(1, 7, 0);
          RemoveModule(1, 7, 1);
+         AddFileModule(1, 7, "ZEP0B11.GSD", 2, 1);
          // Master system 2 has no master module's file: its station (without
-         // its parameter bytes too) moves to master system 1, and the master
-         // system goes.
+         // its parameter bytes and modules too) moves to master system 1, and
+         // the master system goes.
          MoveStation(2, 9, 1, 9);
          ResetParameters(1, 9, 0);
+         AddFileModule(1, 9, "ZEP0B12.GSD", 1, 3);
          ASSERT_GE(PBCORE_RemMaster(2), 0) << itest::LastErrorText();
        }},
       {"extreme_values.xml", nullptr,

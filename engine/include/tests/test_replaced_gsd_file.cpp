@@ -389,12 +389,17 @@ TEST_F(ReplacedGsdFile, AModuleBeforeTheFirstSlotOfTheRevisedFileReopensMarkedAn
   EXPECT_EQ(name.Str(), "DI 8 x DC 24 V");
 
   // Each mend the calls give takes the mark away: the module moved to slot 1,
-  // or removed.
+  // or removed (which leaves the station without a module: marked for that,
+  // until one comes).
   for (const bool move : {true, false}) {
     ASSERT_EQ(PBCORE_LoadXML(&path.Set(saved.string())), 1) << itest::LastErrorText();
     ASSERT_GE(PBCORE_SetActiveSlave(1, 7), 0);
     ASSERT_EQ(move ? PBCORE_MoveSlaveModule(2, 1) : PBCORE_RemSlaveModule(1), 1) << itest::LastErrorText();
-    EXPECT_EQ(Marks(), std::vector<std::string>{}) << (move ? "moved" : "removed");
+    const std::vector<std::string> left = move ? std::vector<std::string>{}
+                                               : std::vector<std::string>{
+                                                     "7/0: station 7: has no modules with input or output data, and a "
+                                                     "station without them is not downloaded"};
+    EXPECT_EQ(Marks(), left) << (move ? "moved" : "removed");
     EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), move ? 2 : 0);
   }
 }

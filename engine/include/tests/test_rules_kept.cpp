@@ -65,10 +65,14 @@ class RulesKept : public itest::SimulatedClient {
     Buffer title("Line " + std::to_string(pbNo));
     ASSERT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBTITEL, PBCORE_PROPERTY_SET, &title.text), 1);
   }
-  void AddSlave(int32_t pbNo, int32_t address, const std::string& file, int32_t position) {
+  // A station of `file`, with its file's first module unless `bare`.
+  void AddSlave(int32_t pbNo, int32_t address, const std::string& file, int32_t position, bool bare = false) {
     Select(file, 0);
     Buffer name(file);
     ASSERT_EQ(PBCORE_AddSlave(pbNo, address, &name.text), position) << file;
+    if (bare) return;
+    ASSERT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
+    ASSERT_GE(itest::AddFirstModule(), 0) << file << ": " << itest::LastErrorText();
   }
   static int32_t SetMaster(int32_t pbNo, int32_t property, const std::string& value) {
     Buffer text(value);
@@ -364,7 +368,7 @@ TEST_F(RulesKept, ARefusedMasterSystemChangeLeavesTheMasterDialogsUndo) {
 // that holds its outputs at bus stop (2) becomes the 16-output one.
 TEST_F(RulesKept, AModuleReplacedInItsSlotKeepsTheValuesItsParametersHeld) {
   AddMaster(1, 1);
-  AddSlave(1, 7, "ZEP0B11.GSD", 0);
+  AddSlave(1, 7, "ZEP0B11.GSD", 0, true);
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 7), 0);
   // Position 1 is slot 0, which the file's slots do not begin at.
   ASSERT_EQ(PBCORE_AddSlaveModule(2, 5), 2) << LastError();  // AI 2 x U/I 12 bit

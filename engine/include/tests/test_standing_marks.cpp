@@ -18,6 +18,18 @@ namespace {
 
 using itest::Buffer;
 
+// The reasons of master system pbNo's marks, in the walk's order.
+std::vector<std::string> MarkReasons(int32_t pbNo) {
+  std::vector<std::string> reasons;
+  int32_t station = 0;
+  int32_t module = 0;
+  Buffer reason;
+  for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &reason.text); n > 0 && reasons.size() < 100;
+       n = PBCORE_GetNextMark(&station, &module, &reason.text))
+    reasons.push_back(reason.Str());
+  return reasons;
+}
+
 size_t MarkCount(int32_t pbNo) {
   size_t count = 0;
   int32_t station = 0;
@@ -59,6 +71,35 @@ class StandingMarks : public itest::SimulatedClient {
     Buffer text(value);
     return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text.text);
   }
+  // Module `gsdModuleNo` of the station's GSD file added at `moduleNo`: the call's answer.
+  static int32_t AddModule(int32_t pbNo, int32_t station, const std::string& file, int32_t moduleNo,
+                           int32_t gsdModuleNo) {
+    if (PBCORE_SetActiveSlave(pbNo, station) < 0) return -100;
+    Select(file, 0);
+    if (PBCORE_SetActiveSlave(pbNo, station) < 0) return -100;
+    return PBCORE_AddSlaveModule(moduleNo, gsdModuleNo);
+  }
+  static int32_t RemoveModule(int32_t pbNo, int32_t station, int32_t moduleNo) {
+    if (PBCORE_SetActiveSlave(pbNo, station) < 0) return -100;
+    return PBCORE_RemSlaveModule(moduleNo);
+  }
+  // The master systems' download databases beside the project.
+  size_t DatabaseFiles() const {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.path().extension() == ".ddb") ++count;
+    return count;
+  }
+  // Downloads master system pbNo into the simulated module: the outcome.
+  static int32_t Download(int32_t pbNo) {
+    const int32_t steps = PBCORE_CfgDownload(pbNo);
+    if (steps <= 0) return steps;
+    int32_t remaining = steps;
+    int32_t result = 0;
+    for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+    return result;
+  }
+
   // The project saved, edited as a file of an earlier version, and loaded.
   void Reload(const std::vector<std::pair<std::string, std::string>>& edits) {
     Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
@@ -85,6 +126,7 @@ class StandingMarks : public itest::SimulatedClient {
 TEST_F(StandingMarks, GroupCallsJudgeOnlyWhatTheyBreakAnew) {
   AddMaster(1, 1);
   ASSERT_EQ(AddSlave(1, 3, "ZEP0B13.GSD"), 0);  // the encoder: freeze, no sync mode
+  ASSERT_GE(AddModule(1, 3, "ZEP0B13.GSD", 1, 1), 1) << itest::LastErrorText();
   Reload({{"<mRecord_Group_Sync Value=\"00000000\"/>", "<mRecord_Group_Sync Value=\"10000001\"/>"},
           {"<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"10000001\"/>"}});
   ASSERT_EQ(MarkCount(1), 1u);
@@ -231,6 +273,115 @@ TEST_F(StandingMarks, ALoadIntoAnOpenProjectNotesEachMasterSystemItMarks) {
     ASSERT_EQ(PBCORE_RemMaster(1), 1);
     ASSERT_EQ(PBCORE_RemMaster(2), 1);
   }
+}
+
+// A station that gives the master module no input or output data (a modular
+// station just added, one whose last module with data went, one of empty
+// slots alone) is marked, and its master system is neither downloaded nor
+// given a download database; but it is a station not complete yet, so no
+// call is refused for it and no load notes it. A module with data mends it.
+TEST_F(StandingMarks, AStationWithoutDataIsMarkedAndRefusesNoCall) {
+  const std::string noData =
+      "station 4: has no modules with input or output data, and a station without them is not downloaded";
+  AddMaster(1, 1);
+  ASSERT_EQ(AddSlave(1, 4, "ZEP0B11.GSD"), 0) << itest::LastErrorText();
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{noData});
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  EXPECT_NE(itest::LastErrorText().find(noData), std::string::npos) << itest::LastErrorText();
+
+  // Saved with the warning and without a database; opened again with the
+  // same mark and without a note.
+  Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
+  EXPECT_EQ(PBCORE_SaveXML(&save.text), PBCORE_SAVED_WITH_WARNING);
+  EXPECT_NE(itest::LastErrorText().find(noData), std::string::npos) << itest::LastErrorText();
+  EXPECT_EQ(DatabaseFiles(), 0u);
+  Buffer load(save.Str());
+  ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << itest::LastErrorText();
+  EXPECT_EQ(itest::Notes(), std::vector<std::string>{});
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{noData});
+
+  // An empty slot (module 8 of the file, 0x00) carries no data either; a
+  // module with inputs mends the mark, and the master system downloads.
+  EXPECT_GE(AddModule(1, 4, "ZEP0B11.GSD", 2, 8), 1) << itest::LastErrorText();
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{noData});
+  EXPECT_GE(AddModule(1, 4, "ZEP0B11.GSD", 3, 1), 1) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+  EXPECT_EQ(Download(1), 0) << itest::LastErrorText();
+  Buffer again(load.Str() + "@" + itest::DemoGsdDir() + "@3.1.0");
+  ASSERT_EQ(PBCORE_SaveXML(&again.text), 0) << itest::LastErrorText();
+  EXPECT_EQ(DatabaseFiles(), 1u);
+
+  // Taking the data away again is a change like any other: taken, marked.
+  EXPECT_GE(RemoveModule(1, 4, 3), 0) << itest::LastErrorText();
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{noData});
+  EXPECT_GE(RemoveModule(1, 4, 2), 0) << itest::LastErrorText();
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{noData});
+  // A compact station comes with its module: nothing to mark.
+  ASSERT_EQ(AddSlave(1, 3, "ZEP0B10.GSD"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 1u);
+}
+
+// A station's record in the master module has room for 245 parameter and 245
+// configuration bytes and 244 entries of each direction: a module that would
+// pass it is refused with that reason, and a file that passes it opens with a
+// note and a mark, which removing modules mends. A revision of the modular
+// station's file with 20 slots and a module of 16 configuration bytes (all
+// empty space) reaches it.
+TEST_F(StandingMarks, AStationsRecordHoldsWhatTheMasterModuleTakes) {
+  std::string gsd = itest::ReadFile(std::filesystem::path(itest::DemoGsdDir()) / "ZEP0B11.GSD");
+  const auto replace = [&gsd](const std::string& from, const std::string& to) {
+    const size_t at = gsd.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    gsd.replace(at, from.size(), to);
+  };
+  replace("Max_Module          = 8", "Max_Module          = 20");
+  std::string empty16 = "0x00";
+  for (int i = 1; i < 16; ++i) empty16 += ",0x00";
+  replace(
+      "Module = \"Empty slot\" 0x00\r\n8\r\nEndModule",
+      "Module = \"Empty slot\" 0x00\r\n8\r\nEndModule\r\n\r\nModule = \"Empty 16\" " + empty16 + "\r\n9\r\nEndModule");
+  std::filesystem::create_directories(folder / "revised");
+  itest::WriteFile(folder / "revised" / "ZEP0B11.GSD", gsd);
+  Install((folder / "revised" / "ZEP0B11.GSD").string());
+
+  AddMaster(1, 1);
+  ASSERT_EQ(AddSlave(1, 4, "ZEP0B11.GSD"), 0) << itest::LastErrorText();
+  ASSERT_GE(AddModule(1, 4, "ZEP0B11.GSD", 2, 1), 1) << itest::LastErrorText();  // DI 8: one byte
+  // 1 + 15 * 16 = 241 configuration bytes fit; a sixteenth would make 257.
+  for (int32_t moduleNo = 3; moduleNo <= 17; ++moduleNo)
+    ASSERT_GE(AddModule(1, 4, "ZEP0B11.GSD", moduleNo, 9), 1) << moduleNo << ": " << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+  const std::string past =
+      "station 4: the master module takes at most 245 configuration bytes of a station, and the station and its "
+      "modules give 257";
+  EXPECT_EQ(AddModule(1, 4, "ZEP0B11.GSD", 18, 9), PBCORE_ERR_MODULE_LIMITS);
+  EXPECT_NE(itest::LastErrorText().find(past), std::string::npos) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+  EXPECT_EQ(Download(1), 0) << itest::LastErrorText();
+
+  // The file holds a sixteenth: a copy of the last module's element.
+  Buffer save((folder / "project.xml").string() + "@" + (folder / "revised").string() + "@3.1.0");
+  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+  const std::filesystem::path path = save.Str();
+  std::string bytes = itest::ReadFile(path);
+  const size_t last = bytes.rfind("<Module>");
+  const size_t end = bytes.find("</Module>", last);
+  ASSERT_TRUE(last != std::string::npos && end != std::string::npos);
+  bytes.insert(end + 9, bytes.substr(last, end + 9 - last));
+  itest::WriteFile(path, bytes);
+  Buffer load(path.string());
+  ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << itest::LastErrorText();
+  const std::vector<std::string> notes = itest::Notes();
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&past](const std::string& n) {
+    return n.find(past) != std::string::npos;
+  })) << itest::Joined(notes);
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{past});
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  // Not broken further; mended by a module less.
+  EXPECT_EQ(AddModule(1, 4, "ZEP0B11.GSD", 19, 9), PBCORE_ERR_MODULE_LIMITS);
+  EXPECT_GE(RemoveModule(1, 4, 18), 0) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+  EXPECT_EQ(Download(1), 0) << itest::LastErrorText();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/ProjectRules.h"
 #include "model/tests/model_test_support.h"
 
@@ -157,12 +159,18 @@ TEST_F(MasterSystemsTest, UndoAndCancelBringBackTheMarksTheyOpenedOn) {
   Master(1).Slaves[0].Group_Ident = 0x01;
   Entry("slave.gsd").ModeFlags = 0;  // the file revised: no sync mode
   Entry("slave.gsd").InstallSerial = ++engine().gsd.libraryChanges;
-  ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
+  // The group's mark (the station, of a file without modules, is marked for
+  // sending no data besides).
+  const auto groupMarks = [this] {
+    const std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine(), 0);
+    return std::count_if(breaks.begin(), breaks.end(), [](const RuleBreak& b) { return b.rule == "group"; });
+  };
+  ASSERT_EQ(groupMarks(), 1);
   {
     SCOPED_TRACE("the master dialog");
     ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
     ASSERT_EQ(SetMasterProp(1, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
-    ASSERT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+    ASSERT_EQ(groupMarks(), 0);
     EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << engine().error.Snapshot().lastErrorText;
     EXPECT_EQ(Master(1).Block.GroupSync, 0x01);
   }

@@ -355,6 +355,9 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
     int32_t station;
     int32_t module;
     std::string reason;
+    // The station sends no data after the edit: marked for that too, and
+    // first, as a rule of the station as a whole (no load notes it).
+    bool sendsNothing = false;
   };
   const std::vector<Case> cases = {
       {"eight parameter bytes where the file gives three",
@@ -389,7 +392,8 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
       {"a named module without configuration bytes",
        Replaced(base, "<CfgData Value=\"0xD1\"/>", "<CfgData Value=\"\"/>", encoder), 6, 1,
        "station 6, slot 0 \"Position 32 bit\": the module has no configuration bytes, where a module sends at least "
-       "one (CfgData)"},
+       "one (CfgData)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,7 +405,16 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
     EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), "master system 1 (BusNo 0), " + c.reason),
               opened.notes.end());
     // The mark says it without the elements the note names.
-    EXPECT_EQ(opened.marks, std::vector<Mark>{Mark(c.station, c.module, c.reason.substr(0, c.reason.rfind(" (")))});
+    std::vector<Mark> marks{Mark(c.station, c.module, c.reason.substr(0, c.reason.rfind(" (")))};
+    if (c.sendsNothing)
+      marks.insert(
+          marks.begin(),
+          Mark(c.station, 0,
+               "station " + std::to_string(c.station) +
+                   ": has no modules with input or output data, and a station without them is not downloaded"));
+    EXPECT_EQ(opened.marks, marks);
+    for (const std::string& note : opened.notes)
+      EXPECT_EQ(note.find("input or output data"), std::string::npos) << note;
   }
 }
 

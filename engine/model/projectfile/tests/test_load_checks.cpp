@@ -779,7 +779,9 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
        m1 + "station 3, slot 0 \"4 words in\": no CfgData element; it is read as no configuration bytes: counter32.gsd "
             "defines "
             "no module \"4 words in\"",
-       {{1, 3, 1,
+       // Its one module sends nothing now: the station is marked for that too.
+       {{1, 3, 0, "station 3: has no modules with input or output data, and a station without them is not downloaded"},
+        {1, 3, 1,
          "station 3, slot 0 \"4 words in\": the module has no configuration bytes, where a module sends at least "
          "one"},
         {1, 3, 1, "station 3, slot 0 \"4 words in\": the GSD file counter32.gsd defines no module of that name"}}},
@@ -854,6 +856,10 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   ASSERT_EQ(PBCORE_RemSlave(), 1) << engine().error.Snapshot().lastErrorText;
   AddSlave(1, 4, "rack8.gsd", "Rack 4");
+  // The new station sends nothing until a module comes.
+  ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
+  EXPECT_EQ(MasterSystemRuleBreaks(engine(), 0)[0].rule, kNoDataRule);
+  AddModules(1, 4, "rack8.gsd", {"AI 2 x 12 bit"});
   EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
 }
 

@@ -178,6 +178,9 @@ TEST_F(ProjectLoadTest, ARefusedLoadChangesNothingInMemory) {
   AddSlave(1, 9, "meter96.gsd", "Meter 9");
   ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
   ASSERT_EQ(PBCORE_RemSlave(), 1);
+  // The meter's module, on the memory the removed station freed.
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 9), 0);
+  ASSERT_GE(PBCORE_AddSlaveModule(1, GsdModuleNo("meter96.gsd", "62 words in, 2 bytes out")), 1);
   Master(6).PB_Name = "Hall C";
   ASSERT_EQ(Save(SaveText(dir() + "/Memory.xml")), 0);
   const std::string model = BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"));

@@ -381,7 +381,12 @@ TEST_F(SaveReadsBackTest, TheBusParametersAnswerWhatASaveWritesRightAfterEachCha
          ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
          ASSERT_EQ(PBCORE_MoveSlave(1, 90), 1) << LastReason();
        }},
-      {"a station added", [&] { AddSlave(2, 60, "meter96.gsd", "Meter 60"); }},
+      {"a station added",
+       [&] {
+         AddSlave(2, 60, "meter96.gsd", "Meter 60");
+         ASSERT_GE(PBCORE_SetActiveSlave(2, 60), 0);
+         ASSERT_GE(PBCORE_AddSlaveModule(1, GsdModuleNo("meter96.gsd", "62 words in, 2 bytes out")), 1) << LastReason();
+       }},
       {"the rate lowered", [&] { ASSERT_EQ(set(2, PBMASTER_BAUD, "2"), 1) << LastReason(); }},
       {"hot standby on", [&] { ASSERT_EQ(set(1, PBMASTER_HOT_STANDBY, "1"), 1) << LastReason(); }},
   };
