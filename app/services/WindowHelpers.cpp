@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +74,9 @@ namespace {
 // active again.
 class TabStripKeepsFocus : public QObject {
  public:
-  explicit TabStripKeepsFocus(QTabBar* tabs) : QObject(tabs), tabs_(tabs) {}
+  static constexpr const char* kName = "TabStripKeepsFocus";
+  explicit TabStripKeepsFocus(QTabBar* tabs) : QObject(tabs), tabs_(tabs) { setObjectName(QLatin1String(kName)); }
+  void KeepFocusOn(int page, QWidget* control) { entryFocus_[page] = control; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -103,6 +106,9 @@ class TabStripKeepsFocus : public QObject {
           [this] {
             if (tabs_->isVisible() && tabs_->isEnabled() && !tabs_->hasFocus()) tabs_->setFocus(Qt::OtherFocusReason);
           },
+            // The control the page's entry gave the focus to keeps it.
+            const QWidget* entry = entryFocus_.value(tabs_->currentIndex());
+            if (entry != nullptr && entry->hasFocus()) return;
           Qt::QueuedConnection);
     }
     return false;
@@ -112,6 +118,7 @@ class TabStripKeepsFocus : public QObject {
   QTabBar* tabs_;
 };
 
+  QHash<int, QPointer<QWidget>> entryFocus_;
 }  // namespace
 
 QRect LabelGeometry(const QLabel* label, const QRect& twips) {
@@ -130,6 +137,13 @@ void TabsTakeFocusOnClick(QTabBar* tabs) {
 
 void WriteLogFile(const QString& text) {
   (void)text;
+void PageEntryKeepsFocus(QTabBar* tabs, int page, QWidget* control) {
+  if (tabs == nullptr) return;
+  // The strip's own watcher, which TabsTakeFocusOnClick made its child.
+  auto* watcher = tabs->findChild<QObject*>(QLatin1String(TabStripKeepsFocus::kName), Qt::FindDirectChildrenOnly);
+  if (watcher != nullptr) static_cast<TabStripKeepsFocus*>(watcher)->KeepFocusOn(page, control);
+}
+
 }
 
 // Holds a window's painting and lets it go while a modal window is up.

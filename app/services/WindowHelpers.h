@@ -46,6 +46,11 @@ void ChangeTab(QWidget* window, int keyCode, QWidget* control);
 // whatever control the window's page change focused. Every window with tabs
 // sets its strip up this way.
 void TabsTakeFocusOnClick(QTabBar* tabs);
+// Where a window's design gives the focus to a control on entering a page
+// (the module dialog's OK on its tag page), the turn to that page leaves the
+// focus there, on `control`, when the page change gave it; other pages keep
+// the strip's rule. The strip must be set up by TabsTakeFocusOnClick.
+void PageEntryKeepsFocus(QTabBar* tabs, int page, QWidget* control);
 
 // Where a one-line label goes (pixels) for its place in twips: at least as
 // high as a line of its font, so that descenders and underscores are not cut
