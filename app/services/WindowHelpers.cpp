@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@
 #include <QWindow>
 
 #include "services/Conversions.h"
+#include "services/WindowRegistry.h"
 
 QString GetMenuWithAlt(const QString& caption) {
   QString text = caption;
@@ -104,11 +106,11 @@ class TabStripKeepsFocus : public QObject {
       QMetaObject::invokeMethod(
           this,
           [this] {
-            if (tabs_->isVisible() && tabs_->isEnabled() && !tabs_->hasFocus()) tabs_->setFocus(Qt::OtherFocusReason);
-          },
             // The control the page's entry gave the focus to keeps it.
             const QWidget* entry = entryFocus_.value(tabs_->currentIndex());
             if (entry != nullptr && entry->hasFocus()) return;
+            if (tabs_->isVisible() && tabs_->isEnabled() && !tabs_->hasFocus()) tabs_->setFocus(Qt::OtherFocusReason);
+          },
           Qt::QueuedConnection);
     }
     return false;
@@ -116,9 +118,9 @@ class TabStripKeepsFocus : public QObject {
 
  private:
   QTabBar* tabs_;
+  QHash<int, QPointer<QWidget>> entryFocus_;
 };
 
-  QHash<int, QPointer<QWidget>> entryFocus_;
 }  // namespace
 
 QRect LabelGeometry(const QLabel* label, const QRect& twips) {
@@ -135,8 +137,6 @@ void TabsTakeFocusOnClick(QTabBar* tabs) {
   tabs->installEventFilter(new TabStripKeepsFocus(tabs));
 }
 
-void WriteLogFile(const QString& text) {
-  (void)text;
 void PageEntryKeepsFocus(QTabBar* tabs, int page, QWidget* control) {
   if (tabs == nullptr) return;
   // The strip's own watcher, which TabsTakeFocusOnClick made its child.
@@ -144,6 +144,8 @@ void PageEntryKeepsFocus(QTabBar* tabs, int page, QWidget* control) {
   if (watcher != nullptr) static_cast<TabStripKeepsFocus*>(watcher)->KeepFocusOn(page, control);
 }
 
+void WriteLogFile(const QString& text) {
+  (void)text;
 }
 
 // Holds a window's painting and lets it go while a modal window is up.
@@ -483,6 +485,15 @@ class FrameKeeper : public QObject {
 
 QWidget* DialogOwner() {
   QWidget* active = QApplication::activeWindow();
+  if (active == nullptr) {
+    // No window of the program is active this moment (a file dialog has
+    // just closed, and the window system gives the focus back later): the
+    // box belongs to the modal window that works, else to the main window.
+    // A box of no window would be transient for the program as a whole and
+    // stay on screen when the main window is minimised.
+    active = QApplication::activeModalWidget();
+    if (active == nullptr) active = MainWindow();
+  }
   if (active == nullptr || active->isEnabled()) return active;
   // A click on the disabled window made it the active one; the window that
   // works over it (the last one opened, if more) takes the box.
@@ -492,6 +503,13 @@ QWidget* DialogOwner() {
       working = window;
   }
   return working;
+}
+
+QWidget* MainWindow() {
+  // The program has one main window, loaded first of its windows.
+  for (QWidget* window : WindowRegistry::Instance().Windows())
+    if (window != nullptr && window->isWindow() && qobject_cast<QMainWindow*>(window) != nullptr) return window;
+  return nullptr;
 }
 
 void FitToAvailableScreen(QWidget* window, const QSize& wanted) {

@@ -109,6 +109,10 @@ void WriteLogFile(const QString& text);
 // over it), the window it owns that works meanwhile; none when there is
 // neither. A box owned by a disabled window would take no input itself.
 QWidget* DialogOwner();
+// The program's main window (nullptr before it is loaded): the owner of a
+// window that works over it, which stays above it and goes and comes back
+// with it.
+QWidget* MainWindow();
 
 // Painting of a window is held back while a command changes several of its
 // parts, and released on every way out of the command. A message box or

@@ -118,6 +118,10 @@ void PropertyDPMaster::OpenFor(MasterDialogHost& host, int16_t PBN, int16_t Inde
                                const QString& gsd, int16_t Changeable) {
   QPointer<PropertyDPMaster> dialog = &Instance();
   dialog->GetDataFromMainForm(PBN, Index, &host, MasterAddress, gsd, Changeable);
+  // It works over the disabled main window: owned by it, it stays above it
+  // and goes and comes back with it.
+  if (QWidget* owner = MainWindow(); owner != nullptr && dialog->parentWidget() != owner)
+    dialog->setParent(owner, dialog->windowFlags());
   if (dialog) dialog->exec();
 }
 
