@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "MendsTestBase.h"
 #include "busview/ModuleList.h"
@@ -29,13 +30,13 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
-#include "services/ValidatingLineEdit.h"
 #include "services/RowSelection.h"
+#include "services/ValidatingLineEdit.h"
 
 namespace {
 
-constexpr int32_t kSlow = 4;     // the slow station, its file missing
-constexpr int32_t kRack = 6;     // the modular station
+constexpr int32_t kSlow = 4;  // the slow station, its file missing
+constexpr int32_t kRack = 6;  // the modular station
 constexpr const char* kSlowFile = "ZEP0B1F.GSD";
 
 // The notes windows shown: their occasion, their notes, and whether the
@@ -120,8 +121,6 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     return changes;
   }
 
-
-
   static QString Joined(const std::vector<ShownNotes>& windows) {
     QStringList all;
     for (const ShownNotes& s : windows) all << s.lines.join(QLatin1Char('\n'));
@@ -133,7 +132,8 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     StartWindows();
     WatchChangeNotes();
     SetLoadInfoWindow([this](const QStringList& lines, NotesOccasion occasion) {
-      shown_.push_back({occasion, lines, qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget()) != nullptr});
+      shown_.push_back(
+          {occasion, lines, qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget()) != nullptr});
     });
     QVERIFY(MakeProject());
   }
@@ -167,7 +167,8 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     BusViewForm* view = Open();
     QVERIFY(view != nullptr);
     if (change.startsWith(QLatin1String("rate"))) {
-      QVERIFY(InMasterDialog(*view, [](PropertyDPMaster& d) { ChooseRate(d, "500 "); }, change.endsWith("ok")));
+      QVERIFY(InMasterDialog(
+          *view, [](PropertyDPMaster& d) { ChooseRate(d, "500 "); }, change.endsWith("ok")));
     } else if (change.startsWith(QLatin1String("profile"))) {
       QVERIFY(InMasterDialog(
           *view, [](PropertyDPMaster& d) { SelectRow(d.lstProfile, 1); }, change.endsWith("ok")));
@@ -236,6 +237,33 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
       // Cancelled: the bus times the project file holds stand, as opened.
       QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     }
+  }
+
+  // A cut station pasted at another address: the box naming the addresses
+  // that moved comes first, and the paste's note follows once it is closed,
+  // never over it (the event loop runs while the box is up).
+  void aPastesNoteFollowsTheBoxOfItsMovedAddresses() {
+    BusViewForm* view = Open();
+    QVERIFY(view != nullptr);
+    Select(*view, kRack);
+    view->ProfibusPicPopUpCut_Click();
+    QCOMPARE(ChangeWindows().size(), size_t(1));  // the cut's own note
+    shown_.clear();
+    std::optional<size_t> notesWhileUp;
+    Boxes().whileShown = [this, &notesWhileUp](const MessageBoxRequest&) {
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      notesWhileUp = shown_.size();
+    };
+    PasteOnCanvas(*view);
+    Boxes().whileShown = nullptr;
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(Boxes().shown[0].title, LngText("/Error/Information"));
+    QVERIFY(Boxes().shown[0].text.contains(QStringLiteral("(was %1)").arg(kRack)));
+    QCOMPARE(notesWhileUp, std::optional<size_t>(0));
+    const std::vector<ShownNotes> windows = ChangeWindows();
+    QVERIFY2(windows.size() == 1, qPrintable(Joined(shown_)));
+    QVERIFY(windows.front().lines.join(QLatin1Char('\n')).contains(QStringLiteral("station 4 (ZEP0B1F.GSD)")));
   }
 
   // Downloaded with every file, opened where the slow station's file is
