@@ -58,9 +58,9 @@ bool PassingFocus(const QEvent* event) {
 
 // Clicking into the module list takes back the mark of a copied station. A
 // cut station is kept: it is out of the bus view and only a paste brings it
-// back.
+// back; so is one that a refused paste put back, which waits for a paste.
 void ForgetCopiedStation(BusViewParts& view) {
-  if (!view.CutNodeGlyph) view.CutCopySlaveIndex = 0;
+  if (!view.CutNodeGlyph && !view.CutPutBack) view.CutCopySlaveIndex = 0;
 }
 
 }  // namespace
