@@ -519,6 +519,7 @@ void BusViewForm::ResetFreshViewState() {
   NumberOfMaster = 0;
   numberOfSlaves = 0;
   CutNodeGlyph = false;
+  CutPutBack = false;
   OldIndex = 0;
   IsOnlineFlag = false;
   KeyReentrant = false;

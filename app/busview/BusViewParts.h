@@ -203,6 +203,10 @@ struct BusViewValues {
   int16_t OldIndex = 0;
   bool KeyReentrant = false;
   bool CutNodeGlyph = false;
+  // The station of CutCopySlaveIndex was cut, and a paste that refused it put
+  // it back where it was: it stands there again and stays on the clipboard,
+  // so that the next paste moves it (StationClipboard).
+  bool CutPutBack = false;
   // The master's bus line, from which slaves hang.
   double LineY1 = 0;
   double LineY2 = 0;

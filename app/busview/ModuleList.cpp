@@ -186,8 +186,10 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   heldModules_ = 0;
   firstSlot_ = 0;
   slotCount_ = 0;
+  fileMissing_ = false;
   const std::optional<Contents> contents = ReadContents(address, gsdFileName);
   if (!contents) return;
+  fileMissing_ = contents->fileMissing;
   firstSlot_ = contents->firstSlot;
   slotCount_ = contents->slotCount;
   // The lock against editing follows the slave shown, so that a drop on a

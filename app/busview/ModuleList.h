@@ -68,6 +68,10 @@ class ModuleList {
   bool Deletable(const QTreeWidgetItem* row) const;
   // How many modules the shown station holds, as the list was filled last.
   int HeldModules() const { return heldModules_; }
+  // Whether the shown station's own GSD file is missing (not installed, or
+  // one of the other kind), as the list was filled last: its modules are
+  // locked, and their properties are shown read-only.
+  bool FileMissing() const { return fileMissing_; }
   // Whether `slot` is one of the slots the shown station's GSD file gives,
   // as the list was filled last (none while its file is missing).
   bool InStationSlots(int slot) const { return slot >= firstSlot_ && slot < firstSlot_ + slotCount_; }
@@ -112,6 +116,7 @@ class ModuleList {
   BusViewHost& host_;
   std::optional<int32_t> shownStation_;
   int heldModules_ = 0;
+  bool fileMissing_ = false;
   int firstSlot_ = 0;
   int slotCount_ = 0;
 };

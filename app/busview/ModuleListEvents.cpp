@@ -58,9 +58,9 @@ bool PassingFocus(const QEvent* event) {
 
 // Clicking into the module list takes back the mark of a copied station. A
 // cut station is kept: it is out of the bus view and only a paste brings it
-// back.
+// back; so is one that a refused paste put back, which waits for a paste.
 void ForgetCopiedStation(BusViewParts& view) {
-  if (!view.CutNodeGlyph) view.CutCopySlaveIndex = 0;
+  if (!view.CutNodeGlyph && !view.CutPutBack) view.CutCopySlaveIndex = 0;
 }
 
 }  // namespace
@@ -256,6 +256,11 @@ void ModuleListEvents::StartDrag(QPoint pressAt) {
 void ModuleListEvents::SlaveModuleListView_ItemClick(int row) {
   ModuleList& list = host_.Modules();
   PbCore& core = PbCore::Instance();
+  // The row clicked is the one the commands act on, whatever the station's
+  // file: a station whose file is missing keeps its lock, and its commands
+  // say what they can do with its modules.
+  view_.SlaveModuleLVItem = ModuleList::SlotOf(list.Row(row));
+  ForgetCopiedStation(view_);
   if (const std::optional<StationTag> station = list.SelectedStation()) {
     core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
     if (SetCurrentStationGsd(StationKind::Slave, station->gsdFile) < 0) return;
@@ -265,8 +270,6 @@ void ModuleListEvents::SlaveModuleListView_ItemClick(int row) {
       if (modular == 0) view_.ModuleListLocked = true;
     }
   }
-  view_.SlaveModuleLVItem = ModuleList::SlotOf(list.Row(row));
-  ForgetCopiedStation(view_);
 }
 
 void ModuleListEvents::SlaveModuleListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
@@ -305,8 +308,9 @@ void ModuleListEvents::SlaveModuleListView_DblClick() {
     if (!station || !windows.moduleProperties) return;
     PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, station->address);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A module of a station whose file is missing is shown read-only.
     windows.moduleProperties(description, static_cast<int16_t>(list.RowIndex(row)), station->address, view_.pbNo,
-                             host_.StationWindowsView(), true);
+                             host_.StationWindowsView(), !list.FileMissing());
     QApplication::restoreOverrideCursor();
   } else {
     if (!view_.IsOnlineFlag || !station || !windows.moduleMonitor) return;

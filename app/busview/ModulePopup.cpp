@@ -292,8 +292,10 @@ void ModulePopup::ModuleLVPopUpMenuObjectProperty_Click() {
   SelectShownSlave();
   const auto itemId = static_cast<int16_t>(host_.Modules().RowIndex(row));
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // A module of a station whose file is missing is shown read-only: only
+  // its file knows what may be changed.
   windows.moduleProperties(description, itemId, station->address, view_.pbNo, host_.StationWindowsView(),
-                           !MonitorModeOn());
+                           !MonitorModeOn() && !host_.Modules().FileMissing());
   QApplication::restoreOverrideCursor();
   view_.SlaveModuleLVItem.reset();
 }

@@ -15,6 +15,7 @@ ShownStations::ShownStations(BusViewParts& view, BusViewHost& host)
       selected_(host.Selection().Selected()),
       oldIndex_(view.OldIndex),
       cutCopySlaveIndex_(view.CutCopySlaveIndex),
+      cutPutBack_(view.CutPutBack),
       lineX1_(view.LineX1),
       lineY1_(view.LineY1),
       lineX2_(view.LineX2),
@@ -90,6 +91,7 @@ void ShownStations::PutBack() {
   PutRowsBack();
   view_.numberOfSlaves = numberOfSlaves_;
   view_.CutCopySlaveIndex = cutCopySlaveIndex_;
+  view_.CutPutBack = cutPutBack_;
   view_.LineX1 = lineX1_;
   view_.LineY1 = lineY1_;
   view_.LineX2 = lineX2_;

@@ -53,6 +53,7 @@ class ShownStations {
   int16_t selected_;
   int16_t oldIndex_;
   int16_t cutCopySlaveIndex_;
+  bool cutPutBack_;
   double lineX1_, lineY1_, lineX2_, lineY2_;
   int canvasLeft_, canvasTop_, canvasWidth_, canvasHeight_;
   int hScroll_, vScroll_;

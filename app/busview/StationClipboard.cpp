@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "NodeGlyph.h"
@@ -87,6 +88,7 @@ void StationClipboard::Copy(int16_t index) {
   if (!PutBackPendingCut()) return;
   for (BusViewForm* view : CountedViews()) view->Clipboard().ClearMark();
   view_.CutNodeGlyph = false;
+  view_.CutPutBack = false;
   view_.CutCopySlaveIndex = index;
   if (index == view_.MasterIndex) {
     // The master is never copied.
@@ -160,6 +162,7 @@ void StationClipboard::Cut(int16_t index) {
     if (view != &host_.Window()) view->Clipboard().ClearMark();
   }
   view_.CutNodeGlyph = true;
+  view_.CutPutBack = false;
   view_.CutCopySlaveIndex = index;
   cutPlace_ = std::move(place);
   TakeBackSlave(view_.numberOfSlaves);
@@ -178,78 +181,102 @@ void StationClipboard::Cut(int16_t index) {
 void StationClipboard::Paste() {
   // Pasting changes the project: never while a bus view is in monitor mode.
   if (MonitorModeOn()) return;
+  PasteKeepingCut([this] { return PasteMarked(); });
+  view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+}
+
+bool StationClipboard::PasteKeepingCut(const std::function<bool()>& paste) {
+  StationClipboard* source = nullptr;
+  for (BusViewForm* view : CountedViews()) {
+    if (view->Clipboard().Mark() != 0) {
+      source = &view->Clipboard();
+      break;
+    }
+  }
+  // The station a refused paste put back is cut again: this paste moves it.
+  if (source != nullptr && source->view_.CutPutBack && !source->CutAgain()) return false;
+  if (source == nullptr || !source->view_.CutNodeGlyph) return paste();
+  // What refuses the paste of a cut station is told in one message with
+  // where the station stands afterwards.
+  QStringList told;
+  bool pasted = false;
+  {
+    const MessageBoxesKept refusals;
+    const qsizetype before = MessageBoxesKept::Kept().size();
+    pasted = paste();
+    if (!pasted)
+      for (const MessageBoxRequest& box : MessageBoxesKept::TakeFrom(before)) told << box.text;
+  }
+  if (!pasted) source->PutBackRefused(told);
+  return pasted;
+}
+
+bool StationClipboard::PasteMarked() {
   view_.numberOfSlaves += 1;
   if (view_.numberOfSlaves > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, ErrorTitle());
     view_.numberOfSlaves -= 1;
-    PutBackPendingCut();
-    return;
+    return false;
   }
 
-  {
-    PaintingHeld held(&host_.Window());
-    WaitCursor wait;
+  PaintingHeld held(&host_.Window());
+  WaitCursor wait;
 
-    StationClipboard* source = nullptr;
-    for (BusViewForm* view : CountedViews()) {
-      if (view->Clipboard().Mark() != 0) {
-        source = &view->Clipboard();
-        break;
-      }
-    }
-    if (source == nullptr) {
-      TakeBackSlave(view_.numberOfSlaves);
-    } else {
-      const std::optional<Marked> marked = source->MarkedStation();
-      const bool pasted = [&] {
-        if (!marked) {
-          // The copied station has been deleted since.
-          MsgBox(LngText("/Error/ErrPasteSlave"), MsgExclamation + MsgOkOnly, ErrorTitle());
-          return false;
-        }
-        int32_t requested = kDefaultPasteAddress;
-        if (const StationPicture* selected = host_.Picture(host_.Selection().Selected());
-            selected != nullptr && selected->tag && selected->tag->address != view_.MasterBusAddr)
-          requested = selected->tag->address;
-
-        if (view_.PastePosX == 0 && view_.PastePosY == 0) {
-          MsgBox(LngText("/Error/ErrSlaveArrea"), MsgCritical + MsgOkOnly, ErrorTitle());
-          return false;
-        }
-        view_.OldIndex = 0;
-        if (PasteAt(requested, false) == 1) return false;
-
-        host_.Selection().Select(static_cast<int16_t>(view_.PicIndex));
-
-        if (marked->cut) source->RemoveCutSource();
-
-        if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
-        view_.OldIndex = 0;
-        if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
-        if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
-        host_.UpdateLines();
-        view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
-        host_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
-        host_.UpdateTargetSystemCommands();
-        WriteStatus(StatusEvent::Edited);
-        return true;
-      }();
-      if (!pasted) {
-        TakeBackSlave(view_.numberOfSlaves);
-        // A cut station that this paste did not take is the user's still.
-        if (marked && marked->cut) PutBackPendingCut();
-      }
-
-      SearchForAnyMaster();
-      // A refused paste keeps the station the user had selected: the last
-      // picture is the new station only when the paste took place.
-      if (pasted && host_.PictureInUse(view_.PicIndex)) {
-        if (NodeGlyph* glyph = host_.NodeGlyphAt(view_.PicIndex)) glyph->setFocus(Qt::OtherFocusReason);
-        host_.NodeGlyph_GotFocus(static_cast<int16_t>(view_.PicIndex));
-      }
+  StationClipboard* source = nullptr;
+  for (BusViewForm* view : CountedViews()) {
+    if (view->Clipboard().Mark() != 0) {
+      source = &view->Clipboard();
+      break;
     }
   }
-  view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+  if (source == nullptr) {
+    TakeBackSlave(view_.numberOfSlaves);
+    return false;
+  }
+  const std::optional<Marked> marked = source->MarkedStation();
+  const bool pasted = [&] {
+    if (!marked) {
+      // The copied station has been deleted since.
+      MsgBox(LngText("/Error/ErrPasteSlave"), MsgExclamation + MsgOkOnly, ErrorTitle());
+      return false;
+    }
+    int32_t requested = kDefaultPasteAddress;
+    if (const StationPicture* selected = host_.Picture(host_.Selection().Selected());
+        selected != nullptr && selected->tag && selected->tag->address != view_.MasterBusAddr)
+      requested = selected->tag->address;
+
+    if (view_.PastePosX == 0 && view_.PastePosY == 0) {
+      MsgBox(LngText("/Error/ErrSlaveArrea"), MsgCritical + MsgOkOnly, ErrorTitle());
+      return false;
+    }
+    view_.OldIndex = 0;
+    if (PasteAt(requested, false) == 1) return false;
+
+    host_.Selection().Select(static_cast<int16_t>(view_.PicIndex));
+
+    if (marked->cut) source->RemoveCutSource();
+
+    if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
+    view_.OldIndex = 0;
+    if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+    if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
+    host_.UpdateLines();
+    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+    host_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
+    host_.UpdateTargetSystemCommands();
+    WriteStatus(StatusEvent::Edited);
+    return true;
+  }();
+  if (!pasted) TakeBackSlave(view_.numberOfSlaves);
+
+  SearchForAnyMaster();
+  // A refused paste keeps the station the user had selected: the last
+  // picture is the new station only when the paste took place.
+  if (pasted && host_.PictureInUse(view_.PicIndex)) {
+    if (NodeGlyph* glyph = host_.NodeGlyphAt(view_.PicIndex)) glyph->setFocus(Qt::OtherFocusReason);
+    host_.NodeGlyph_GotFocus(static_cast<int16_t>(view_.PicIndex));
+  }
+  return pasted;
 }
 
 void StationClipboard::ForgetPastedCutSource() {
@@ -269,6 +296,7 @@ int16_t StationClipboard::Mark() const {
 
 void StationClipboard::ClearMark() {
   view_.CutCopySlaveIndex = 0;
+  view_.CutPutBack = false;
 }
 
 QString StationClipboard::MarkedName() const {
@@ -302,6 +330,7 @@ void StationClipboard::RemoveCutSource() {
       WriteStationRow(view_, *oldAddress, QString(), QString(), QString(), QString(), QString());
   }
   view_.CutNodeGlyph = false;
+  view_.CutPutBack = false;
 }
 
 int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {
@@ -423,26 +452,21 @@ void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
 }
 
 QString StationClipboard::PasteRefusalText(int32_t rc, int32_t address) {
+  // Where a cut station stands after the refusal is said with its putting
+  // back (PasteKeepingCut).
   QString name;
-  QString back;
   for (BusViewForm* view : CountedViews()) {
     StationClipboard& source = view->Clipboard();
     if (source.Mark() == 0) continue;
     name = source.MarkedName();
-    const StationPicture* picture = source.host_.Picture(source.Mark());
-    if (source.view_.CutNodeGlyph && picture != nullptr && picture->tag)
-      back =
-          Paragraph() + LngText("/Error/ErrPasteStationBack")
-                            .arg(QString::number(picture->tag->address), BusTitle(source.view_, source.host_.Window()));
     break;
   }
   // The engine's reason names the rule the station breaks, or what it lacks.
   const QString system = BusTitle(view_, host_.Window());
   const QString head = LngText("/Error/ErrPasteStation").arg(ReadableBeginning(name), QString::number(address), system);
   const QString why = MasterFileMissingText(rc);
-  return (why.isEmpty() ? ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend")
-                        : head + Paragraph() + why) +
-         back;
+  return why.isEmpty() ? ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend")
+                       : head + Paragraph() + why;
 }
 
 QString StationClipboard::MasterFileMissingText(int32_t rc) const {
@@ -467,7 +491,7 @@ bool StationClipboard::PutBackPendingCut() {
   return true;
 }
 
-bool StationClipboard::PutBack() {
+bool StationClipboard::PutBack(bool staysOnClipboard) {
   const int16_t index = view_.CutCopySlaveIndex;
   StationPicture* picture = host_.Picture(index);
   if (!view_.CutNodeGlyph || picture == nullptr || !picture->tag) return true;
@@ -493,8 +517,9 @@ bool StationClipboard::PutBack() {
   view_.numberOfSlaves += 1;
   const QString name = texts->name.isEmpty() ? picture->tag->name : texts->name;
   WriteStationRow(view_, address, QString::number(index), view_.strSlave, name, texts->vendor, texts->comment);
-  view_.CutCopySlaveIndex = 0;
+  view_.CutCopySlaveIndex = staysOnClipboard ? index : int16_t(0);
   view_.CutNodeGlyph = false;
+  view_.CutPutBack = staysOnClipboard;
   view_.MasterLVCutCopyItem = nullptr;
   if (cutPlace_) TellMovedAddresses(*std::exchange(cutPlace_, std::nullopt), address, name);
   host_.UpdateLines();
@@ -503,6 +528,37 @@ bool StationClipboard::PutBack() {
   host_.UpdateTargetSystemCommands();
   SearchForAnyMaster();
   return true;
+}
+
+void StationClipboard::PutBackRefused(const QStringList& told) {
+  const StationPicture* picture = host_.Picture(view_.CutCopySlaveIndex);
+  if (picture == nullptr || !picture->tag) return;
+  const QString name = picture->tag->name;
+  const int32_t address = picture->tag->address;
+  // Why: what the paste's steps said; the user's No to a question says nothing.
+  QStringList texts = told;
+  if (texts.isEmpty()) texts << LngText("/Error/ErrPasteStationNotPasted").arg(ReadableBeginning(name));
+  bool back = false;
+  QStringList after;
+  {
+    // The addresses that moved, or why it could not go back, come last.
+    const MessageBoxesKept putBackTold;
+    const qsizetype before = MessageBoxesKept::Kept().size();
+    back = PutBack(true);
+    for (const MessageBoxRequest& box : MessageBoxesKept::TakeFrom(before)) after << box.text;
+  }
+  if (back)
+    texts << LngText("/Error/ErrPasteStationBack").arg(QString::number(address), BusTitle(view_, host_.Window())) +
+                 QChar(13) + LngText("/Error/ErrPasteStationKept");
+  texts << after;
+  MsgBox(texts.join(Paragraph()), MsgExclamation + MsgOkOnly, ErrorTitle());
+}
+
+bool StationClipboard::CutAgain() {
+  const int16_t index = view_.CutCopySlaveIndex;
+  // A cut refused says why and leaves the station where it stands, marked.
+  Cut(index);
+  return view_.CutNodeGlyph && view_.CutCopySlaveIndex == index;
 }
 
 int32_t StationClipboard::PasteAfterChangingBaudRate(int32_t address, const QString& proposedRate) {

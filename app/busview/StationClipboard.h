@@ -10,8 +10,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "project/CutStationSeam.h"
@@ -43,13 +45,21 @@ class StationClipboard {
   // picture of a cut station goes, as after Paste.
   void ForgetPastedCutSource();
 
-  // A cut station stays the user's until a paste of it succeeds: a paste that
-  // was refused, or a cut or copy that would take the clipboard for another
-  // station, first puts the cut station back where it was (into its own
-  // master system at its own address, its picture shown again). True when
-  // nothing cut is pending any more; false (the user has been told) when the
-  // engine did not take it back: it then stays cut, on the clipboard.
+  // A cut station stays the user's until a paste of it succeeds: a cut or
+  // copy that would take the clipboard for another station, or a save or
+  // close that asks for it, first puts the cut station back where it was
+  // (into its own master system at its own address, its picture shown
+  // again). True when nothing cut is pending any more; false (the user has
+  // been told) when the engine did not take it back: it then stays cut, on
+  // the clipboard.
   static bool PutBackPendingCut();
+
+  // Runs a paste of what the clipboard holds (`paste` answers whether it
+  // took place). A cut station that the paste does not take goes back where
+  // it was, and one message says why the paste was refused and where the
+  // station stands now; it stays on the clipboard, so that the next paste
+  // where it can stand moves it (it is cut again first).
+  static bool PasteKeepingCut(const std::function<bool()>& paste);
 
   // The cut station that waits for its Paste, as the project's save, close
   // and exit name it; nullopt when none.
@@ -93,8 +103,19 @@ class StationClipboard {
   // master's master module's GSD file is not named or not installed, with
   // the mend; empty otherwise.
   QString MasterFileMissingText(int32_t rc) const;
-  // Puts the station cut in this view back (see PutBackPendingCut).
-  bool PutBack();
+  // The paste of the station marked in any view at the selected station's
+  // address; true when it took place.
+  bool PasteMarked();
+  // Puts the station cut in this view back (see PutBackPendingCut); with
+  // `staysOnClipboard` the mark stays on it, as put back (CutPutBack).
+  bool PutBack(bool staysOnClipboard = false);
+  // After a refused paste of the station cut here: puts it back and says in
+  // one message why (`told`, what the paste's steps said) and where it
+  // stands now.
+  void PutBackRefused(const QStringList& told);
+  // Cuts the station put back after a refused paste again, for the next
+  // paste; false (the user has been told) when the engine refused the cut.
+  bool CutAgain();
   // The texts of the engine's current slave that its picture and row show.
   struct SlaveTexts {
     QString gsdFile;

@@ -171,8 +171,9 @@ void StationList::MasterListView_KeyDown(const KeyStroke& Key) {
 void StationList::MasterListView_KeyUp(const KeyStroke& Key) {
   if (view_.MasterLVItem == nullptr) return;
   // A key released in the list drops the pictures' copy mark. A cut mark
-  // stays: the hidden picture of the cut station goes when it is pasted.
-  if (!view_.CutNodeGlyph) view_.CutCopySlaveIndex = 0;
+  // stays: the hidden picture of the cut station goes when it is pasted; so
+  // does the mark of a cut station a refused paste put back.
+  if (!view_.CutNodeGlyph && !view_.CutPutBack) view_.CutCopySlaveIndex = 0;
 
   if (Key.command == BusViewKey::Delete) {
     {
@@ -329,23 +330,24 @@ void StationList::MasterLVPopUpMenuCut_Click() {
 bool StationList::MasterLVPopUpMenuPaste_Click() {
   QTreeWidgetItem* row = view_.MasterLVItem;
   if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty()) return false;
-  view_.numberOfSlaves += 1;
-  if (view_.numberOfSlaves > view_.MaxSlaves) {
-    MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    view_.numberOfSlaves -= 1;
-    view_.OldIndex = 0;
-    StationClipboard::PutBackPendingCut();
-    return false;
-  }
-  // On a row that holds a station the paste takes the next free address
-  // below it, as a paste on the graphic does at the selected station.
+  // A cut station that this paste does not take is the user's still: it goes
+  // back where it was and stays on the clipboard.
   QTreeWidget* list = view_.MasterListView;
-  const bool pasted = host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) == 0;
-  if (!pasted) {
+  const bool pasted = StationClipboard::PasteKeepingCut([this, row] {
+    view_.numberOfSlaves += 1;
+    if (view_.numberOfSlaves > view_.MaxSlaves) {
+      MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+      view_.numberOfSlaves -= 1;
+      view_.OldIndex = 0;
+      return false;
+    }
+    // On a row that holds a station the paste takes the next free address
+    // below it, as a paste on the graphic does at the selected station.
+    if (host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) == 0) return true;
     if (view_.numberOfSlaves > 0) view_.numberOfSlaves -= 1;
-    // A cut station that this paste did not take is the user's still.
-    StationClipboard::PutBackPendingCut();
-  } else {
+    return false;
+  });
+  if (pasted) {
     host_.Clipboard().ForgetPastedCutSource();
     {
       PaintingHeld paused(list);

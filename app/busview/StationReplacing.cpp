@@ -271,6 +271,7 @@ bool StationReplacing::PutBack(int16_t index, int32_t address, const QString& na
   if (StationPicture* picture = host_.Picture(index)) picture->box.SetVisible(false);
   if (BusLine* line = host_.ProfibusLine(index)) line->Visible = false;
   view_.CutNodeGlyph = true;
+  view_.CutPutBack = false;
   view_.CutCopySlaveIndex = index;
   if (view_.numberOfSlaves > 0) --view_.numberOfSlaves;
   WriteStationRow(view_, address, QString(), QString(), QString(), QString(), QString());

@@ -228,13 +228,13 @@ void AddressGridEditors::MSFlexGridAddr_MouseDown() {
     CloseToMonitoring(true);
     return;
   }
+  // The user goes on to another line: a new line he left unfinished behind
+  // him is taken back now.
+  if (newLine_ != row) TakeBackUnfinishedLine();
   if (grid.IsEmptyLine(row)) {
     if (col == kColDirection) {
       w_.TimerAddr->stop();
       w_.EnableEditButtons(false);
-      // Another new line left unfinished for this one is taken back now: the
-      // check that would have done it later sees only the line being edited.
-      if (newLine_ != row) TakeBackUnfinishedLine();
       newLine_ = row;
       OpenList(w_.ComboInOutPut, kDirectionInput);
     } else {
@@ -380,7 +380,15 @@ void AddressGridEditors::ReOrderFlexGridAddr(int row) {
 
 void AddressGridEditors::SettleLater() {
   if (newLine_ == 0) return;
-  QTimer::singleShot(0, this, [this] { TakeBackUnfinishedLine(); });
+  QTimer::singleShot(0, this, [this] {
+    // Going on to another line has taken the line back already, and an
+    // editor open on it goes on with it. Left for anything else (the window
+    // beside the grid, the activity bar, another page, a scroll of the
+    // grid), the line keeps what it was given, as after Escape: it is not
+    // read until it has a start and a length.
+    if (newLine_ == 0 || (Editing() && w_.CurrentRow == newLine_)) return;
+    newLine_ = 0;
+  });
 }
 
 void AddressGridEditors::KeepLineOnEscape() {

@@ -76,12 +76,14 @@ class AddressGridEditors : public QObject {
   void SetUpLists();
   void SetUpTextFields();
   void SetUpValueEditor();
-  // Once the edit under way has settled: a line that was empty when its
-  // editing began and was left for another line without a start or a length
-  // is emptied again, so that no line is left half filled behind the user.
+  // Once the edit under way has settled: a new line whose editors were all
+  // left without going on to another line keeps what it was given.
   void SettleLater();
   // Escape on the line being edited keeps it as it stands.
   void KeepLineOnEscape();
+  // A line that was empty when its editing began and is left for another
+  // line without a start or a length is emptied again, so that no line is
+  // left half filled behind the user.
   void TakeBackUnfinishedLine();
 
   MonitorModifyAddressesForMaster& w_;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "project/ProjectLoading.h"
+#include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 
 namespace {
@@ -30,10 +31,13 @@ void WatchChangeNotes() {
     showPending = true;
     // The caller may still read the engine's answer: the notes are read once
     // the event that made the change has been handled, and shown over the
-    // window that made it.
+    // window that made it. A box the change's command shows meanwhile (the
+    // addresses a paste moved) comes first: the notes follow when it closes.
     QTimer::singleShot(0, qApp, [] {
-      showPending = false;
-      if (heldBy == 0) ShowChangeNotes();
+      WhenNoMessageBoxIsUp([] {
+        showPending = false;
+        if (heldBy == 0) ShowChangeNotes();
+      });
     });
   });
 }

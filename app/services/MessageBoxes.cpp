@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "services/WindowHelpers.h"
@@ -99,8 +101,26 @@ MessageBoxRequest Request(const QString& text, int style, const std::optional<QS
   return request;
 }
 
+// The boxes up now (a box can open over another), and what waits for none
+// to be up.
+int boxesUp = 0;
+QList<std::function<void()>> waitingForNoBox;
+
+void RunWhatWaitsForNoBox() {
+  if (boxesUp > 0) return;
+  const QList<std::function<void()>> waiting = std::exchange(waitingForNoBox, {});
+  for (const std::function<void()>& then : waiting) then();
+}
+
 int Show(const MessageBoxRequest& request) {
   if (!Handler()) Handler() = std::make_unique<DialogMessageBoxes>();
+  ++boxesUp;
+  struct Closed {
+    ~Closed() {
+      if (--boxesUp == 0 && !waitingForNoBox.isEmpty() && qApp != nullptr)
+        QTimer::singleShot(0, qApp, &RunWhatWaitsForNoBox);
+    }
+  } closed;
   return Handler()->Show(request);
 }
 
@@ -187,6 +207,21 @@ const QList<MessageBoxRequest>& MessageBoxesKept::Kept() {
 
 void MessageBoxesKept::Drop() {
   kept.clear();
+}
+
+QList<MessageBoxRequest> MessageBoxesKept::TakeFrom(qsizetype first) {
+  first = std::clamp<qsizetype>(first, 0, kept.size());
+  QList<MessageBoxRequest> taken = kept.mid(first);
+  kept.resize(first);
+  return taken;
+}
+
+void WhenNoMessageBoxIsUp(std::function<void()> then) {
+  if (boxesUp == 0) {
+    then();
+    return;
+  }
+  waitingForNoBox.append(std::move(then));
 }
 
 void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler) {

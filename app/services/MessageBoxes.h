@@ -75,7 +75,17 @@ class MessageBoxesKept {
   static const QList<MessageBoxRequest>& Kept();
   // Forgets the boxes kept so far: they are not shown.
   static void Drop();
+  // Takes the boxes kept from position `first` on (those a step kept, where
+  // an outer keeper had kept others before): they are not shown.
+  static QList<MessageBoxRequest> TakeFrom(qsizetype first);
 };
+
+// Runs `then` once no message box is up: at once when none is, else once
+// the last box up has closed and the event that closed it, with the code
+// that showed it, has been handled. A window that tells what a command did
+// (the notes of a change) follows the box that command showed, never opening
+// over it.
+void WhenNoMessageBoxIsUp(std::function<void()> then);
 
 // Installs the handler all boxes go through (nullptr: the real dialog).
 void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler);

@@ -7,10 +7,12 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -28,6 +30,7 @@
 #include <QWindow>
 
 #include "services/Conversions.h"
+#include "services/WindowRegistry.h"
 
 QString GetMenuWithAlt(const QString& caption) {
   QString text = caption;
@@ -73,7 +76,9 @@ namespace {
 // active again.
 class TabStripKeepsFocus : public QObject {
  public:
-  explicit TabStripKeepsFocus(QTabBar* tabs) : QObject(tabs), tabs_(tabs) {}
+  static constexpr const char* kName = "TabStripKeepsFocus";
+  explicit TabStripKeepsFocus(QTabBar* tabs) : QObject(tabs), tabs_(tabs) { setObjectName(QLatin1String(kName)); }
+  void KeepFocusOn(int page, QWidget* control) { entryFocus_[page] = control; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -101,6 +106,9 @@ class TabStripKeepsFocus : public QObject {
       QMetaObject::invokeMethod(
           this,
           [this] {
+            // The control the page's entry gave the focus to keeps it.
+            const QWidget* entry = entryFocus_.value(tabs_->currentIndex());
+            if (entry != nullptr && entry->hasFocus()) return;
             if (tabs_->isVisible() && tabs_->isEnabled() && !tabs_->hasFocus()) tabs_->setFocus(Qt::OtherFocusReason);
           },
           Qt::QueuedConnection);
@@ -110,6 +118,7 @@ class TabStripKeepsFocus : public QObject {
 
  private:
   QTabBar* tabs_;
+  QHash<int, QPointer<QWidget>> entryFocus_;
 };
 
 }  // namespace
@@ -126,6 +135,13 @@ void TabsTakeFocusOnClick(QTabBar* tabs) {
   // Qt's strip takes the focus by Tab only.
   tabs->setFocusPolicy(Qt::StrongFocus);
   tabs->installEventFilter(new TabStripKeepsFocus(tabs));
+}
+
+void PageEntryKeepsFocus(QTabBar* tabs, int page, QWidget* control) {
+  if (tabs == nullptr) return;
+  // The strip's own watcher, which TabsTakeFocusOnClick made its child.
+  auto* watcher = tabs->findChild<QObject*>(QLatin1String(TabStripKeepsFocus::kName), Qt::FindDirectChildrenOnly);
+  if (watcher != nullptr) static_cast<TabStripKeepsFocus*>(watcher)->KeepFocusOn(page, control);
 }
 
 void WriteLogFile(const QString& text) {
@@ -469,6 +485,15 @@ class FrameKeeper : public QObject {
 
 QWidget* DialogOwner() {
   QWidget* active = QApplication::activeWindow();
+  if (active == nullptr) {
+    // No window of the program is active this moment (a file dialog has
+    // just closed, and the window system gives the focus back later): the
+    // box belongs to the modal window that works, else to the main window.
+    // A box of no window would be transient for the program as a whole and
+    // stay on screen when the main window is minimised.
+    active = QApplication::activeModalWidget();
+    if (active == nullptr) active = MainWindow();
+  }
   if (active == nullptr || active->isEnabled()) return active;
   // A click on the disabled window made it the active one; the window that
   // works over it (the last one opened, if more) takes the box.
@@ -478,6 +503,13 @@ QWidget* DialogOwner() {
       working = window;
   }
   return working;
+}
+
+QWidget* MainWindow() {
+  // The program has one main window, loaded first of its windows.
+  for (QWidget* window : WindowRegistry::Instance().Windows())
+    if (window != nullptr && window->isWindow() && qobject_cast<QMainWindow*>(window) != nullptr) return window;
+  return nullptr;
 }
 
 void FitToAvailableScreen(QWidget* window, const QSize& wanted) {

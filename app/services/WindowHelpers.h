@@ -46,6 +46,11 @@ void ChangeTab(QWidget* window, int keyCode, QWidget* control);
 // whatever control the window's page change focused. Every window with tabs
 // sets its strip up this way.
 void TabsTakeFocusOnClick(QTabBar* tabs);
+// Where a window's design gives the focus to a control on entering a page
+// (the module dialog's OK on its tag page), the turn to that page leaves the
+// focus there, on `control`, when the page change gave it; other pages keep
+// the strip's rule. The strip must be set up by TabsTakeFocusOnClick.
+void PageEntryKeepsFocus(QTabBar* tabs, int page, QWidget* control);
 
 // Where a one-line label goes (pixels) for its place in twips: at least as
 // high as a line of its font, so that descenders and underscores are not cut
@@ -104,6 +109,10 @@ void WriteLogFile(const QString& text);
 // over it), the window it owns that works meanwhile; none when there is
 // neither. A box owned by a disabled window would take no input itself.
 QWidget* DialogOwner();
+// The program's main window (nullptr before it is loaded): the owner of a
+// window that works over it, which stays above it and goes and comes back
+// with it.
+QWidget* MainWindow();
 
 // Painting of a window is held back while a command changes several of its
 // parts, and released on every way out of the command. A message box or

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "MendsTestBase.h"
 #include "busview/ModuleList.h"
@@ -272,6 +273,33 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
       QVERIFY2(windows.empty(), qPrintable(Joined(windows)));
       QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     }
+  }
+
+  // A cut station pasted at another address: the box naming the addresses
+  // that moved comes first, and the paste's note follows once it is closed,
+  // never over it (the event loop runs while the box is up).
+  void aPastesNoteFollowsTheBoxOfItsMovedAddresses() {
+    BusViewForm* view = Open();
+    QVERIFY(view != nullptr);
+    Select(*view, kRack);
+    view->ProfibusPicPopUpCut_Click();
+    QCOMPARE(ChangeWindows().size(), size_t(1));  // the cut's own note
+    shown_.clear();
+    std::optional<size_t> notesWhileUp;
+    Boxes().whileShown = [this, &notesWhileUp](const MessageBoxRequest&) {
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      notesWhileUp = shown_.size();
+    };
+    PasteOnCanvas(*view);
+    Boxes().whileShown = nullptr;
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(Boxes().shown[0].title, LngText("/Error/Information"));
+    QVERIFY(Boxes().shown[0].text.contains(QStringLiteral("(was %1)").arg(kRack)));
+    QCOMPARE(notesWhileUp, std::optional<size_t>(0));
+    const std::vector<ShownNotes> windows = ChangeWindows();
+    QVERIFY2(windows.size() == 1, qPrintable(Joined(shown_)));
+    QVERIFY(windows.front().lines.join(QLatin1Char('\n')).contains(QStringLiteral("station 4 (ZEP0B1F.GSD)")));
   }
 
   // Downloaded with every file, opened where the slow station's file is

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BusViewTestHelpers.h"
+#include "busview/StationClipboard.h"
 #include "busview/StationRecords.h"
 #include "project/OpenProject.h"
 #include "project/ProjectLoading.h"
@@ -274,8 +275,12 @@ class BusViewClipboardTest : public QObject {
     QTest::newRow("-3: no room in the master module")
         << "memory"
         << "/Error/ErrPasteStation\r\r/Error/ErrPasteStationMend" << int(MsgExclamation) << "/Error/ErrorGeneral";
-    QTest::newRow("no place chosen after a cut") << "no place"
-                                                 << "/Error/ErrSlaveArrea" << int(MsgCritical) << "/Error/ErrorGeneral";
+    // A cut station the paste did not take: why, where it stands again, and
+    // that it stays on the clipboard.
+    QTest::newRow("no place chosen after a cut")
+        << "no place"
+        << "/Error/ErrSlaveArrea\r\r/Error/ErrPasteStationBack\r/Error/ErrPasteStationKept" << int(MsgExclamation)
+        << "/Error/ErrorGeneral";
   }
   void pasteRefusals() {
     QFETCH(QString, situation);
@@ -316,8 +321,13 @@ class BusViewClipboardTest : public QObject {
       QCOMPARE(SetMasterBaud(2, 9), 1);  // 12 Mbit/s
       Boxes().answers = {MsgAnsNo};
     }
-    a->NodeGlyph_GotFocus(static_cast<int16_t>(a->PartsForTests().PicIndex));
-    const QString sourceBeforeTheCut = SortedSnapshot(*a);
+    const auto cut = static_cast<int16_t>(a->PartsForTests().PicIndex);
+    a->NodeGlyph_GotFocus(cut);
+    if (situation == QLatin1String("no place"))
+      texts[2] = texts[2].arg(QString::number(a->Picture(cut)->tag->address), BusTitle(a->PartsForTests(), *a));
+    // Put back, it stays marked for the next paste.
+    const QString sourceBeforeTheCut =
+        SortedSnapshot(*a).replace(QStringLiteral("mark 0/0"), QStringLiteral("mark %1/0").arg(cut));
     if (situation == QLatin1String("no place")) {
       a->ProfibusPicPopUpCut_Click();
     } else {
@@ -360,8 +370,9 @@ class BusViewClipboardTest : public QObject {
   // A cut station stays the user's until a paste of it succeeds: whatever
   // refuses the paste (the engine for the station's own rules, the user at
   // the rate question, the slave limit), the station is back at its address
-  // in its own master system, with its picture, line and row, and nothing
-  // is marked. The engine's refusal names the station and where it goes.
+  // in its own master system, with its picture, line and row, and one
+  // message says why, where it stands and that it stays on the clipboard.
+  // The next Ctrl+V where it can stand moves it there, without a new cut.
   void aRefusedPasteOfACutStationPutsItBack_data() {
     QTest::addColumn<QString>("refusal");
     QTest::newRow("the engine refuses the station") << "engine";
@@ -385,12 +396,14 @@ class BusViewClipboardTest : public QObject {
       a->GetDataFromTV(QStringLiteral("Device@meter96.gsd@Meter 96"));
       QCOMPARE(SetMasterBaud(2, 9), 1);  // 12 Mbit/s
     }
+    const int maxSlaves = b->PartsForTests().MaxSlaves;
     if (refusal == QLatin1String("limit")) b->PartsForTests().MaxSlaves = 0;
     const int16_t cut = static_cast<int16_t>(a->PartsForTests().PicIndex);
     const int address = a->Picture(cut)->tag->address;
     const QString name = a->Picture(cut)->tag->name;
     const QString row = RowText(*a, address);
-    const QString before = SortedSnapshot(*a);
+    // Put back, the station stays marked for the next paste.
+    const QString before = SortedSnapshot(*a).replace(QStringLiteral("mark 0/0"), QStringLiteral("mark %1/0").arg(cut));
     const QString targetBefore = Snapshot(*b);
 
     // Ctrl+X on the station; a right click on B's canvas and its Paste.
@@ -415,35 +428,54 @@ class BusViewClipboardTest : public QObject {
     NamedMenuItem(b, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
     PbCore::Instance().SetResultOverride(nullptr);
 
-    QCOMPARE(Boxes().shown.size(), 1);
+    // The question is asked as ever; what the paste says comes in one message.
+    const qsizetype questions = refusal == QLatin1String("baud") ? 1 : 0;
+    QCOMPARE(Boxes().shown.size(), questions + 1);
+    const MessageBoxRequest& told = Boxes().shown.last();
+    const QString where =
+        Text("/Error/ErrPasteStationBack").arg(QString::number(address), BusTitle(a->PartsForTests(), *a)) + QChar(13) +
+        Text("/Error/ErrPasteStationKept");
+    QVERIFY2(told.text.endsWith(QString(2, QChar(13)) + where), qPrintable(told.text));
+    QCOMPARE(told.style, int(MsgExclamation));
+    QCOMPARE(told.title, Text("/Error/ErrorGeneral"));
     if (refusal == QLatin1String("engine")) {
-      const QString text = Boxes().shown[0].text;
-      QVERIFY2(text.startsWith(
+      QVERIFY2(told.text.startsWith(
                    Text("/Error/ErrPasteStation").arg(name, QStringLiteral("3"), BusTitle(b->PartsForTests(), *b))),
-               qPrintable(text));
-      QVERIFY(text.contains(Text("/Error/ErrPasteStationMend")));
-      QVERIFY(text.endsWith(
-          Text("/Error/ErrPasteStationBack").arg(QString::number(address), BusTitle(a->PartsForTests(), *a))));
-      QVERIFY(!text.contains(Text("/Error/ErrAddSlaveModule")));
+               qPrintable(told.text));
+      QVERIFY(told.text.contains(Text("/Error/ErrPasteStationMend")));
+      QCOMPARE(told.text.count(Text("/Error/ErrPasteStationBack").left(20)), 1);
+      QVERIFY(!told.text.contains(Text("/Error/ErrAddSlaveModule")));
       QCOMPARE(pastes, 2);
+    } else if (refusal == QLatin1String("baud")) {
+      QVERIFY(told.text.startsWith(Text("/Error/ErrPasteStationNotPasted").arg(name)));
+    } else {
+      QVERIFY(told.text.startsWith(Text("/Error/ErrMaxSlave")));
     }
     QCOMPARE(Snapshot(*b), targetBefore);
     QCOMPARE(SortedSnapshot(*a), before);
     QVERIFY(a->Picture(cut)->box.Visible());
     QVERIFY(a->ProfibusLine(cut)->Visible);
     QCOMPARE(RowText(*a, address), row);
-    // Cut again, it pastes as any station.
-    b->PartsForTests().MaxSlaves = a->PartsForTests().MaxSlaves;
-    if (refusal == QLatin1String("baud")) {
-      QFile::remove(meterTarget);
-      return;
-    }
-    a->NodeGlyph_GotFocus(cut);
-    a->ProfibusPicPopUpCut_Click();
+    // Nothing waits cut: a save or close asks nothing.
+    QVERIFY(!StationClipboard::WaitingCut());
+
+    // The next Ctrl+V in B, where it can stand now, moves it there.
+    b->PartsForTests().MaxSlaves = maxSlaves;
+    Boxes().answers = {MsgAnsYes};
+    Boxes().shown.clear();
     b->NodeGlyph_GotFocus(1);
-    b->ProfibusPicPopUpPaste_Click();
+    b->PartsForTests().InnerProfibusFrameWidget->setFocus();
+    b->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_V, Qt::ControlModifier));
+    // The question again, and where it stands now that it moved.
+    QCOMPARE(Boxes().shown.size(), questions + 1);
+    QVERIFY2(Boxes().shown.last().text.startsWith(
+                 Text("/Error/PastedStationMoved").arg(name, QStringLiteral("3"), BusTitle(b->PartsForTests(), *b))),
+             qPrintable(Boxes().shown.last().text));
     QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
+    QVERIFY(!EngineAddresses(1).split(QLatin1Char('@')).contains(QString::number(address)));
     QVERIFY(a->Picture(cut) == nullptr);
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(0));
+    if (refusal == QLatin1String("baud")) QFile::remove(meterTarget);
   }
 
   // Copying or cutting another station would take the clipboard from a cut
@@ -572,7 +604,8 @@ class BusViewClipboardTest : public QObject {
                                  .arg(QStringLiteral("IO station 5"), QStringLiteral("3"), QStringLiteral("Line B"))),
              qPrintable(text));
     QVERIFY(!text.contains(Text("/Error/ErrAddSlaveModule")));
-    QVERIFY(text.endsWith(Text("/Error/ErrPasteStationBack").arg(QStringLiteral("5"), QStringLiteral("Line A"))));
+    QVERIFY(text.endsWith(Text("/Error/ErrPasteStationBack").arg(QStringLiteral("5"), QStringLiteral("Line A")) +
+                          QChar(13) + Text("/Error/ErrPasteStationKept")));
     QVERIFY(stationFive() != 0);
     QCOMPARE(marksOfFive(), marked);
   }

@@ -7,8 +7,11 @@
 // with the clicks and keys a user makes, sees the mark go and downloads the
 // master system into the simulated module.
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "MendsTestBase.h"
+#include "dialogs/module/PropertySlaveModule.h"
+#include "mainwindow/StationWindowSeam.h"
 
 class BusViewMendsTest : public QObject, MendsTestBase {
   Q_OBJECT
@@ -1128,6 +1131,57 @@ class BusViewMendsTest : public QObject, MendsTestBase {
     QVERIFY(offered);
     QCOMPARE(ticks, QStringLiteral("11000000"));
     QCOMPARE(StationInEngine(3).section(QLatin1Char('|'), 2, 2), QStringLiteral("1@1@0@0@0@0@0@0"));
+  }
+
+  // A module of a station whose GSD file is missing (its modules locked):
+  // its properties open read-only from the popup's entry and by a double
+  // click, quietly, and change nothing.
+  void aModuleOfAStationWithoutItsFileShowsItsPropertiesReadOnly() {
+    InstallModuleProperties();
+    const auto uninstall = qScopeGuard([] { StationWindows().moduleProperties = nullptr; });
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, false, true); });
+    QVERIFY(view != nullptr);
+    Select(*view, 4);
+    QVERIFY(view->PartsForTests().ModuleListLocked);
+    const QString held = StationInEngine(4);
+    const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+    QTreeWidgetItem* module = view->Modules().RowOfSlot(2);
+    QVERIFY(ModuleList::HoldsModule(module));
+    const auto offered = [view] {
+      return PopupOnSlot(*view, 2)
+          .join(QLatin1Char(' '))
+          .split(QLatin1Char(' '))
+          .contains(QStringLiteral("ObjectProperty"));
+    };
+    QVERIFY(offered());
+    Boxes().shown.clear();
+    for (bool popup : {true, false}) {
+      QStringList seen;
+      QVERIFY2(AnswerModal<PropertySlaveModule>(
+                   [view, popup] {
+                     if (popup) {
+                       view->ModuleLVPopUpMenuObjectProperty_Click();
+                     } else {
+                       const int row = view->Modules().RowIndex(view->Modules().RowOfSlot(2));
+                       const QPointF at = RowPoint(*view, row);
+                       view->SlaveModuleListView_MouseDown(1, 0, at.x(), at.y());
+                       view->SlaveModuleListView_ItemClick(row);
+                       view->SlaveModuleListView_DblClick();
+                     }
+                   },
+                   [&seen](PropertySlaveModule& d) {
+                     seen << QStringLiteral("read-only %1").arg(d.ReadOnlyMode())
+                          << QStringLiteral("start %1").arg(d.txtStart->isEnabled() || d.txtStartOut->isEnabled());
+                     d.cmdOK->click();
+                   }),
+               popup ? "the popup's entry opened nothing" : "the double click opened nothing");
+      QCOMPARE(seen, QStringList({QStringLiteral("read-only 1"), QStringLiteral("start 0")}));
+      if (popup) QVERIFY(offered());
+    }
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(StationInEngine(4), held);
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed);
   }
 
   // The DP-V1 page of a station whose GSD file is missing shows the DP-V1

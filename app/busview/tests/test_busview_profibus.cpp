@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -162,6 +163,35 @@ class TestBusViewProfibus : public QObject {
     fx_->main->MonitorModify = false;
     view->PartsForTests().IsOnlineFlag = false;
     other->PartsForTests().IsOnlineFlag = false;
+  }
+
+  // The master's properties work over the disabled main window: the dialog
+  // is owned by it, so that it stays above it and goes and comes back with
+  // it when the main window is minimised, at every opening.
+  void theMasterDialogIsOwnedByTheMainWindow() {
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewForm* view = Built(1);
+    QVERIFY(view != nullptr);
+    const int16_t master = PictureOf(view, true);
+    for (int opening = 0; opening < 2; ++opening) {
+      view->PartsForTests().OldIndex = master;
+      view->PartsForTests().ActiveIndex = master;
+      QWidget* owner = nullptr;
+      QWindow* transientFor = nullptr;
+      QTimer closer;
+      closer.setSingleShot(true);
+      connect(&closer, &QTimer::timeout, this, [&owner, &transientFor] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          owner = modal->parentWidget();
+          transientFor = modal->windowHandle() != nullptr ? modal->windowHandle()->transientParent() : nullptr;
+          modal->close();
+        }
+      });
+      closer.start(0);
+      Choose(view->PartsForTests().MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty")));
+      QCOMPARE(owner, static_cast<QWidget*>(fx_->main));
+      QCOMPARE(transientFor, fx_->main->windowHandle());
+    }
   }
 
   // A slave just added is the selected station: Object Property opens its

@@ -64,8 +64,17 @@ void KeepCurrentRowHighlighted(QListWidget* list) {
 
 void MasterProfibusPage::Connect() {
   PropertyDPMaster& d = d_;
+  // Each opening connects the page's new controls; the program keeps one
+  // dialog, and what an earlier opening held or told has no say in this one.
+  heldRateRow_ = -2;
+  ownRateRefusalTold_ = false;
   for (QListWidget* list : {d.lstBaudrate, d.lstMasterAddr, d.lstProfile}) KeepCurrentRowHighlighted(list);
   QObject::connect(d.lstBaudrate, &QListWidget::currentRowChanged, &d, [this] { lstBaudrate_Click(); });
+  // Once the engine has taken another rate, the note on the opening's rate
+  // no longer holds.
+  QObject::connect(d.lstBaudrate, &QListWidget::currentRowChanged, &d, [this] {
+    if (heldRateRow_ != -2 && d_.BaudrateNote != nullptr) d_.BaudrateNote->hide();
+  });
   QObject::connect(d.lstMasterAddr, &QListWidget::currentRowChanged, &d, [this] { lstMasterAddr_Click(); });
   QObject::connect(d.lstProfile, &QListWidget::currentRowChanged, &d, [this] { lstProfile_Click(); });
   d.txtBusAddr->Validate = [this](bool& cancel) { txtBusAddr_Validate(cancel); };
@@ -106,6 +115,9 @@ void MasterProfibusPage::ReportBaudrateRefusal(int32_t rc, int row) {
   if (row >= 0 && row == (heldRateRow_ != -2 ? heldRateRow_ : d.BaudrateListIndex)) {
     if (ownRateRefusalTold_) return;
     ownRateRefusalTold_ = true;
+    // While the dialog opens, nothing was asked: the dialog says it by the
+    // rate list, with the way on, instead of a box before it shows.
+    if (!d.DataLoaded && ShowHeldRateNote(rc, row)) return;
   }
   if (rc == PBCORE_ERR_SLAVE_BAUDRATE) {
     // The engine names the first slave that cannot take the rate.
@@ -117,6 +129,24 @@ void MasterProfibusPage::ReportBaudrateRefusal(int32_t rc, int row) {
   } else {
     d.Box("/Error/ErrChangeBaudrate", "/Error/ErrBaudrate", MsgInformation);
   }
+}
+
+bool MasterProfibusPage::ShowHeldRateNote(int32_t rc, int row) {
+  PropertyDPMaster& d = d_;
+  const QListWidgetItem* entry = d.lstBaudrate->item(row);
+  const QString rate = entry != nullptr ? entry->text().trimmed() : QString();
+  std::optional<QString> text;
+  if (rc == PBCORE_ERR_SLAVE_BAUDRATE && d.Engine.AnswerLength() > 0) {
+    // The engine names the first slave that cannot take the rate.
+    if (const auto note = Lng(QStringLiteral("/MasterProperty/RateNotSupportedBySlave")))
+      text = note->arg(d.Engine.AnswerText(), rate);
+  } else if (rc == PBCORE_ERR_MASTER_BAUDRATE) {
+    if (const auto note = Lng(QStringLiteral("/MasterProperty/RateNotSupportedByMaster"))) text = note->arg(rate);
+  }
+  if (!text || d.lblBaudrateNote == nullptr) return false;
+  d.lblBaudrateNote->setText(*text);
+  d.BaudrateNote->show();
+  return true;
 }
 
 void MasterProfibusPage::lstBaudrate_LostFocus() {

@@ -40,6 +40,10 @@ class MasterProfibusPage {
  private:
   // A question with OK and Cancel; true when the change may go on.
   bool Confirmed(const char* promptKey);
+  // The note by the rate list on the rate of list row `row`, which the
+  // master holds and the engine refused with `rc` while the dialog opened;
+  // false when `rc` has no note (the box tells it).
+  bool ShowHeldRateNote(int32_t rc, int row);
   // The list row of a profile (-1 when the list does not show it).
   int ProfileRow(int16_t P) const;
   // Puts the list back on the profile the master has after a refused choice.

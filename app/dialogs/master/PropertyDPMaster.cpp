@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -117,6 +118,10 @@ PropertyDPMaster& PropertyDPMaster::Instance() {
 void PropertyDPMaster::OpenFor(MasterDialogHost& host, int16_t PBN, int16_t Index, int32_t MasterAddress,
                                const QString& gsd, int16_t Changeable) {
   QPointer<PropertyDPMaster> dialog = &Instance();
+  // It works over the disabled main window: owned by it, it stays above it
+  // and goes and comes back with it.
+  if (QWidget* owner = MainWindow(); owner != nullptr && dialog->parentWidget() != owner)
+    dialog->setParent(owner, dialog->windowFlags());
   dialog->GetDataFromMainForm(PBN, Index, &host, MasterAddress, gsd, Changeable);
   if (dialog) dialog->exec();
 }
@@ -839,6 +844,22 @@ void PropertyDPMaster::BuildProfibusPage() {
   delay->addWidget(HSBYDefault);
   delay->addStretch(1);
   grid2->addLayout(delay, 4, 0, 1, 3);
+  BaudrateNote = new QWidget(frmInterface);
+  BaudrateNote->setObjectName(QStringLiteral("BaudrateNote"));
+  auto* note = new QHBoxLayout(BaudrateNote);
+  note->setContentsMargins(0, 0, 0, 0);
+  auto* noteIcon = new QLabel(BaudrateNote);
+  const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+  noteIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
+  noteIcon->setAlignment(Qt::AlignTop);
+  lblBaudrateNote = new QLabel(BaudrateNote);
+  lblBaudrateNote->setObjectName(QStringLiteral("lblBaudrateNote"));
+  lblBaudrateNote->setTextFormat(Qt::PlainText);
+  lblBaudrateNote->setWordWrap(true);
+  note->addWidget(noteIcon, 0, Qt::AlignTop);
+  note->addWidget(lblBaudrateNote, 1);
+  BaudrateNote->hide();
+  grid2->addWidget(BaudrateNote, 5, 0, 1, 3);
   PropertiesDPMasterTab->addTab(page2, QStringLiteral("Profibus"));
 }
 

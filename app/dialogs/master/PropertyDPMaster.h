@@ -131,6 +131,10 @@ class PropertyDPMaster : public QDialog {
   ValidatingLineEdit* txtBusAddr = nullptr;
   QListWidget* lstMasterAddr = nullptr;
   QListWidget* lstBaudrate = nullptr;
+  // Below the lists: the rate the master holds is one that a station (or
+  // the master) does not support, with the way on; hidden otherwise.
+  QWidget* BaudrateNote = nullptr;
+  QLabel* lblBaudrateNote = nullptr;
   QListWidget* lstProfile = nullptr;
   ValidatingLineEdit* HSBYTimeText = nullptr;
   QPushButton* HSBYDefault = nullptr;

@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "dialogs/DialogControls.h"
@@ -42,15 +44,32 @@ constexpr int kTagHelp = 182;
 constexpr int kAddTagHelp = 194;
 constexpr int kAddBitTagHelp = 195;
 
-// A box that only shows a value: it never keeps the focus and has the
-// button-face background in every mode.
+// A box that only shows a value: it has the button-face background in every
+// mode, Tab passes it by, and a click on it gives the focus to OK (see
+// PassFocusOn), so that it never keeps the focus.
 QLineEdit* MakeDisplayBox(QWidget* parent, const char* name, const QRect& twips) {
   QLineEdit* box = MakeControl<QLineEdit>(parent, name, twips);
   box->setReadOnly(true);
-  box->setFocusPolicy(Qt::NoFocus);
+  box->setFocusPolicy(Qt::ClickFocus);
   SetEditBackground(box, true);
   return box;
 }
+
+// Passes the focus a box gets on to another control (one that can take it).
+class PassFocusOn : public QObject {
+ public:
+  PassFocusOn(QWidget* box, QWidget* to) : QObject(box), to_(to) { box->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && to_ != nullptr && to_->isEnabled() && to_->isVisible())
+      to_->setFocus(Qt::OtherFocusReason);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> to_;
+};
 
 // After a write the engine refused: the program's words, then the engine's
 // reason (a rule of the GSD file or of the bus names the station and value).
@@ -116,6 +135,10 @@ void PropertySlaveModule::BuildControls() {
   cmdCancel = frame_->Cancel();
   cmdHelp = frame_->Help();
   connect(UserPrm, &UserPrmEditor::OkTakesFocus, this, [this] { cmdOK->setFocus(); });
+  for (QLineEdit* box : {txtIOTyp, txtLength, txtLengthOut, txtEnd, txtEndOut}) new PassFocusOn(box, cmdOK);
+  // Entering the tag page gives OK the focus, also when a click on the tab
+  // turned to it.
+  PageEntryKeepsFocus(PropertySlaveModuleTab->tabBar(), 2, cmdOK);
   // Enter presses OK, or the button that has the focus; the lists, the
   // start boxes and the in-place editors keep Enter for themselves.
   for (QPushButton* b : {cmdOK, cmdCancel, cmdHelp}) b->setAutoDefault(true);

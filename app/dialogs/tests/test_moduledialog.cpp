@@ -753,6 +753,56 @@ class TestModuleDialog : public QObject {
     QCOMPARE(QApplication::focusWidget(), dlg.cmdOK);
   }
 
+  // A box that only shows a value never keeps the focus: a click on it gives
+  // OK the focus, after the start box the click left has checked its value;
+  // Tab passes it by. Entering the tag page gives OK the focus, by a click
+  // on its tab as by a key; the other pages leave it on the tab strip.
+  void theFocusGoesToOkFromDisplayBoxesAndTheTagPage() {
+    // A module with inputs and outputs: every display box is enabled.
+    fx->AddModularSlave(6, kPpoGsd, {3});
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const auto click = [](QWidget* w, QPoint at) {
+      QWidget* top = w->window();
+      QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+    };
+    for (QLineEdit* display : {dlg.txtLength, dlg.txtEnd, dlg.txtIOTyp, dlg.txtLengthOut, dlg.txtEndOut}) {
+      dlg.txtStartOut->setFocus();
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dlg.txtStartOut, kPatience);
+      if (display == dlg.txtLengthOut) {
+        dlg.txtStartOut->selectAll();
+        QTest::keyClicks(dlg.txtStartOut, QStringLiteral("40"));
+      }
+      click(display, display->rect().center());
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dlg.cmdOK, kPatience);
+      if (display == dlg.txtLengthOut) QCOMPARE(ModuleDialogFixture::EngineStart(1, OUTPUT_DPR_GET), 40);
+    }
+    dlg.txtStart->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != dlg.txtLength && QApplication::focusWidget() != dlg.txtEnd);
+    QVERIFY(boxes->shown.isEmpty());
+
+    QTabBar* tabs = dlg.PropertySlaveModuleTab->tabBar();
+    click(tabs, tabs->tabRect(1).center());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(tabs), kPatience);
+    click(tabs, tabs->tabRect(2).center());
+    QCOMPARE(dlg.PropertySlaveModuleTab->currentIndex(), 2);
+    QTest::qWait(20);  // the strip's own handling of the click has ended
+    QCOMPARE(QApplication::focusWidget(), dlg.cmdOK);
+    // Back by a key on the strip and in again.
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(tabs), kPatience);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QCOMPARE(dlg.PropertySlaveModuleTab->currentIndex(), 2);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), dlg.cmdOK);
+    dlg.cmdCancel->click();
+  }
+
   void readOnlyWritesNothing() {
     const int32_t outputStart = ModuleDialogFixture::EngineStart(2, OUTPUT_DPR_GET);
     EngineTrace trace;

@@ -7,8 +7,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -391,6 +393,81 @@ class AddressEditingTest : public QObject {
     QTest::qWait(20);
     QCOMPARE(Line(2), expected);
     QCOMPARE(Line(3), In() + QStringLiteral("|||"));
+  }
+
+  // A new line whose length field is left for another control than the grid
+  // (the window beside the controls, the activity bar, another page, a
+  // scroll of the grid, its heading) keeps what it was given, as Escape
+  // does: a click elsewhere goes on to no other line. The cycle does not
+  // read it, and going on to another line later leaves it as it stands.
+  void aNewLineLeftForAnotherControlIsKept_data() {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("the window beside the controls") << "window";
+    QTest::newRow("the activity bar") << "activity";
+    QTest::newRow("another page") << "page";
+    QTest::newRow("a scroll arrow of the grid") << "scroll";
+    QTest::newRow("the grid's heading") << "heading";
+  }
+  void aNewLineLeftForAnotherControlIsKept() {
+    QFETCH(QString, leave);
+    QTableWidget* grid = w_->MSFlexGridAddr;
+    ClickAsUser(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->txtStart);
+    QTest::keyClicks(w_->txtStart, QStringLiteral("9"));
+    QTest::keyClick(w_->txtStart, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->txtLength);
+    const QString kept = In() + QStringLiteral("|9||") + Hex();
+    QCOMPARE(Line(1), kept);
+
+    if (leave == QLatin1String("window")) {
+      // A point of the window that no control covers.
+      QPoint beside(-1, -1);
+      for (int y = w_->height() - 2; y > 0 && beside.x() < 0; y -= 3)
+        for (int x = 2; x < w_->width() && beside.x() < 0; x += 3)
+          if (w_->childAt(x, y) == nullptr) beside = QPoint(x, y);
+      QVERIFY(beside.x() >= 0);
+      ClickAsUser(w_, beside);
+    } else if (leave == QLatin1String("activity")) {
+      ClickAsUser(w_->ProgressBarMaster, w_->ProgressBarMaster->rect().center());
+    } else if (leave == QLatin1String("page")) {
+      QTabBar* tabs = w_->MonitorModifyAddrTab->tabBar();
+      ClickAsUser(tabs, tabs->tabRect(0).center());
+      QTRY_COMPARE_WITH_TIMEOUT(w_->MonitorModifyAddrTab->currentIndex(), 0, kPatience);
+    } else if (leave == QLatin1String("scroll")) {
+      ClickScrollBarArrow(grid->verticalScrollBar());
+      QTRY_VERIFY_WITH_TIMEOUT(grid->verticalScrollBar()->value() > 0, kPatience);
+    } else {
+      QHeaderView* heading = grid->horizontalHeader();
+      ClickAsUser(heading->viewport(), QPoint(heading->sectionViewportPosition(3) + 5, heading->height() / 2));
+    }
+    QTest::qWait(20);  // what becomes of a line left is settled after the click
+    QCOMPARE(OpenEditor(), nullptr);
+    QCOMPARE(Line(1), kept);
+    if (leave == QLatin1String("page")) {
+      QTabBar* tabs = w_->MonitorModifyAddrTab->tabBar();
+      ClickAsUser(tabs, tabs->tabRect(1).center());
+      QTRY_COMPARE_WITH_TIMEOUT(w_->MonitorModifyAddrTab->currentIndex(), 1, kPatience);
+    }
+    grid->verticalScrollBar()->setValue(0);
+    w_->MonitorModifyCyclic();
+    QCOMPARE(Line(1), kept);
+    QCOMPARE(w_->AddrCell(1, 4), QString());
+    // On to another line: the line kept stays as it stands.
+    Press(2, 0);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
+    QTest::qWait(20);
+    QCOMPARE(Line(1), kept);
+    // Its length given, it is read.
+    Press(1, 2);
+    QCOMPARE(OpenEditor(), w_->txtLength);
+    QTest::keyClicks(w_->txtLength, QStringLiteral("2"));
+    QTest::keyClick(w_->txtLength, Qt::Key_Return);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Escape);
+    w_->MonitorModifyCyclic();
+    QVERIFY(!w_->AddrCell(1, 4).isEmpty());
   }
 
   // The first line's direction has no cell before it: Left and Shift+Tab

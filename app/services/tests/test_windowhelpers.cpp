@@ -5,17 +5,20 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <QtTest>
 
 #include <array>
@@ -30,6 +33,7 @@
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 #include "services/WindowHelpers.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -525,6 +529,42 @@ class WindowHelpersTest : public QObject {
     QCOMPARE(DialogOwner(), nullptr);
     main.setEnabled(true);
     QCOMPARE(DialogOwner(), &main);
+  }
+
+  // No window of the program is active (another program's window has the
+  // focus, or a file dialog has just closed and the window system has not
+  // given the focus back yet): a box belongs to the modal window that works,
+  // else to the main window, never to none. A box of none would be
+  // transient for the program as a whole and stay on screen when the main
+  // window is minimised.
+  void aBoxWithNoWindowActiveBelongsToTheMainWindow() {
+    QMainWindow main;
+    WindowRegistry::Instance().Add(&main);
+    const auto unregister = qScopeGuard([&main] { WindowRegistry::Instance().Remove(&main); });
+    main.resize(400, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    // A window that is none of the program's widgets takes the focus.
+    QWindow elsewhere;
+    elsewhere.resize(100, 100);
+    const auto takeFocus = [&elsewhere] {
+      elsewhere.show();
+      elsewhere.requestActivate();
+      return QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; });
+    };
+    QVERIFY(takeFocus());
+    QCOMPARE(DialogOwner(), &main);
+    QMessageBox box(DialogOwner());
+    QCOMPARE(box.parentWidget(), &main);
+
+    QDialog modal(&main);
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&modal));
+    QVERIFY(takeFocus());
+    QCOMPARE(DialogOwner(), &modal);
+    modal.hide();
+    elsewhere.hide();
   }
 
   void menuCaptionsTakeEveryAccessKeyMark() {

@@ -3,6 +3,7 @@
 // filters and range checks; rotation times and the watchdog.
 #include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QTextBrowser>
 
 #include "EditorCase.h"
@@ -157,6 +158,76 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(box.title, LngText("/Error/ErrBaudrate"));
     QCOMPARE(d.lstBaudrate->currentRow(), 5);
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("6"));
+  }
+
+  // The rate the master holds, which the revised file of a station (or of
+  // the master) no longer names: the dialog opens without a box before it
+  // and says so by the rate list, naming who refuses it and the way on. A
+  // rate every station takes puts the note away.
+  void theHeldRateARevisedFileRefusesIsSaidInTheDialog_data() {
+    QTest::addColumn<bool>("master");
+    QTest::newRow("a station's file") << false;
+    QTest::newRow("the master's file") << true;
+  }
+  void theHeldRateARevisedFileRefusesIsSaidInTheDialog() {
+    QFETCH(bool, master);
+    // A copy of a shipped file that names 12 Mbit/s, placed at that rate;
+    // then its revision, installed under the same name, stops at 3 Mbit/s.
+    const QString shippedName = QLatin1String(master ? kMasterGsd : kEncoderGsd);
+    const QString name = master ? QStringLiteral("ZEPF0A3F.GSD") : QStringLiteral("ZEP0B3F.GSD");
+    QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + shippedName);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray gsd = shipped.readAll();
+    gsd.replace(master ? "0x0A1C" : "0x0B13", master ? "0x0A3F" : "0x0B3F");
+    const QString path = fx->folder.Path() + QStringLiteral("/GSD/") + name;
+    fx->folder.Write(QStringLiteral("GSD/") + name, gsd);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_Install(path) >= 0);
+    if (master) {
+      QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(name), 1);
+      QCOMPARE(core.PBCORE_AddMaster(1, 3, QStringLiteral("Ferrix master")), 1);
+    } else {
+      MasterDialogFixture::AddMasterSystem(1, 3, {9}, {}, "ZEP0B3F.GSD");
+    }
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("9")), 1);  // 12 Mbit/s
+    // An opening that chose another rate and was cancelled: the program keeps
+    // one dialog, opened again below.
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QVERIFY(d.BaudrateNote->isHidden());
+    d.lstBaudrate->setCurrentRow(6);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("7"));
+    d.cmdCancel->click();
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("9"));
+    QVERIFY(gsd.contains("6M_supp             = 1") && gsd.contains("12M_supp            = 1"));
+    gsd.replace("6M_supp             = 1", "6M_supp             = 0");
+    gsd.replace("12M_supp            = 1", "12M_supp            = 0");
+    fx->folder.Write(QStringLiteral("GSD/") + name, gsd);
+    QVERIFY(core.PBCORE_Install(path) >= 0);
+    fx->boxes->shown.clear();
+
+    d.GetDataFromMainForm(1, 1, &fx->view, 3, QString::fromLatin1(kMasterGsd), -1);
+    d.show();
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->boxes->shown.value(0).text));
+    QCOMPARE(d.lstBaudrate->currentRow(), 8);
+    QVERIFY(!d.BaudrateNote->isHidden());
+    const QString rate = d.lstBaudrate->item(8)->text().trimmed();
+    QCOMPARE(d.lblBaudrateNote->text(),
+             master ? LngText("/MasterProperty/RateNotSupportedByMaster").arg(rate)
+                    : LngText("/MasterProperty/RateNotSupportedBySlave").arg(QStringLiteral("Station 9 (9)"), rate));
+    // On the Profibus page, below the lists.
+    QCOMPARE(d.BaudrateNote->parentWidget(), static_cast<QWidget*>(d.frmInterface));
+    auto* grid = qobject_cast<QGridLayout*>(d.frmInterface->layout());
+    QVERIFY(grid != nullptr);
+    int noteRow = 0, listRow = 0, listRows = 0, column = 0, span = 0;
+    grid->getItemPosition(grid->indexOf(d.BaudrateNote), &noteRow, &column, &span, &span);
+    grid->getItemPosition(grid->indexOf(d.lstBaudrate), &listRow, &column, &listRows, &span);
+    QVERIFY(noteRow >= listRow + listRows);
+    // A rate both files take.
+    d.lstBaudrate->setCurrentRow(6);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("7"));
+    QVERIFY(d.BaudrateNote->isHidden());
+    QVERIFY(fx->boxes->shown.isEmpty());
+    d.cmdCancel->click();
   }
 
   // The demo encoder's file names every rate up to 12 Mbit/s but 45.45 kbit/s:
