@@ -167,7 +167,6 @@ bool ScanReading::BytesFitProjectStation(int32_t address, const QString& gsdFile
   // A device that answers no bytes shows nothing it could be known by.
   if (cfg.isEmpty()) return false;
   if (cfg == ProjectStationCfg(address)) return true;
-  PbCore& core = PbCore::Instance();
   if (gsdFile.isEmpty() || SetCurrentStationGsd(StationKind::Slave, gsdFile) < 0) return false;
   // Taken apart as the row's module rows will be: by the modules the scan
   // met so far and those of this file in these bytes.

@@ -68,6 +68,7 @@ void MasterProfibusPage::Connect() {
   // dialog, and what an earlier opening held or told has no say in this one.
   heldRateRow_ = -2;
   ownRateRefusalTold_ = false;
+  openingRateRefused_ = false;
   for (QListWidget* list : {d.lstBaudrate, d.lstMasterAddr, d.lstProfile}) KeepCurrentRowHighlighted(list);
   QObject::connect(d.lstBaudrate, &QListWidget::currentRowChanged, &d, [this] { lstBaudrate_Click(); });
   // Once the engine has taken another rate, the note on the opening's rate
@@ -93,14 +94,23 @@ void MasterProfibusPage::lstBaudrate_Click() {
   const int index = d.lstBaudrate->currentRow();
   if (index < 0) return;
   d.BaudrateCode = static_cast<int16_t>(BaudCodeOfListIndex(index));
+  // A refused choice put back on the rate this dialog wrote last: the engine
+  // holds it, and nothing is written or counted again.
+  if (d.DataLoaded && !d.ReadOnlyMode && index == heldRateRow_) return;
   if (!d.ReadOnlyMode) {
     const int32_t rc = d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (rc >= 0) heldRateRow_ = index;
     if (rc < 0) {
+      if (index == d.BaudrateListIndex) openingRateRefused_ = true;
       ReportBaudrateRefusal(rc, index);
-      // Back to the rate of the opening; the nested run writes it again.
-      PutBackChoice(d.lstBaudrate, d.BaudrateListIndex);
+      // Back to the rate of the opening; the nested run writes it again. A
+      // rate of the opening the engine refuses too (a revised file no longer
+      // names it) is not asked again: back to the rate the engine holds.
+      if (d.DataLoaded) {
+        PutBackChoice(d.lstBaudrate, openingRateRefused_ && heldRateRow_ != -2 ? heldRateRow_ : d.BaudrateListIndex);
+        return;
+      }
     }
   }
   if (d.GetSelectedProfile() >= 0) d.Engine.Set(PBMASTER_PROFILE, QString::number(d.GetSelectedProfile()));

@@ -53,6 +53,8 @@ class MasterProfibusPage {
   int16_t masterAddrClickBusy_ = 0;
   int16_t busAddrValidateBusy_ = 0;
   bool ownRateRefusalTold_ = false;
+  // Whether the engine refused the rate of the opening in this dialog.
+  bool openingRateRefused_ = false;
   // The list row of the rate the engine took last in this dialog; -2 while
   // it holds the rate of the opening.
   int heldRateRow_ = -2;

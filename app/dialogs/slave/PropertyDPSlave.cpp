@@ -328,7 +328,6 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
 }
 
 void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
-  PbCore& core = PbCore::Instance();
   std::array<QString, 126> families;
   for (size_t i = 0; i < kFamilyKeys.size(); ++i) families[i] = LngText(kFamilyKeys[i]);
 

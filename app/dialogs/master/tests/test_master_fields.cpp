@@ -227,6 +227,15 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("7"));
     QVERIFY(d.BaudrateNote->isHidden());
     QVERIFY(fx->boxes->shown.isEmpty());
+    // The refused rate chosen again: said once, and the list goes back to the
+    // rate the engine holds, not to the opening's, which it refuses as well.
+    const QString busParameters = MasterDialogFixture::Get(1, PBMASTER_BUSPAR);
+    d.lstBaudrate->setCurrentRow(8);
+    QCoreApplication::processEvents();
+    QVERIFY2(fx->boxes->shown.size() == 1, qPrintable(fx->boxes->shown.value(1).text));
+    QCOMPARE(d.lstBaudrate->currentRow(), 6);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("7"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR), busParameters);
     d.cmdCancel->click();
   }
 
