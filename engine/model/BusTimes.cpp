@@ -387,6 +387,10 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step, bool r
   MasterRecord& master = project.Masters[slot];
   if (!master.IsUsed()) return;
   const bool userDefined = master.Profile == kProfileUserDefined;
+  // A user-defined watchdog the project file lacked is counted once, by the
+  // load that read it (from the token time held while a file is missing).
+  const bool storedWatchdog = userDefined && !(readFromFile && master.WatchdogMissing);
+  master.WatchdogMissing = false;
   // What stood before: the wait's times, or the record's.
   const std::optional<BusTimesWait> before = master.Wait.busTimes;
   const uint32_t ttrBefore = before ? before->ttr : master.Block.TTR;
@@ -396,12 +400,12 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot, WaitStep step, bool r
     // The catalog step takes the wait anew: the library changed, not what is
     // counted, and the times that stood stand.
     if (step == WaitStep::TakeStandIn) master.Wait.busTimes.reset();
-    const int32_t result = CountBusTimes(engine, master, userDefined, count);
+    const int32_t result = CountBusTimes(engine, master, storedWatchdog, count);
     if (result == 1 && count.timingMissing && step == WaitStep::TakeStandIn) {
       const HeldTtrFrom from =
           before ? before->ttrFrom : (readFromFile ? HeldTtrFrom::ProjectFile : HeldTtrFrom::BeforeTheWait);
       master.Wait.busTimes = BusTimesWait{count.counted, ttrBefore, watchdogBefore, from};
-      AskTheWait(master, *master.Wait.busTimes, userDefined, count);
+      AskTheWait(master, *master.Wait.busTimes, storedWatchdog, count);
     }
     return result;
   });

@@ -58,6 +58,7 @@ void MasterRecord::CopyHeadFrom(const MasterRecord& other, bool maps) {
   HotStandbySwitchoverTime = other.HotStandbySwitchoverTime;
   GsdValuesMissing = other.GsdValuesMissing;
   NameMissing = other.NameMissing;
+  WatchdogMissing = other.WatchdogMissing;
   Wait.busTimes = other.Wait.busTimes;
 }
 
@@ -91,6 +92,7 @@ void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
   swap(HotStandbySwitchoverTime, other.HotStandbySwitchoverTime);
   swap(GsdValuesMissing, other.GsdValuesMissing);
   swap(NameMissing, other.NameMissing);
+  swap(WatchdogMissing, other.WatchdogMissing);
   swap(Wait.busTimes, other.Wait.busTimes);
 }
 
@@ -117,6 +119,7 @@ void MasterRecord::Initialise() {
   HotStandbySwitchoverTime = -1;
   GsdValuesMissing = 0;
   NameMissing = false;
+  WatchdogMissing = false;
   ChecksumSource.reset();
   Wait = GsdWait{};
 }

@@ -68,6 +68,9 @@ class MasterRecord {
   // did: the elements left out, the name empty.
   uint32_t GsdValuesMissing = 0;
   bool NameMissing = false;
+  // A user-defined watchdog the project file lacked: the load counts it from
+  // the bus times, as Recalculate does, since nothing counts it later.
+  bool WatchdogMissing = false;
   // What the master system waits for while GSD files it counts with are
   // missing (GsdWaits.h). The records' stand-in goes with the checksum: the
   // copy keeps its own.

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "gsd/GsdLibrary.h"
+#include "model/BaudRates.h"
+#include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
@@ -139,6 +142,39 @@ uint32_t Bits32(pugi::xml_node child) {
 int64_t BusParameter(pugi::xml_node child, size_t field, int64_t storageLast) {
   const NumberField& range = kBusParameterFields.at(field);
   return StoredNumber(child, range.first, range.last, 0, std::max(range.last, storageLast));
+}
+
+// The bus parameters a master keeps as the project file holds them: under
+// the user-defined profile its timing and Delta_TTR, under DP/FMS its
+// Delta_TTR. Nothing counts them anew, so one the element lacks is read as a
+// master just added holds it at the master's rate, and said so. A
+// user-defined watchdog the element lacks is counted from the bus times once
+// the stations' files are looked at, as Recalculate counts it, and the load's
+// note of the bus times names it.
+void ReadKeptBusParametersMissing(pugi::xml_node element, MasterRecord& master, const ElementNotes& notes) {
+  const bool userDefined = master.Profile == kProfileUserDefined;
+  if (!userDefined && master.Profile != kProfileDpFmsMaster) return;
+  MasterParameterBlock& b = master.Block;
+  const uint32_t code = b.BaudRate < SingleMasterBusParameters.size() ? b.BaudRate : MasterParameterBlock{}.BaudRate;
+  const BusParameterRow& row = SingleMasterBusParameters[code];
+  const std::string rate = *RateText(code) != '\0' ? RateText(code) : "rate code " + std::to_string(code);
+  const auto take = [&](const char* name, auto& field, auto value) {
+    if (element.child(name)) return;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    notes.Add(std::string(name) + " is missing; it is read as " + std::to_string(value) +
+              ", what a master just added holds at " + rate);
+  };
+  if (userDefined) {
+    take("mRecord_Tsl", b.Tsl, row.Tsl);
+    take("mRecord_MinTSDR", b.MinTSDR, row.MinTSDR);
+    take("mRecord_MaxTSDR", b.MaxTSDR, row.MaxTSDR);
+    take("mRecord_TQui", b.TQui, row.TQui);
+    take("mRecord_TSet", b.TSet, row.TSet);
+    take("mRecord_G", b.G, row.G);
+    take("mRecord_Max_retry_limit", b.MaxRetryLimit, row.MaxRetryLimit);
+    master.WatchdogMissing = !element.child("mRecord_Watchdog");
+  }
+  take("mRecord_Delta_TTR", b.Delta_TTR, row.Delta_TTR);
 }
 
 }  // namespace
@@ -461,6 +497,7 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
     notes.Add("UINT32ChkSum is missing; it is read as no configuration checksum: a save writes it anew");
   for (const char* groups : {"mRecord_Group_Sync", "mRecord_Group_Freeze"})
     if (!element.child(groups)) notes.Add(std::string(groups) + " is missing; it is read as no group (00000000)");
+  ReadKeptBusParametersMissing(element, master, notes);
   // What the master's GSD file owns is the file's, whichever calls came
   // before the load (its details may not have been read yet): a value the
   // element lacks (files of older versions have no area sizes) or holds

@@ -6,12 +6,24 @@
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "ProjectFileTestSupport.h"
 #include "core/Crc32.h"
 #include "model/projectfile/ProjectFileInternal.h"
 
 namespace pb::test {
 namespace {
+
+// Field `n` of an "@"-separated answer.
+std::string Split(const std::string& text, size_t n) {
+  size_t from = 0;
+  for (size_t i = 0; i < n && from != std::string::npos; ++i) {
+    from = text.find('@', from);
+    if (from != std::string::npos) ++from;
+  }
+  return from == std::string::npos ? std::string() : text.substr(from, text.find('@', from) - from);
+}
 
 class ProjectLoadTest : public ProjectFileTest {
  protected:
@@ -579,6 +591,139 @@ TEST_F(ProjectLoadTest, ByteListsWithLowerCaseHexDigitsReadTheSame) {
   const ModuleRecord& in = Master(1).Slaves[1].Modules[0];
   EXPECT_EQ(in.m_ExtUserPrmDataConst, (std::vector<uint8_t>{0x15, 0x5F, 0xAB, 0xDE}));
   EXPECT_EQ(in.m_FinalUserPrmData, (std::vector<uint8_t>{0x15, 0x5F, 0x05, 0x00}));
+}
+
+// A bus parameter that only the project file gives (a user-defined master's
+// timing and watchdog, a DP/FMS master's Delta_TTR: no count gives them
+// anew) and that the file lacks is read as a master just added holds it at
+// the master's rate, each with its note; the watchdog is counted from the
+// bus times as Recalculate counts it, also from the token time the file
+// holds while a station's file is missing. Read as the record's default
+// (a watchdog of 0, the slot time of 1.5 Mbit/s at 500 kbit/s), it stood without a
+// word, and a save wrote it.
+TEST_F(ProjectLoadTest, ABusParameterOnlyTheFileGivesIsReadAsANewMastersWhereTheFileLacksIt) {
+  BuildSmallProject();
+  const auto set = [](int32_t pbNo, int32_t id, const std::string& value) {
+    Text t(value);
+    return PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, t.t());
+  };
+  const auto busParameters = [](int32_t pbNo) {
+    Text t;
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, t.t()), 1);
+    return t.Str();
+  };
+  // Master system 1 at 500 kbit/s, user-defined; master system 6 DP/FMS at 1.5 Mbit/s.
+  ASSERT_EQ(set(1, PBMASTER_BAUD, "4"), 1) << LastReason();
+  ASSERT_EQ(set(1, PBMASTER_PROFILE, "3"), 1) << LastReason();
+  ASSERT_EQ(set(1, PBMASTER_BUSPAR, "1234@20@700@7@9@25@5@126@33@30000@400000"), 1) << LastReason();
+  ASSERT_EQ(set(6, PBMASTER_PROFILE, "1"), 1) << LastReason();
+  const std::string dpFms = busParameters(6);
+  std::vector<std::string> fields;
+  for (size_t from = 0;;) {
+    const size_t at = dpFms.find('@', from);
+    fields.push_back(dpFms.substr(from, at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  ASSERT_EQ(fields.size(), 11u) << dpFms;
+  fields[8] = "44";
+  std::string withDelta;
+  for (const std::string& field : fields) withDelta += (withDelta.empty() ? "" : "@") + field;
+  ASSERT_EQ(set(6, PBMASTER_BUSPAR, withDelta), 1) << LastReason();
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Kept.xml"), &saved), 0) << LastReason();
+  const std::string file = ReadFile(saved);
+
+  // What a master just added holds at 500 kbit/s and at 1.5 Mbit/s.
+  const std::string ms1 = "master system 1 (BusNo 0), master: ";
+  const std::string ms6 = "master system 6 (BusNo 5), master: ";
+  const std::string at500k = ", what a master just added holds at 500 kBit/sec";
+  struct Missing {
+    size_t master;  // 0: the first Master element, 1: the second
+    const char* element;
+    const char* read;  // as the bus parameters answer it, field by field
+    std::string note;
+  };
+  const std::vector<Missing> cases = {
+      {0, "mRecord_Tsl", "200@20@700@7@9@25@5", ms1 + "mRecord_Tsl is missing; it is read as 200" + at500k},
+      {0, "mRecord_MinTSDR", "1234@11@700@7@9@25@5", ms1 + "mRecord_MinTSDR is missing; it is read as 11" + at500k},
+      {0, "mRecord_MaxTSDR", "1234@20@100@7@9@25@5", ms1 + "mRecord_MaxTSDR is missing; it is read as 100" + at500k},
+      {0, "mRecord_TQui", "1234@20@700@0@9@25@5", ms1 + "mRecord_TQui is missing; it is read as 0" + at500k},
+      {0, "mRecord_TSet", "1234@20@700@7@1@25@5", ms1 + "mRecord_TSet is missing; it is read as 1" + at500k},
+      {0, "mRecord_G", "1234@20@700@7@9@10@5", ms1 + "mRecord_G is missing; it is read as 10" + at500k},
+      {0, "mRecord_Max_retry_limit", "1234@20@700@7@9@25@1",
+       ms1 + "mRecord_Max_retry_limit is missing; it is read as 1" + at500k},
+  };
+  const auto without = [&](size_t master, const char* element) {
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(file.c_str(), pugi::parse_default | pugi::parse_declaration));
+    pugi::xml_node m = document.document_element().child("PROFIBUS");
+    for (size_t n = 0; n < master; ++n) m = m.next_sibling("PROFIBUS");
+    m = m.child("Master");
+    EXPECT_TRUE(m.remove_child(element)) << element;
+    const std::string path = dir() + "/without-" + element + ".xml";
+    document.save_file(path.c_str(), "", pugi::format_raw);
+    return path;
+  };
+  const auto noteOf = [](const std::vector<std::string>& notes, const std::string& element) {
+    std::vector<std::string> found;
+    for (const std::string& line : notes)
+      if (line.find(element) != std::string::npos) found.push_back(line);
+    return found;
+  };
+  for (const Missing& c : cases) {
+    SCOPED_TRACE(c.element);
+    Restart();
+    ASSERT_EQ(Load(without(c.master, c.element)), 1) << LastReason();
+    EXPECT_EQ(noteOf(LoadInfoLines(), c.element), std::vector<std::string>{c.note});
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    EXPECT_TRUE(busParameters(1).starts_with(std::string(c.read) + "@")) << busParameters(1);
+    // The rest stands as the file has it.
+    EXPECT_TRUE(busParameters(1).ends_with("@33@" + Split(busParameters(1), 9) + "@400000")) << busParameters(1);
+  }
+  // Delta_TTR: a user-defined master's and a DP/FMS master's.
+  for (const size_t master : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(master);
+    Restart();
+    ASSERT_EQ(Load(without(master, "mRecord_Delta_TTR")), 1) << LastReason();
+    const std::string at = master == 0 ? at500k : ", what a master just added holds at 1500 kBit/sec";
+    EXPECT_EQ(
+        noteOf(LoadInfoLines(), "mRecord_Delta_TTR"),
+        std::vector<std::string>{(master == 0 ? ms1 : ms6) + "mRecord_Delta_TTR is missing; it is read as 0" + at});
+    EXPECT_EQ(Split(busParameters(master == 0 ? 1 : 6), 8), "0");
+    EXPECT_EQ(Split(busParameters(master == 0 ? 6 : 1), 8), master == 0 ? "44" : "33");
+  }
+
+  // The watchdog: counted as Recalculate counts it, with every file and
+  // while the meter's file is missing (from the token time the file holds,
+  // which a count with every file gave), and said so; its save reads back
+  // the same, without a note.
+  Restart();
+  ASSERT_EQ(Load(saved), 1) << LastReason();
+  LoadInfoLines();
+  ASSERT_EQ(Split(busParameters(1), 10), "400000");
+  uint32_t ttr = 0;
+  uint32_t counted = 0;
+  ASSERT_EQ(PBCORE_ReCalculateTTr(&ttr, nullptr, &counted, nullptr, nullptr, 0), 1);
+  ASSERT_NE(counted, 0u);
+  for (const bool meterMissing : {false, true}) {
+    SCOPED_TRACE(meterMissing ? "the meter's file missing" : "every file");
+    if (meterMissing)
+      RestartWithCatalog({"rack8.gsd"});
+    else
+      Restart();
+    ASSERT_EQ(Load(without(0, "mRecord_Watchdog")), 1) << LastReason();
+    const std::vector<std::string> notes = noteOf(LoadInfoLines(), "mRecord_Watchdog");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("mRecord_Watchdog 0 -> " + std::to_string(counted)), std::string::npos) << notes[0];
+    EXPECT_EQ(Split(busParameters(1), 10), std::to_string(counted));
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    std::string again;
+    ASSERT_GE(Save(SaveText(dir() + "/Again.xml"), &again), 0) << LastReason();
+    ASSERT_EQ(Load(again), 1) << LastReason();
+    EXPECT_EQ(noteOf(LoadInfoLines(), "mRecord_Watchdog"), std::vector<std::string>{});
+    EXPECT_EQ(Split(busParameters(1), 10), std::to_string(counted));
+  }
 }
 
 // The notes a change takes back leave those not read yet, every copy, in
