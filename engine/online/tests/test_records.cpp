@@ -1,6 +1,7 @@
 // The download records, their frames and the configuration checksum.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "OnlineFixture.h"
 #include "core/Crc32.h"
 #include "model/DownloadRecords.h"
+#include "model/StationRecordRules.h"
 
 namespace {
 
@@ -144,6 +146,50 @@ TEST(SlaveRecord, RefusesDataBeyondTheRoomOfTheRecord) {
   g.slave.Modules.pop_back();
   g.slave.Modules.push_back(fake::Module({}, 0, 0, std::vector<uint8_t>(241, 1)));
   EXPECT_TRUE(BuildSlaveRecord(g.slave, g.gsd, g.context, why));  // exactly 245
+}
+
+// The room of the record, to the byte: a station that fills it exactly with
+// parameter bytes, configuration bytes, input or output entries is taken by
+// the rule the marks ask and by the download's record; one more of any is
+// refused by both, the rule naming what passes the room.
+TEST(SlaveRecord, TheRoomIsTakenToTheByteAndNotOneMore) {
+  struct Row {
+    const char* what;
+    size_t room;
+    std::function<pb::ModuleRecord(size_t)> moduleGiving;  // a module that gives n of it
+  };
+  const std::vector<Row> rows = {
+      {"parameter bytes", 245, [](size_t n) { return fake::Module({0x10}, 0, 0, std::vector<uint8_t>(n, 1)); }},
+      // One input byte and empty slots.
+      {"configuration bytes", 245,
+       [](size_t n) {
+         std::vector<uint8_t> cfg(n, 0x00);
+         cfg[0] = 0x10;
+         return fake::Module(cfg, 0, 0);
+       }},
+      {"input entries", 244, [](size_t n) { return fake::Module(std::vector<uint8_t>(n, 0x10), 0, 0); }},
+      {"output entries", 244, [](size_t n) { return fake::Module(std::vector<uint8_t>(n, 0x20), 0, 0); }},
+  };
+  for (const Row& row : rows) {
+    for (const size_t n : {row.room, row.room + 1}) {
+      SCOPED_TRACE(std::to_string(n) + " " + row.what);
+      pb::SlaveRecord slave = fake::Slave(3, {row.moduleGiving(n)});
+      slave.GlobalModule.m_FinalUserPrmData.clear();
+      std::vector<pb::RuleBreak> broken;
+      pb::AppendStationRecordBreaks(0, slave, broken);
+      std::string why;
+      const bool built = BuildSlaveRecord(slave, SlaveGsdValues{}, SlaveRecordContext{}, why).has_value();
+      if (n == row.room) {
+        EXPECT_TRUE(broken.empty()) << broken.front().reason;
+        EXPECT_TRUE(built) << why;
+      } else {
+        ASSERT_EQ(broken.size(), 1u);
+        EXPECT_NE(broken[0].reason.find(std::to_string(row.room) + " " + row.what), std::string::npos)
+            << broken[0].reason;
+        EXPECT_FALSE(built);
+      }
+    }
+  }
 }
 
 TEST(SlaveRecord, WordAddressModeFollowsTheModulesEntryCount) {
