@@ -446,11 +446,13 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
 }
 
 void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots,
-                           const std::vector<size_t>& readFromFile) {
+                           const std::vector<size_t>& readFromFile, bool othersCount) {
   FollowStationChange(engine);
-  for (const size_t slot : SlotsSharingBus(engine, slots))
-    BringBusTimesInLine(engine, slot, WaitStep::TakeStandIn,
+  for (const size_t slot : SlotsSharingBus(engine, slots)) {
+    const bool reached = std::find(slots.begin(), slots.end(), slot) != slots.end();
+    BringBusTimesInLine(engine, slot, othersCount && !reached ? WaitStep::Count : WaitStep::TakeStandIn,
                         std::find(readFromFile.begin(), readFromFile.end(), slot) != readFromFile.end());
+  }
 }
 
 std::vector<size_t> SlotsSharingBus(const ModelEngine& engine, std::vector<size_t> slots) {

@@ -102,9 +102,11 @@ bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
 // (its wait ends), and each whose timing is still missing takes the count
 // without those files as its stand-in, its bus times standing.
 // `readFromFile`: the master systems whose times a load has just read (their
-// wait holds the project file's).
+// wait holds the project file's). `othersCount`: the library is as it was
+// (a load): a master system the load did not read, whose bus the load
+// brought master systems onto, counts its times as a change does.
 void BusTimesFollowCatalog(ModelEngine& engine, const std::vector<size_t>& slots,
-                           const std::vector<size_t>& readFromFile = {});
+                           const std::vector<size_t>& readFromFile = {}, bool othersCount = false);
 
 // The bus times master slot `slot` holds, brought to what its stations and
 // profile give now: TTR, TID1 and TID2, the profile's timing and HSA, the

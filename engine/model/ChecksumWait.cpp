@@ -14,26 +14,32 @@ namespace {
 
 // A wait taken now: its stand-in built at once where calls may change the
 // project behind the change test's count, else when a call is about to.
-RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, bool held) {
+RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, ChecksumHeld held) {
   RecordsStandIn standIn;
   standIn.held = held;
   standIn.revision = engine.project.file.revision;
   if (!engine.project.file.revisionTracked) {
     standIn.crc = RecordsStandInCrc(engine, slot);
-    if (!standIn.crc) standIn.held = false;
+    if (!standIn.crc) standIn.held = ChecksumHeld::None;
   }
   return standIn;
 }
 
 // What a master system waits for after a load or a catalog change: the
 // checksum held as `held` says while its own files are not all there.
-void TakeChecksumWait(ModelEngine& engine, size_t slot, bool held) {
+void TakeChecksumWait(ModelEngine& engine, size_t slot, ChecksumHeld held) {
   MasterRecord& master = engine.project.Masters[slot];
   if (!master.IsUsed() || OwnGsdFilesInstalled(engine, master)) {
     master.Wait.records.reset();
     return;
   }
   master.Wait.records = TakenNow(engine, slot, held);
+}
+
+// Whether the records of `slot` are as the wait took them.
+bool RecordsAsTaken(ModelEngine& engine, size_t slot, const RecordsStandIn& standIn) {
+  if (!standIn.crc) return standIn.revision == engine.project.file.revision;
+  return RecordsStandInCrc(engine, slot) == standIn.crc;
 }
 
 }  // namespace
@@ -45,21 +51,37 @@ bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master) {
   });
 }
 
-bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
-  const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
-  if (!standIn || !standIn->held) return false;
-  if (!standIn->crc) return standIn->revision == engine.project.file.revision;
-  return RecordsStandInCrc(engine, slot) == standIn->crc;
+bool GsdValuesAsCounted(ModelEngine& engine, size_t slot) {
+  const MasterRecord& master = engine.project.Masters[slot];
+  const std::vector<std::optional<uint32_t>> now = GsdValuesCrcs(engine, master);
+  const std::vector<uint32_t>& counted = master.CountedGsdValues;
+  if (now.size() != counted.size()) return false;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (now[i] && *now[i] != counted[i]) return false;
+  return true;
 }
 
-SlotFlags ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots) {
-  SlotFlags known{};
+bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
+  const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
+  return standIn && standIn->held == ChecksumHeld::Vouched && RecordsAsTaken(engine, slot, *standIn) &&
+         GsdValuesAsCounted(engine, slot);
+}
+
+bool HeldChecksumAsRead(ModelEngine& engine, size_t slot) {
+  const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
+  return standIn && standIn->held != ChecksumHeld::None && RecordsAsTaken(engine, slot, *standIn);
+}
+
+SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots) {
+  SlotHeld held{};
   const bool writtenOut = ChecksumsWrittenOutNow(engine);
   for (size_t slot = 0; slot < slots.size(); ++slot) {
     MasterRecord& master = engine.project.Masters[slot];
     if (!slots[slot] || !master.IsUsed()) continue;
     if (!OwnGsdFilesInstalled(engine, master)) {
-      known[slot] = HeldChecksumStands(engine, slot);
+      held[slot] = HeldChecksumStands(engine, slot)   ? ChecksumHeld::Vouched
+                   : HeldChecksumAsRead(engine, slot) ? ChecksumHeld::AsRead
+                                                      : ChecksumHeld::None;
       continue;
     }
     if (!writtenOut) {
@@ -71,17 +93,20 @@ SlotFlags ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slo
       if (!checksum) continue;
       master.UINT32ChkSum = *checksum;
     }
-    known[slot] = true;
+    // Counted with what the files give now.
+    master.CountedGsdValues.clear();
+    for (const std::optional<uint32_t>& crc : GsdValuesCrcs(engine, master)) master.CountedGsdValues.push_back(*crc);
+    held[slot] = ChecksumHeld::Vouched;
   }
-  return known;
+  return held;
 }
 
-void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotFlags& knownBefore,
+void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
                                  uint64_t revisionBefore) {
   auto& masters = engine.project.Masters;
   for (size_t slot = 0; slot < slots.size() && slot < masters.size(); ++slot) {
     if (slots[slot]) {
-      TakeChecksumWait(engine, slot, knownBefore[slot]);
+      TakeChecksumWait(engine, slot, heldBefore[slot]);
       continue;
     }
     std::optional<RecordsStandIn>& standIn = masters[slot].Wait.records;
@@ -92,7 +117,7 @@ void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, co
 
 void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotFlags& vouched) {
   for (size_t slot = 0; slot < read.size() && slot < engine.project.Masters.size(); ++slot)
-    if (read[slot]) TakeChecksumWait(engine, slot, vouched[slot]);
+    if (read[slot]) TakeChecksumWait(engine, slot, vouched[slot] ? ChecksumHeld::Vouched : ChecksumHeld::AsRead);
 }
 
 void TakePendingRecordsStandIns(ModelEngine& engine) {
@@ -101,7 +126,7 @@ void TakePendingRecordsStandIns(ModelEngine& engine) {
     std::optional<RecordsStandIn>& standIn = masters[slot].Wait.records;
     if (!standIn || standIn->crc) continue;
     if (standIn->revision == engine.project.file.revision) standIn->crc = RecordsStandInCrc(engine, slot);
-    if (!standIn->crc) standIn->held = false;
+    if (!standIn->crc) standIn->held = ChecksumHeld::None;
   }
 }
 

@@ -23,33 +23,52 @@ bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master);
 
 // Whether UINT32ChkSum of master slot `slot`, whose own files are not all
 // installed, is the checksum its files give its records as they are now:
-// its records' stand-in is what it was when the wait was taken. Changes
-// nothing.
+// the engine vouched for it when the wait was taken, its records' stand-in
+// is what it was then, and the installed files give the records the values
+// it was counted with. Changes nothing.
 bool HeldChecksumStands(ModelEngine& engine, size_t slot);
 
+// Whether UINT32ChkSum of master slot `slot` is still what the wait took it
+// as (vouched for or the file's own) for records as they were then: a save
+// writes it back as read where the engine cannot vouch for it. Changes
+// nothing.
+bool HeldChecksumAsRead(ModelEngine& engine, size_t slot);
+
+// Whether the installed files give master slot `slot`'s records the values
+// its UINT32ChkSum was counted with (MasterRecord::CountedGsdValues); a file
+// that is missing gives none.
+bool GsdValuesAsCounted(ModelEngine& engine, size_t slot);
+
+// What UINT32ChkSum of each master slot is to its records.
+using SlotHeld = std::array<ChecksumHeld, kChecksumSlots>;
+
 // Before a change of the catalog that reaches the master systems `slots`:
-// whether each one's checksum is known, the files' own (UINT32ChkSum made
-// the checksum of its records where its files are all there and the change
-// test's write-out has not made it so).
-SlotFlags ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots);
+// what each one's checksum is to its records, the files' own (UINT32ChkSum
+// made the checksum of its records, and what the files give them kept,
+// where its files are all there and the change test's write-out has not
+// made it so).
+SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots);
 
 // After that change (the change test's count moved on from
 // `revisionBefore`): each master system of `slots` whose own files are not
-// all there waits, its checksum held where it was known before; one whose
-// files are all there waits no more. The stand-ins of the others stand as
-// they stood: the change reached none of their files.
-void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotFlags& knownBefore,
+// all there waits, its checksum held as it was before; one whose files are
+// all there waits no more. The stand-ins of the others stand as they stood:
+// the change reached none of their files.
+void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
                                  uint64_t revisionBefore);
 
 // After a load that read the master systems `read`: the checksum the file
 // holds stands for each of them whose own files are not all installed where
 // the file vouches for it (`vouched`: the master system is as the save that
-// could tell its checksum wrote it); for the others it cannot be told until
-// the files are there. A master system the load did not read keeps its wait.
+// could tell its checksum wrote it, with the values of the files it was
+// counted with); for the others it is the file's own, which a save writes
+// back while the records are as read, and cannot be told until the files
+// are there. A master system the load did not read keeps its wait.
 void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotFlags& vouched);
 
-// Before a call changes the project: each stand-in still to be built is
-// built of the records as they are, which are those of the wait's taking.
+// Before a call changes the project, or a load replaces part of it: each
+// stand-in still to be built is built of the records as they are, which
+// are those of the wait's taking.
 void TakePendingRecordsStandIns(ModelEngine& engine);
 
 }  // namespace pb

@@ -1,5 +1,8 @@
 #include "model/ConfigDatabase.h"
 
+#include <string>
+
+#include "core/Crc32.h"
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
 #include "model/ChecksumWait.h"
@@ -24,6 +27,30 @@ SlaveGsdValues GsdValuesOf(const GsdLibraryEntry& e) {
   v.syncModeSupported = (e.ModeFlags & kSyncModeFlag) != 0;
   v.identNumber = e.IDENT_NUMBER;
   return v;
+}
+
+// Values as bytes for a CRC, each a 32-bit field, least significant byte first.
+class ValueBytes {
+ public:
+  template <class T>
+  ValueBytes& operator<<(T value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>((v >> shift) & 0xFF));
+    return *this;
+  }
+  uint32_t Crc() const { return Crc32(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+uint32_t StationValuesCrc(const GsdLibraryEntry& e, uint32_t baudCode) {
+  const SlaveGsdValues v = GsdValuesOf(e);
+  ValueBytes bytes;
+  bytes << v.failSafe << v.dpv1DataTypes << v.dpv1Slave << v.maxDiagDataLen << v.c1ResponseTimeout
+        << v.freezeModeSupported << v.syncModeSupported << v.identNumber
+        << (baudCode < e.MaxTsdr.size() ? e.MaxTsdr[baudCode] : 0u) << e.MIN_SLAVE_INTERVALL;
+  return bytes.Crc();
 }
 
 int32_t Refuse(ModelEngine& engine, std::string text) {
@@ -140,6 +167,21 @@ int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileNam
   return WriteCurrentDatabaseTo(engine, DatabaseFileName(fileName, engine.project.CurrentMasterRecord().PB_Name));
 }
 
+std::vector<std::optional<uint32_t>> GsdValuesCrcs(ModelEngine& engine, const MasterRecord& master) {
+  std::vector<std::optional<uint32_t>> crcs;
+  crcs.reserve(master.Slaves.size() + 1);
+  if (const GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName))
+    crcs.emplace_back((ValueBytes() << entry->MIN_POLL_TIMEOUT).Crc());
+  else
+    crcs.emplace_back();
+  for (const size_t position : master.SlavesInAddressOrder()) {
+    const GsdLibraryEntry* entry = FindStationEntry(engine, master.Slaves[position].GSDFileName);
+    crcs.push_back(entry != nullptr ? std::optional<uint32_t>(StationValuesCrc(*entry, master.Block.BaudRate))
+                                    : std::nullopt);
+  }
+  return crcs;
+}
+
 ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIndex) {
   ConfigChecksumResult out;
   if (masterIndex < 0 || masterIndex >= kMasterSlotCount) {
@@ -159,6 +201,21 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
     out.result =
         Refuse(engine, "the configuration checksum cannot be told without the GSD files: " + engine.error.Snapshot().lastErrorText);
     return out;
+  }
+  // A token time counted (by a change since the wait began) without a file
+  // of the bus's other master systems is no time a download with every file
+  // sends: the checksum waits for that file too.
+  if (master.Wait.busTimes && master.Wait.busTimes->ttrFrom == HeldTtrFrom::ACount &&
+      master.Profile == kProfileMultiMasterDp) {
+    const auto& masters = engine.project.Masters;
+    for (size_t i = 0; i < masters.size(); ++i) {
+      if (static_cast<int32_t>(i) == masterIndex || !masters[i].IsUsed() || CheckGsdEntries(engine, masters[i]) >= 0)
+        continue;
+      out.result = Refuse(engine, "the configuration checksum cannot be told without the GSD files: the bus times "
+                                  "count the stations of " +
+                                      MasterSystemText(i) + ": " + engine.error.Snapshot().lastErrorText);
+      return out;
+    }
   }
   const int32_t cursor = engine.project.CurrentMaster;
   engine.project.CurrentMaster = masterIndex;

@@ -46,6 +46,14 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
 // error text included.
 std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot);
 
+// What the GSD files give the records of `master` beyond what its project
+// file holds, one CRC for each file's share: the master's file first (its
+// poll time-out), then each station's in address order (the values its
+// record takes from the file, its station delay at the master's rate and
+// its slave interval). None for a file that is not installed (or not one of
+// its kind). A checksum counted with every file holds for these values.
+std::vector<std::optional<uint32_t>> GsdValuesCrcs(ModelEngine& engine, const MasterRecord& master);
+
 // Writes the download database file of master slot `masterIndex` beside the
 // project: `projectPath` + "_" + the bus title (stripped of path separators,
 // ".." and control characters) + ".ddb". 1; -1 when the records cannot be

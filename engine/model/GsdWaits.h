@@ -38,18 +38,24 @@
 //     the watchdog from the held token time, with a note. Under the
 //     user-defined profile the watchdog is the user's: only the user's SET
 //     changes it.
-//   - GsdWait::records and UINT32ChkSum (ChecksumWait.h): the load (the file's
-//     checksum stands for the records as loaded where the file vouches for
-//     it: the master system reads back as the source written with the
-//     checksum says; a file without one, of an earlier version, may hold a
-//     stale checksum and is not trusted) and every catalog change
-//     that reaches the master system (the checksum of the records as the
-//     files gave them just before, where it could be told); the save and the
-//     change test's write-out store the checksum where every file is there.
-//     A change of what the records hold makes the stand-in differ: the
-//     engine then cannot tell the checksum, and says which file it needs;
-//     a save then writes none (0, without a source), so that no later load
-//     trusts it.
+//   - GsdWait::records and UINT32ChkSum (ChecksumWait.h): the load of the
+//     master system itself (the file's checksum stands for the records as
+//     loaded where the file vouches for it: the master system reads back as
+//     the source written with the checksum says, and the installed files
+//     give the records the values the checksum was counted with; a file
+//     without a source, of an earlier version, may hold a stale checksum and
+//     is not trusted) and every catalog change that reaches the master
+//     system (the checksum of the records as the files gave them just
+//     before, where it could be told); the save and the change test's
+//     write-out store the checksum where every file is there. A load of
+//     other master systems, a call refused or one that only reads leave it
+//     as it was. A change of what the records hold makes the stand-in
+//     differ, and so does an installed file that gives them other values
+//     than the checksum was counted with (MasterRecord::CountedGsdValues):
+//     the engine then cannot tell the checksum, and says which file it
+//     needs; a save then writes none (0, without a source), so that no later
+//     load trusts it. While the records are as read, a save writes back the
+//     checksum the file held, as it held it.
 //
 // What it costs: nothing where every file is there. The bus times know a
 // station's file is missing from the lookup their count makes anyway; a
@@ -73,18 +79,27 @@ struct CountedBusTimes {
   bool operator==(const CountedBusTimes&) const = default;
 };
 
+// What UINT32ChkSum is to the records as the wait took them: the checksum
+// the files give them (`Vouched`: a file that vouched for it, or the count of
+// the records with every file just before the catalog change); the project
+// file's own, which it could not vouch for (`AsRead`: a file of an earlier
+// version, one whose source does not hold, or one counted with other values
+// of the installed files), which a save writes back as read while the
+// records are as they were; or none that could be told.
+enum class ChecksumHeld : uint8_t { None, AsRead, Vouched };
+
 // The records' stand-in: the CRC of the download records of the master
 // system built with each missing file's values as a fresh GSD entry has
 // them, of the records as they were when the wait was taken (a load, a
-// catalog change); and whether UINT32ChkSum is then the checksum the files
-// gave (`held`), or could not be told already. The CRC is built only when a
-// call is about to change the project (or an ask finds the records changed):
-// until then `revision`, the change test's count of changes when the wait
-// was taken, says the records are as they were.
+// catalog change); and what UINT32ChkSum then is to them (`held`). The CRC is
+// built only when a call is about to change the project or a load is about
+// to replace it (or an ask finds the records changed): until then
+// `revision`, the change test's count of changes when the wait was taken,
+// says the records are as they were.
 struct RecordsStandIn {
   std::optional<uint32_t> crc;
   uint64_t revision = 0;
-  bool held = false;
+  ChecksumHeld held = ChecksumHeld::None;
   bool operator==(const RecordsStandIn&) const = default;
 };
 

@@ -121,6 +121,7 @@ void MasterRecord::Initialise() {
   NameMissing = false;
   WatchdogMissing = false;
   ChecksumSource.reset();
+  CountedGsdValues.clear();
   Wait = GsdWait{};
 }
 

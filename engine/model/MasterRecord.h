@@ -40,8 +40,15 @@ class MasterRecord {
   uint32_t UINT32ChkSum = 0;  // configuration checksum of the last save; never copied
   // What the project file gave as the source of its UINT32ChkSum (the CRC of
   // the master system's element as the save that vouched for the checksum
-  // wrote it), kept from the read until the load weighs it; never copied.
+  // wrote it): the load weighs it, and a save that writes the checksum back
+  // as read writes it back where it is the CRC of what it wrote; never
+  // copied.
   std::optional<uint32_t> ChecksumSource;
+  // What the GSD files gave the records when UINT32ChkSum was counted
+  // (GsdValuesCrcs: the master's file, then each station's in address
+  // order), as the project file holds it or as a catalog change found it
+  // with every file there; empty where nothing says. Never copied.
+  std::vector<uint32_t> CountedGsdValues;
   uint32_t Dual_Port_Ram_Type = 0;
   uint32_t Adressing_Offset_Inp = 0;
   uint32_t Adressing_Offset_Outp = 0;

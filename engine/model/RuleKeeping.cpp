@@ -40,7 +40,14 @@ struct SnapshotState {
     // Its fields but the slaves (the memory maps only with `maps`), for a slot kept.
     std::unique_ptr<MasterRecord> head;
     bool maps = true;
+    // What goes with the checksum, which a copy of the head does not carry:
+    // the checksum, its source, the files' values it was counted with and
+    // its wait for a missing file. A change that is refused (one that takes
+    // the slot anew, say) leaves the checksum's trust as it was.
     uint32_t checksum = 0;
+    std::optional<uint32_t> checksumSource;
+    std::vector<uint32_t> countedGsdValues;
+    std::optional<RecordsStandIn> records;
     bool kept = false;                               // a slot neither in use nor named is not
     std::optional<std::vector<SlaveRecord>> slaves;  // of the master systems named
     // A slot the change only appends slaves to: both states share the first
@@ -162,6 +169,9 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     if (!kept.head) kept.head = std::make_unique<MasterRecord>();
     kept.head->CopyHeadFrom(master, kept.maps);
     kept.checksum = master.UINT32ChkSum;
+    kept.checksumSource = master.ChecksumSource;
+    kept.countedGsdValues = master.CountedGsdValues;
+    kept.records = master.Wait.records;
     kept.kept = true;
     // A change that names its slaves or appends them leaves the others alone.
     if (appended) {
@@ -295,6 +305,9 @@ void ModelSnapshot::SwapMasters() {
     MasterRecord& master = project.Masters[i];
     kept.head->SwapHead(master, kept.maps);
     std::swap(kept.checksum, master.UINT32ChkSum);
+    std::swap(kept.checksumSource, master.ChecksumSource);
+    std::swap(kept.countedGsdValues, master.CountedGsdValues);
+    std::swap(kept.records, master.Wait.records);
     if (kept.appendOnly) {
       // A change that appends slaves keeps those before.
       if (master.Slaves.size() < kept.prefix) Broken("a change that appends slaves took some away");

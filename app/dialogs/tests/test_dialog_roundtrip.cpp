@@ -172,11 +172,14 @@ void PassThroughUnchanged(QDialog& dialog, QTabWidget* pages) {
 // or the station counted from the first): a change of a line's count says
 // where the files part.
 QStringList ChangedValues(const QByteArray& before, const QByteArray& after) {
-  // The checksum's source goes with the checksum (a save that cannot tell the
-  // checksum writes none): it is weighed through UINT32ChkSum alone.
+  // The checksum's source and the files' values it was counted with go with
+  // the checksum (a save that cannot tell the checksum writes neither): they
+  // are weighed through UINT32ChkSum alone.
   const auto lines = [](const QByteArray& bytes) {
     QList<QByteArray> all = bytes.split('\n');
-    all.removeIf([](const QByteArray& line) { return line.contains("<UINT32ChkSumSource "); });
+    all.removeIf([](const QByteArray& line) {
+      return line.contains("<UINT32ChkSumSource ") || line.contains("<UINT32ChkSumGSDValues ");
+    });
     return all;
   };
   const QList<QByteArray> a = lines(before);

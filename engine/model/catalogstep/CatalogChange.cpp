@@ -187,7 +187,7 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
   for (size_t i = 0; i < named.size(); ++i)
     if (named[i]) brokenBefore[i] = KeptMasterSystemRuleBreaks(engine, i);
   const uint64_t revisionBefore = engine.project.file.revision;
-  const SlotFlags checksumsKnown = ChecksumsBeforeCatalogChange(engine, named);
+  const SlotHeld checksumsHeld = ChecksumsBeforeCatalogChange(engine, named);
   // A file that was missing changes what a save writes of the records that
   // waited for it beyond what the step says; one installed anew over its
   // entry changes what the step says and what the checksums count.
@@ -202,7 +202,7 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
   if (answer.result < 1 || !answer.text) return answer;
   AdoptInstalledGsd(engine, *answer.text);
   FollowInstall(engine, *answer.text, reference, std::move(brokenBefore), replaced);
-  ChecksumsAfterCatalogChange(engine, named, checksumsKnown, revisionBefore);
+  ChecksumsAfterCatalogChange(engine, named, checksumsHeld, revisionBefore);
   return answer;
 }
 
@@ -212,7 +212,7 @@ int32_t RemoveFromCatalog(ModelEngine& engine, std::string_view fileName) {
   const uint64_t libraryBefore = engine.gsd.libraryChanges;
   const uint64_t revisionBefore = engine.project.file.revision;
   const std::array<bool, kMasterSlotCount> named = MasterSystemsNamingFile(engine, fileName);
-  const SlotFlags checksumsKnown = Any(named) ? ChecksumsBeforeCatalogChange(engine, named) : SlotFlags{};
+  const SlotHeld checksumsHeld = Any(named) ? ChecksumsBeforeCatalogChange(engine, named) : SlotHeld{};
   const int32_t result = DeInstallGsd(engine, fileName);
   if (result < 0) return result;
   if (!Any(named)) {
@@ -226,7 +226,7 @@ int32_t RemoveFromCatalog(ModelEngine& engine, std::string_view fileName) {
     if (named[i]) slots.push_back(i);
   BusTimesFollowCatalog(engine, slots);
   CatalogChangeTaken(engine, false);
-  ChecksumsAfterCatalogChange(engine, named, checksumsKnown, revisionBefore);
+  ChecksumsAfterCatalogChange(engine, named, checksumsHeld, revisionBefore);
   return result;
 }
 
@@ -239,7 +239,7 @@ int32_t EmptyCatalog(ModelEngine& engine) {
   const uint64_t revisionBefore = engine.project.file.revision;
   SlotFlags reached{};
   for (size_t i = 0; i < goingMissing.size(); ++i) reached[i] = !goingMissing[i].empty();
-  const SlotFlags checksumsKnown = project ? ChecksumsBeforeCatalogChange(engine, reached) : SlotFlags{};
+  const SlotHeld checksumsHeld = project ? ChecksumsBeforeCatalogChange(engine, reached) : SlotHeld{};
   const int32_t result = DeInstallAllGsd(engine);
   if (result < 0) return result;
   if (!project) {
@@ -254,7 +254,7 @@ int32_t EmptyCatalog(ModelEngine& engine) {
   // Waiting for its files, as a load with the catalog as it is would read it:
   // unchanged then too.
   FollowedCatalogChange(engine, reference.unchanged, false);
-  ChecksumsAfterCatalogChange(engine, reached, checksumsKnown, revisionBefore);
+  ChecksumsAfterCatalogChange(engine, reached, checksumsHeld, revisionBefore);
   return result;
 }
 

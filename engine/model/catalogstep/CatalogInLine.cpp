@@ -249,7 +249,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   // The stations' timing comes from their files: the bus times follow, on
   // every master system that shares a bus with one touched (a load's: what
   // the file holds of those it read).
-  BusTimesFollowCatalog(engine, touched, installed == nullptr ? touched : std::vector<size_t>{});
+  BusTimesFollowCatalog(engine, touched, installed == nullptr ? touched : std::vector<size_t>{}, installed == nullptr);
   for (size_t i = 0; i < masters.size(); ++i)
     if (masters[i].IsUsed() && headsBefore[i] != head(masters[i])) result.rewritten = true;
   ProjectState& project = engine.project;

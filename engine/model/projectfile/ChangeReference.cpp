@@ -132,6 +132,10 @@ bool ChecksumsWrittenOutNow(const ModelEngine& engine) {
 void ProjectReplacedByLoad(ModelEngine& engine) {
   ProjectFileState& file = engine.project.file;
   file.referenceIsNow = false;
+  // What a missing file's checksum is held for is the records as they are:
+  // the load may change those of the master systems it keeps (a bus they
+  // share), and their count must not tell them apart by the load alone.
+  TakePendingRecordsStandIns(engine);
   ++file.revision;
 }
 

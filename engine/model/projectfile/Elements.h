@@ -96,17 +96,30 @@ void NoteGsdDefaultsTaken(const SlaveRecord& slave, const GsdLibraryEntry& entry
 // The element after UINT32ChkSum that names what the checksum was counted
 // from: the CRC-32 of the master element's content before it, as written.
 inline constexpr const char* kChecksumSourceElement = "UINT32ChkSumSource";
+// The element before the source that names the values of the GSD files the
+// checksum was counted with (GsdValuesCrcs): one CRC-32 in eight hexadecimal
+// digits for each file's share, the master's first, then each station's in
+// address order, separated by a space.
+inline constexpr const char* kChecksumGsdValuesElement = "UINT32ChkSumGSDValues";
+
+// How a save writes a master system's UINT32ChkSum: as the engine tells it
+// (`Vouched`: ComputeConfigChecksum answered it), with the values of the
+// files it was counted with and its source; back as the project file held
+// it (`AsRead`: the engine cannot tell it, but the records are as read),
+// with the values the file gave and the source it gave where that is the
+// CRC of what the element then holds before it; or as none (0, nothing
+// with it).
+enum class ChecksumWritten { None, AsRead, Vouched };
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its
-// slaves. Its UINT32ChkSum with its source where `checksumVouched` (the
-// engine can tell the checksum: ComputeConfigChecksum answered it), else 0
-// without a source. Answers the source: the CRC of what the element holds
-// before it.
-uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out, bool checksumVouched);
-// The source a save would write with the current master's UINT32ChkSum now:
-// whether the master system is as the save that vouched for it wrote it.
-// Writes nothing.
-uint32_t MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master);
+// slaves. Its UINT32ChkSum as `checksum` says. Answers the CRC of what the
+// element holds before the source.
+uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out, ChecksumWritten checksum);
+// The source a save that vouches for the current master's UINT32ChkSum
+// would write with it now: whether the master system is as the save that
+// vouched for it wrote it, with the values its installed files give. None
+// where the values of its missing files are not known. Writes nothing.
+std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
 // file is not installed is read as the file holds it, for the rules to mark.
 // Throws MalformedProjectFile for a value the model cannot hold, naming

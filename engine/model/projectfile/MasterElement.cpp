@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -12,6 +13,7 @@
 #include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
+#include "model/ConfigDatabase.h"
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
 #include "model/GsdConformance.h"
@@ -179,7 +181,93 @@ void ReadKeptBusParametersMissing(pugi::xml_node element, MasterRecord& master, 
 
 }  // namespace
 
-uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element, bool checksumVouched) {
+namespace {
+
+// The values of the GSD files a checksum the engine tells was counted with:
+// what the installed files give, and for a missing one what the checksum
+// held was counted with. None where that is not known.
+std::optional<std::vector<uint32_t>> VouchedGsdValues(ModelEngine& engine, const MasterRecord& master) {
+  const std::vector<std::optional<uint32_t>> now = GsdValuesCrcs(engine, master);
+  const std::vector<uint32_t>& counted = master.CountedGsdValues;
+  std::vector<uint32_t> values;
+  values.reserve(now.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i])
+      values.push_back(*now[i]);
+    else if (counted.size() == now.size())
+      values.push_back(counted[i]);
+    else
+      return std::nullopt;
+  }
+  return values;
+}
+
+std::string GsdValuesText(const std::vector<uint32_t>& values) {
+  std::string text;
+  text.reserve(values.size() * 9);
+  for (const uint32_t value : values) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", value);
+    if (!text.empty()) text += ' ';
+    text += hex;
+  }
+  return text;
+}
+
+// What the element says of the values of the GSD files the checksum was
+// counted with: the hexadecimal CRCs, one for each file's share. None, with
+// a note, for a text that is no such list.
+std::optional<std::vector<uint32_t>> ReadGsdValuesText(const std::string& text) {
+  std::vector<uint32_t> values;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end - at != 8) return std::nullopt;
+    uint32_t value = 0;
+    for (size_t i = at; i < end; ++i) {
+      const char c = text[i];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    values.push_back(value);
+    at = end + 1;
+    if (end < text.size() && at == text.size()) return std::nullopt;
+  }
+  return values;
+}
+
+// The master element as a save writes it, the checksum as `checksum` says
+// with the values of the files `values` (none: the element left out).
+uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum,
+                                const std::optional<std::vector<uint32_t>>& values);
+
+}  // namespace
+
+uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum) {
+  std::optional<std::vector<uint32_t>> values;
+  if (checksum == ChecksumWritten::Vouched) {
+    values = VouchedGsdValues(engine, master);
+  } else if (checksum == ChecksumWritten::AsRead && !master.CountedGsdValues.empty()) {
+    values = master.CountedGsdValues;
+  }
+  return WriteMasterElementWith(engine, master, element, checksum, values);
+}
+
+std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master) {
+  const std::optional<std::vector<uint32_t>> values = VouchedGsdValues(engine, master);
+  if (!values) return std::nullopt;
+  XmlOut out([](std::string_view) {});
+  // As the document frames it: the master element open, its first line break written.
+  out.Begin("Master");
+  out.Break();
+  return WriteMasterElementWith(engine, master, out, ChecksumWritten::Vouched, values);
+}
+
+namespace {
+
+uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum,
+                                const std::optional<std::vector<uint32_t>>& values) {
   // The source of the checksum: everything the element holds before it.
   element.BeginTap();
   // The bus times as they stand (what waits for a missing file, held): the
@@ -244,27 +332,27 @@ uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& e
 
   if (held(kGsdWordAddrMode)) WriteValueHoldingBreak(element, "WordAddr_Mode", std::to_string(b.WordAddr_Mode));
   if (held(kGsdMotorolaFormat)) WriteValueHoldingBreak(element, "Motorola__Format", std::to_string(b.Motorola__Format));
-  // A checksum the engine cannot vouch for is written as none (0): a load
-  // that would trust it while a GSD file is missing must not find one.
-  WriteIntValue(element, "UINT32ChkSum", checksumVouched ? SignedBits(master.UINT32ChkSum) : 0);
+  // A checksum the engine cannot tell, nor write back as read, is written as
+  // none (0): a load that would trust it while a GSD file is missing must
+  // not find one.
+  WriteIntValue(element, "UINT32ChkSum", checksum != ChecksumWritten::None ? SignedBits(master.UINT32ChkSum) : 0);
   if (held(kGsdDualPortRamType)) WriteIntValue(element, "Dual_Port_Ram_Type", SignedBits(master.Dual_Port_Ram_Type));
   if (held(kGsdSizeInput)) WriteIntValue(element, "Adressing_Size_Inp", master.Adressing_Size_Inp);
   if (held(kGsdSizeOutput)) WriteIntValue(element, "Adressing_Size_Outp", master.Adressing_Size_Outp);
+  // What the files gave the records the checksum counts.
+  if (values) WriteTextValue(element, kChecksumGsdValuesElement, GsdValuesText(*values));
   const uint32_t source = element.EndTap();
   // With the checksum goes what it was counted from: a load that finds the
   // master system as written (the CRC of the element before this) may hold
-  // it while a file the count takes is missing; any other may not.
-  if (checksumVouched) WriteIntValue(element, kChecksumSourceElement, SignedBits(source));
+  // it while a file the count takes is missing; any other may not. One
+  // written back as read keeps the source it had while that still holds.
+  if (checksum == ChecksumWritten::Vouched ||
+      (checksum == ChecksumWritten::AsRead && master.ChecksumSource == source))
+    WriteIntValue(element, kChecksumSourceElement, SignedBits(source));
   return source;
 }
 
-uint32_t MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master) {
-  XmlOut out([](std::string_view) {});
-  // As the document frames it: the master element open, its first line break written.
-  out.Begin("Master");
-  out.Break();
-  return WriteMasterElement(engine, master, out, true);
-}
+}  // namespace
 
 int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
                           LoadInfoList& loadInfo, const std::string& where) {
@@ -320,6 +408,7 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  "Dual_Port_Ram_Type",
                  "Adressing_Size_Inp",
                  "Adressing_Size_Outp",
+                 kChecksumGsdValuesElement,
                  kChecksumSourceElement},
                 {"Slave"});
   const ElementNotes notes(&loadInfo.lines, where + ", master");
@@ -477,6 +566,16 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         else
           notes.Add(std::string(kChecksumSourceElement) +
                     " is not a whole number; it is passed over: a save writes it anew with the configuration checksum");
+      } else if (name == kChecksumGsdValuesElement) {
+        // Weighed with the source: a text that is no list of CRCs vouches
+        // for nothing.
+        const std::string given = Utf8ToLatin1(RawValue(child));
+        if (std::optional<std::vector<uint32_t>> values = ReadGsdValuesText(given))
+          master.CountedGsdValues = std::move(*values);
+        else
+          notes.Add(std::string(kChecksumGsdValuesElement) + " \"" + Beginning(given) +
+                    "\" is no list of CRCs in eight hexadecimal digits; it is passed over: a save writes it anew with "
+                    "the configuration checksum");
       } else if (name == "Dual_Port_Ram_Type") {
         master.Dual_Port_Ram_Type = Bits32(child);
       } else if (name == "Adressing_Size_Inp") {

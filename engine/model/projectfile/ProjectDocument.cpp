@@ -1,4 +1,5 @@
 // Writing the project document: the frame, then one master element per used slot.
+#include "model/ChecksumWait.h"
 #include "model/ConfigDatabase.h"
 #include "model/ModelEngine.h"
 #include "model/projectfile/Elements.h"
@@ -51,14 +52,21 @@ uint32_t WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder,
     // A checksum that cannot be told is none: the file holds 0 and no source,
     // and the master keeps the one held (an undo may bring its records back).
     // The save then reports the master's download database file as not written.
-    if (checksum.result == 1) master.UINT32ChkSum = checksum.checksum;
+    // Where the records are as read, the file's own is written back as read.
+    projectfile::ChecksumWritten written = projectfile::ChecksumWritten::None;
+    if (checksum.result == 1) {
+      master.UINT32ChkSum = checksum.checksum;
+      written = projectfile::ChecksumWritten::Vouched;
+    } else if (HeldChecksumAsRead(engine, static_cast<size_t>(i))) {
+      written = projectfile::ChecksumWritten::AsRead;
+    }
 
     out.Begin("PROFIBUS");
     out.Attribute("BusNo", i);
     out.Break();
     out.Begin("Master");
     out.Break();
-    projectfile::WriteMasterElement(engine, master, out, checksum.result == 1);
+    projectfile::WriteMasterElement(engine, master, out, written);
     out.Break();
     out.End();
     out.End();

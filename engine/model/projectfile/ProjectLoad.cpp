@@ -609,19 +609,19 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
 
 // Which master systems of `read` the file vouches for the checksum of, as
 // read into the project: those whose own GSD files are not all installed and
-// that hold what the save that wrote their checksum's source wrote. A file
-// of an earlier version has no source: its checksum may be stale (a save
-// after a change while a file was missing kept the old one), so it is not
-// told while a file is missing. Each source read is weighed once and goes.
+// that hold what the save that wrote their checksum's source wrote, the
+// values of the GSD files it was counted with among it. A file of an earlier
+// version has no source: its checksum may be stale (a save after a change
+// while a file was missing kept the old one), so it is not told while a file
+// is missing.
 SlotFlags ChecksumsVouchedFor(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read) {
   CursorGuard cursor(engine);
   SlotFlags vouched{};
   for (size_t i = 0; i < read.size(); ++i) {
     MasterRecord& master = engine.project.Masters[i];
-    const std::optional<uint32_t> source = std::exchange(master.ChecksumSource, std::nullopt);
-    if (!read[i] || !source || !master.IsUsed() || OwnGsdFilesInstalled(engine, master)) continue;
+    if (!read[i] || !master.ChecksumSource || !master.IsUsed() || OwnGsdFilesInstalled(engine, master)) continue;
     engine.project.CurrentMaster = static_cast<int32_t>(i);
-    vouched[i] = projectfile::MasterElementChecksumSource(engine, master) == *source;
+    vouched[i] = projectfile::MasterElementChecksumSource(engine, master) == master.ChecksumSource;
   }
   return vouched;
 }
