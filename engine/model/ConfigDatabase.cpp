@@ -211,9 +211,10 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
     for (size_t i = 0; i < masters.size(); ++i) {
       if (static_cast<int32_t>(i) == masterIndex || !masters[i].IsUsed() || CheckGsdEntries(engine, masters[i]) >= 0)
         continue;
-      out.result = Refuse(engine, "the configuration checksum cannot be told without the GSD files: the bus times "
-                                  "count the stations of " +
-                                      MasterSystemText(i) + ": " + engine.error.Snapshot().lastErrorText);
+      out.result = Refuse(engine,
+                          "the configuration checksum cannot be told without the GSD files: the bus times "
+                          "count the stations of " +
+                              MasterSystemText(i) + ": " + engine.error.Snapshot().lastErrorText);
       return out;
     }
   }

@@ -21,7 +21,6 @@
 
 namespace itest {
 
-
 inline constexpr const char* kSlow = kSlowFile;
 
 inline std::vector<std::string> Every() {
@@ -210,8 +209,7 @@ class HeldChecksum : public WhatWaits {
          [] {
            ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
            Buffer off("0");
-           ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, &off.text), 1)
-               << LastErrorText();
+           ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, &off.text), 1) << LastErrorText();
          }},
         {"a module added",
          [] {
@@ -245,8 +243,8 @@ class HeldChecksum : public WhatWaits {
            ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &name.text), 1);
          },
          false},
-        {"the master's comment",
-         [] { ASSERT_EQ(MasterSet(1, PBMASTER_COMMENT, "Checked"), 1) << LastErrorText(); }, false},
+        {"the master's comment", [] { ASSERT_EQ(MasterSet(1, PBMASTER_COMMENT, "Checked"), 1) << LastErrorText(); },
+         false},
     };
   }
 

@@ -84,8 +84,7 @@ class ChecksumTrust : public itest::HeldChecksum {
 
   // The project `made` taken down `road` with `files` installed; the second
   // load brings `second`.
-  void TakenDown(const std::string& made, const std::string& second, Road road,
-                 const std::vector<std::string>& files) {
+  void TakenDown(const std::string& made, const std::string& second, Road road, const std::vector<std::string>& files) {
     Emptied(files);
     Load(made);
     switch (road) {
@@ -170,7 +169,7 @@ TEST_F(ChecksumTrust, AMasterSystemsTrustIsDecidedByItsOwnLoadAndItsChangesAlone
         const bool holds = road == Road::Opened || brings == Brings::ItsOwn || kind != Kind::MultiMaster;
         for (const bool missing : {true, false}) {
           SCOPED_TRACE(std::string(KindName(kind)) + ", " + RoadName(road) +
-                       (road == Road::Opened ? ""
+                       (road == Road::Opened           ? ""
                         : brings == Brings::OthersOnly ? ", the second load brings master system 16 alone"
                                                        : ", the second load brings the project again") +
                        (missing ? ", the slow station's file missing" : ", every file installed"));
@@ -207,8 +206,8 @@ TEST_F(ChecksumTrust, AMasterSystemWhoseBusTimesWaitForAFileNamesIt) {
   const auto onPath = [&made](int32_t pbNo, int32_t path, const std::string& serial) {
     const size_t master = made.find("BusNo=\"" + std::to_string(pbNo - 1) + "\"");
     ASSERT_NE(master, std::string::npos);
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<lPathId Value=\"0\"/>",
-                                                                       "<lPathId Value=\"" + std::to_string(path) + "\"/>"},
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                       "<lPathId Value=\"0\"/>", "<lPathId Value=\"" + std::to_string(path) + "\"/>"},
                                    {"<SNRValid Value=\"-1\"/>", "<SNRValid Value=\"1\"/>"}}) {
       const size_t at = made.find(from, master);
       ASSERT_NE(at, std::string::npos) << from;
@@ -281,8 +280,7 @@ TEST_F(ChecksumTrust, ARevisedGsdFileIsOutsideTheTrust) {
       {"the station's ident", "ZEP0B10.GSD", "Ident_Number        = 0x0B10", "Ident_Number        = 0x0B20", true},
       {"Fail_Safe", "ZEP0B10.GSD", "Fail_Safe           = 0", "Fail_Safe           = 1", true},
       {"a longer slave interval", "ZEP0B10.GSD", "Min_Slave_Intervall = 1", "Min_Slave_Intervall = 200", true},
-      {"the master's poll time-out", "ZEPF0A1C.GSD", "Min_Poll_Timeout    = 10", "Min_Poll_Timeout    = 20",
-       true},
+      {"the master's poll time-out", "ZEPF0A1C.GSD", "Min_Poll_Timeout    = 10", "Min_Poll_Timeout    = 20", true},
       {"a comment", "ZEP0B10.GSD", "Fail_Safe           = 0", "Fail_Safe           = 0 ; revised", false},
   };
   const std::string made = Made(Kind::SingleMaster);
@@ -295,8 +293,8 @@ TEST_F(ChecksumTrust, ARevisedGsdFileIsOutsideTheTrust) {
     ASSERT_NE(at, std::string::npos) << revision.from;
     revised.replace(at, revision.from.size(), revision.to);
     for (const bool beforeTheLoad : {true, false}) {
-      SCOPED_TRACE(std::string(revision.what) + (beforeTheLoad ? ", revised before the load"
-                                                               : ", installed over the entry after the load"));
+      SCOPED_TRACE(std::string(revision.what) +
+                   (beforeTheLoad ? ", revised before the load" : ", installed over the entry after the load"));
       if (beforeTheLoad) itest::WriteFile(file, revised);
       Emptied(EveryBut(kSlow));
       Load(made);

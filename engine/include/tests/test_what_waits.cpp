@@ -27,18 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using itest::Buffer;
-using itest::Joined;
-using itest::LineDifference;
-using itest::MasterGet;
-using itest::MasterSet;
 using itest::Every;
 using itest::EveryBut;
 using itest::HeldChecksum;
+using itest::Joined;
 using itest::Kind;
 using itest::KindName;
-using itest::WhatWaits;
 using itest::kSlow;
-
+using itest::LineDifference;
+using itest::MasterGet;
+using itest::MasterSet;
+using itest::WhatWaits;
 
 // The calls that read or count the bus times, each on master system `pbNo`
 // as a client makes it (the property GET first selects it).
@@ -510,7 +509,6 @@ TEST_F(WhatWaits, ACountedChangesNoteNamesEveryStationLeftOutAndTheTimesAnswered
   EXPECT_NE(notes[0].find("mRecord_TTR " + ttr + " -> "), std::string::npos) << notes[0] << "\nanswered " << before;
 }
 
-
 TEST_F(HeldChecksum, MonitorModeOpensOnlyWhereTheModuleHoldsTheProject) {
   const std::string other = OtherProject();
   for (const Kind kind : {Kind::SingleMaster, Kind::UserDefined}) {
@@ -583,8 +581,8 @@ TEST_F(HeldChecksum, AFileThatCannotVouchForItsChecksumNamesTheFileItNeeds) {
         {"checksum a text", edited(checksum, "<UINT32ChkSum Value=\"abc\"/>"), "is not a whole number", zero},
         {"checksum changed by hand", edited(checksum, "<UINT32ChkSum Value=\"12345\"/>"), "",
          "<UINT32ChkSum Value=\"12345\"/>"},
-        {"what the files gave changed by hand", edited(values, values.substr(0, 30) + (values[30] == '0' ? "1" : "0") + values.substr(31)), "",
-         checksum},
+        {"what the files gave changed by hand",
+         edited(values, values.substr(0, 30) + (values[30] == '0' ? "1" : "0") + values.substr(31)), "", checksum},
         {"a station's address changed by hand", edited(address, "<Address Value=\"9\"/>"), "", checksum}}) {
     SCOPED_TRACE(what);
     Emptied(EveryBut(kSlow));

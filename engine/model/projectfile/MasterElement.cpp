@@ -346,8 +346,7 @@ uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOu
   // master system as written (the CRC of the element before this) may hold
   // it while a file the count takes is missing; any other may not. One
   // written back as read keeps the source it had while that still holds.
-  if (checksum == ChecksumWritten::Vouched ||
-      (checksum == ChecksumWritten::AsRead && master.ChecksumSource == source))
+  if (checksum == ChecksumWritten::Vouched || (checksum == ChecksumWritten::AsRead && master.ChecksumSource == source))
     WriteIntValue(element, kChecksumSourceElement, SignedBits(source));
   return source;
 }
