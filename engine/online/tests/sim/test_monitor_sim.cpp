@@ -857,4 +857,43 @@ TEST_F(MonitorSim, EveryTagTypeInEveryByteOrderReadsBackAsWrittenAndHoldsItsOrde
   }
 }
 
+// A tag written reads back at once, and the next tag written on the same
+// module keeps it: each write starts from the bytes written before, not from
+// the copy the monitor cycle read from the module before that write.
+TEST_F(MonitorSim, TagsWrittenOneAfterAnotherKeepEachOthersBytes) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  pb::Engine& e = pb::GetEngine();
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  for (int byte = 0; byte < 8; ++byte)
+    ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "B" + std::to_string(byte) + "@2@" + std::to_string(byte) + "@0@" +
+                                            std::to_string(byte) + "@7@0@0"),
+              1);
+  const auto write = [](int32_t tagNo, std::string value) {
+    PbcoreText in{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size())};
+    return PBCORE_SetTagDPRDataOutput(5, 1, tagNo, &in);
+  };
+  const auto read = [](int32_t tagNo) {
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t state = -1;
+    return PBCORE_GetTagDPRDataOutput(5, 1, tagNo, &state, &text) == 0 ? std::string(buffer.data()) : "error";
+  };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int32_t tagNo = 1; tagNo <= 8; ++tagNo) {
+      const std::string value = "0x" + std::to_string(round) + std::to_string(tagNo);
+      ASSERT_EQ(write(tagNo, value), 0);
+      EXPECT_EQ(read(tagNo), value);
+    }
+    std::array<uint8_t, 8> module{};
+    ASSERT_EQ(moduleRead(kPath, SIM_AREA_OUTPUT, 2, module.data(), 8), 0);
+    for (int32_t tagNo = 1; tagNo <= 8; ++tagNo) {
+      EXPECT_EQ(module[static_cast<size_t>(tagNo - 1)], round * 16 + tagNo) << tagNo;
+      EXPECT_EQ(read(tagNo), "0x" + std::to_string(round) + std::to_string(tagNo));
+    }
+  }
+}
+
 }  // namespace
