@@ -323,13 +323,11 @@ std::vector<std::string> Marks() {
   return marks;
 }
 
-// Whether a master system breaks a rule a load notes: a project that holds
-// none loads without a note but those every load of it gives, whatever marks
-// of stations not complete yet (IsNotedRule) it holds.
+// Whether a master system breaks a rule, which a load notes: a project that
+// holds none loads without a note but those every load of it gives.
 bool HoldsNotedMarks() {
   for (size_t slot = 0; slot < static_cast<size_t>(pb::kMasterSlotCount); ++slot)
-    for (const pb::RuleBreak& broken : pb::MasterSystemRuleBreaks(pb::GetEngine(), slot))
-      if (pb::IsNotedRule(broken)) return true;
+    if (!pb::MasterSystemRuleBreaks(pb::GetEngine(), slot).empty()) return true;
   return false;
 }
 
@@ -662,9 +660,8 @@ bool Session::Reopen(const std::string& when, const Answers& open, const std::st
   };
   // A project loaded under a revised catalog holds marks: it saves (with a
   // warning where a marked master system gets no download database) and loads
-  // again with those marks, each a note; one without such marks (a station
-  // without data is marked, not noted) loads with no note but those every
-  // load of it gives.
+  // again with those marks, each a note; one without marks loads with no
+  // note but those every load of it gives.
   const std::vector<std::string> marks = Marks();
   const bool notedMarks = HoldsNotedMarks();
   const std::vector<std::string> notesOfEveryLoad = NotesOfEveryLoad();

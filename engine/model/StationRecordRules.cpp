@@ -22,9 +22,11 @@ void AppendNoDataBreak(size_t slot, const SlaveRecord& slave, std::vector<RuleBr
   });
   if (carriesData) return;
   const auto station = static_cast<int32_t>(slave.Address);
-  out.emplace_back(static_cast<int32_t>(slot), station, 0, kNoDataRule, PBCORE_ERR_GENERAL,
-                   StationText(station) +
-                       ": has no modules with input or output data, and a station without them is not downloaded");
+  RuleBreak& broken =
+      out.emplace_back(static_cast<int32_t>(slot), station, 0, kNoDataRule, PBCORE_ERR_GENERAL,
+                       StationText(station) +
+                           ": has no modules with input or output data, and a station without them is not downloaded");
+  broken.elements = "Module, CfgData";
 }
 
 // More than the record holds: the parameter and configuration bytes, and the

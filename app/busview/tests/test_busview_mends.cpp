@@ -1347,6 +1347,11 @@ class BusViewMendsTest : public QObject, MendsTestBase {
                                     "replace the station by one whose GSD file is installed (no GSDFileName "
                                     "element)")),
         QStringLiteral("master system 1 (BusNo 0), station 3: ") + Text("/Marks/StationFileNotNamed").arg(replace));
+    // A station without data: the program's words, without the elements.
+    QCOMPARE(LoadNoteText(QStringLiteral("master system 1 (BusNo 0), station 9: has no modules with input or output "
+                                         "data, and a station without them is not downloaded (Module, CfgData)")),
+             QStringLiteral("master system 1 (BusNo 0), station 9: ") + Text("/Error/ErrSlaveNoModule2") +
+                 QLatin1Char(' ') + Text("/Marks/NoDataMend"));
     QCOMPARE(LoadNoteText(QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is "
                                          "outside 0..255 (Value; ExtUserPrmData 1 of X.GSD)")),
              QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is outside 0..255; ") +

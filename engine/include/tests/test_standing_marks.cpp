@@ -279,7 +279,8 @@ TEST_F(StandingMarks, ALoadIntoAnOpenProjectNotesEachMasterSystemItMarks) {
 // station just added, one whose last module with data went, one of empty
 // slots alone) is marked, and its master system is neither downloaded nor
 // given a download database; but it is a station not complete yet, so no
-// call is refused for it and no load notes it. A module with data mends it.
+// call is refused for it. A load notes it as every mark it opens with. A
+// module with data mends it.
 TEST_F(StandingMarks, AStationWithoutDataIsMarkedAndRefusesNoCall) {
   const std::string noData =
       "station 4: has no modules with input or output data, and a station without them is not downloaded";
@@ -290,14 +291,14 @@ TEST_F(StandingMarks, AStationWithoutDataIsMarkedAndRefusesNoCall) {
   EXPECT_NE(itest::LastErrorText().find(noData), std::string::npos) << itest::LastErrorText();
 
   // Saved with the warning and without a database; opened again with the
-  // same mark and without a note.
+  // same mark, and a note that says it as the record-room rule's does.
   Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
   EXPECT_EQ(PBCORE_SaveXML(&save.text), PBCORE_SAVED_WITH_WARNING);
   EXPECT_NE(itest::LastErrorText().find(noData), std::string::npos) << itest::LastErrorText();
   EXPECT_EQ(DatabaseFiles(), 0u);
   Buffer load(save.Str());
   ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << itest::LastErrorText();
-  EXPECT_EQ(itest::Notes(), std::vector<std::string>{});
+  EXPECT_EQ(itest::Notes(), std::vector<std::string>{"master system 1 (BusNo 0), " + noData + " (Module, CfgData)"});
   EXPECT_EQ(MarkReasons(1), std::vector<std::string>{noData});
 
   // An empty slot (module 8 of the file, 0x00) carries no data either; a

@@ -264,15 +264,14 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
         project.SavedMastersNotes.push_back(result.notes.back());
     }
   }
-  // Each rule a master system breaks now is a note (but a station's that
-  // is not complete yet, IsNotedRule); its mark stands until a change mends it.
+  // Each rule a master system breaks now is a note (a station not complete
+  // yet too); its mark stands until a change mends it.
   for (const size_t i : touched) {
     // A catalog change asks the answers kept since the last change (what the
     // file did not touch answers as before); a load finds them afresh.
     const std::vector<RuleBreak> now =
         installed != nullptr ? KeptMasterSystemRuleBreaks(engine, i) : MasterSystemRuleBreaks(engine, i);
     for (const RuleBreak& broken : now) {
-      if (!IsNotedRule(broken)) continue;
       // After an installation, a rule broken before as it is now was said already.
       const auto said = [&broken](const RuleBreak& b) { return b.SameRule(broken) && b.reason == broken.reason; };
       if (installed == nullptr ||
@@ -281,8 +280,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
     }
     if (installed == nullptr) continue;
     for (const RuleBreak& before : installed->brokenBefore[i])
-      if (IsNotedRule(before) &&
-          std::none_of(now.begin(), now.end(), [&before](const RuleBreak& b) { return b.SameRule(before); }))
+      if (std::none_of(now.begin(), now.end(), [&before](const RuleBreak& b) { return b.SameRule(before); }))
         result.mended.push_back(MasterSystemText(i) + ", " + before.NoteText());
   }
   return result;
