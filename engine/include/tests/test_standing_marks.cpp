@@ -385,4 +385,30 @@ TEST_F(StandingMarks, AStationsRecordHoldsWhatTheMasterModuleTakes) {
   EXPECT_EQ(Download(1), 0) << itest::LastErrorText();
 }
 
+// A station whose own parameter bytes alone pass its record's room: no
+// module carries them, so its mark names what mends it, the station's own
+// parameters as its file gives them, and those do.
+TEST_F(StandingMarks, OwnParameterBytesPastTheRecordNameTheFileDefaultsAsTheirMend) {
+  AddMaster(1, 1);
+  ASSERT_EQ(AddSlave(1, 3, "ZEP0B10.GSD"), 0) << itest::LastErrorText();
+  ASSERT_EQ(MarkCount(1), 0u);
+  std::string own = "0x00";
+  for (int i = 1; i < 250; ++i) own += " 0x00";
+  Reload({{"<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>", "<m_FinalUserPrmData Value=\"" + own + "\"/>"}});
+  const std::string room =
+      "station 3: the master module takes at most 245 parameter bytes of a station, and the station gives 250 of "
+      "its own; the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults";
+  const std::vector<std::string> marks = MarkReasons(1);
+  EXPECT_NE(std::find(marks.begin(), marks.end(), room), marks.end()) << itest::Joined(marks);
+  const std::vector<std::string> notes = itest::Notes();
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&room](const std::string& n) {
+    return n == "master system 1 (BusNo 0), " + room + " (CfgData, m_FinalUserPrmData)";
+  })) << itest::Joined(notes);
+  // The mend it names takes every mark away.
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer defaults("");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, &defaults.text), 0) << itest::LastErrorText();
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{});
+}
+
 }  // namespace
