@@ -57,10 +57,10 @@ void AppendRoomBreak(size_t slot, const SlaveRecord& slave, std::vector<RuleBrea
     reason += (reason.empty() ? "" : "; ") + std::string("the master module takes at most ") +
               std::to_string(part.room) + " " + part.what + " of a station, and ";
     if (part.measuredAt == 0 && ownParameterBytes > part.room)
-      reason += "the station gives " + std::to_string(ownParameterBytes) + " of its own" +
-                (part.held == ownParameterBytes ? std::string()
-                                                : ", " + std::to_string(part.held) + " with its modules") +
-                "; the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults";
+      reason +=
+          "the station gives " + std::to_string(ownParameterBytes) + " of its own" +
+          (part.held == ownParameterBytes ? std::string() : ", " + std::to_string(part.held) + " with its modules") +
+          "; the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults";
     else
       reason += "the station and its modules give " + std::to_string(part.held);
     measure.amounts[part.measuredAt] += static_cast<int64_t>(part.held - part.room);

@@ -411,9 +411,10 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
                                "downloaded";
     if (c.sendsNothing) marks.insert(marks.begin(), Mark(c.station, 0, noData));
     EXPECT_EQ(opened.marks, marks);
-    EXPECT_EQ(std::count_if(opened.notes.begin(), opened.notes.end(),
-                            [](const std::string& note) { return note.find("input or output data") != std::string::npos; }),
-              c.sendsNothing ? 1 : 0);
+    EXPECT_EQ(
+        std::count_if(opened.notes.begin(), opened.notes.end(),
+                      [](const std::string& note) { return note.find("input or output data") != std::string::npos; }),
+        c.sendsNothing ? 1 : 0);
     if (c.sendsNothing) {
       EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(),
                           "master system 1 (BusNo 0), " + noData + " (Module, CfgData)"),

@@ -841,7 +841,8 @@ TEST_F(MonitorSim, EveryTagTypeInEveryByteOrderReadsBackAsWrittenAndHoldsItsOrde
           << decimal(moduleOutputs()) << " / " << imageOutputs();
       std::string value = c.written;
       PbcoreText in{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size())};
-      ASSERT_EQ(PBCORE_SetTagDPRDataOutput(kStation, kModule, tagNo, &in), 0) << pb::GetEngine().error.Snapshot().lastErrorText;
+      ASSERT_EQ(PBCORE_SetTagDPRDataOutput(kStation, kModule, tagNo, &in), 0)
+          << pb::GetEngine().error.Snapshot().lastErrorText;
       // The image's bytes reached the module.
       ASSERT_TRUE(WaitFor([&] { return moduleOutputs() != zeros && decimal(moduleOutputs()) == imageOutputs(); }))
           << decimal(moduleOutputs()) << " / " << imageOutputs();
@@ -867,8 +868,9 @@ TEST_F(MonitorSim, TagsWrittenOneAfterAnotherKeepEachOthersBytes) {
   pb::Engine& e = pb::GetEngine();
   ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
   for (int byte = 0; byte < 8; ++byte)
-    ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "B" + std::to_string(byte) + "@2@" + std::to_string(byte) + "@0@" +
-                                            std::to_string(byte) + "@7@0@0"),
+    ASSERT_EQ(pb::AddModuleTag(
+                  e, 1, 1,
+                  "B" + std::to_string(byte) + "@2@" + std::to_string(byte) + "@0@" + std::to_string(byte) + "@7@0@0"),
               1);
   const auto write = [](int32_t tagNo, std::string value) {
     PbcoreText in{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size())};
