@@ -288,7 +288,7 @@ std::vector<std::string> LoadNotes() {
 
 // The notes every load of the project gives, whatever its calls: a master's
 // file that states no area sizes is named with the sizes the project holds,
-// which stand. Sorted.
+// which stand, and a station without data is noted. Sorted.
 std::vector<std::string> NotesOfEveryLoad() {
   pb::Engine& engine = pb::GetEngine();
   std::vector<std::string> notes;
@@ -300,6 +300,10 @@ std::vector<std::string> NotesOfEveryLoad() {
     if (const std::string unstated = pb::UnstatedMasterGsdValues(master, *entry); !unstated.empty())
       notes.push_back(pb::MasterSystemText(slot) + ", master: " + unstated);
   }
+  // A station not complete yet (without data) is noted at each load.
+  for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot)
+    for (const pb::RuleBreak& broken : pb::MasterSystemRuleBreaks(engine, slot))
+      if (broken.rule == pb::kNoDataRule) notes.push_back(pb::MasterSystemText(slot) + ", " + broken.NoteText());
   std::sort(notes.begin(), notes.end());
   return notes;
 }
@@ -323,13 +327,14 @@ std::vector<std::string> Marks() {
   return marks;
 }
 
-// Whether a master system breaks a rule a load notes: a project that holds
-// none loads without a note but those every load of it gives, whatever marks
-// of stations not complete yet (IsNotedRule) it holds.
+// Whether a master system breaks a rule whose note a session does not
+// foresee: a project that breaks none loads without a note but those every
+// load of it gives (NotesOfEveryLoad), whatever marks of stations not
+// complete yet it holds.
 bool HoldsNotedMarks() {
   for (size_t slot = 0; slot < static_cast<size_t>(pb::kMasterSlotCount); ++slot)
     for (const pb::RuleBreak& broken : pb::MasterSystemRuleBreaks(pb::GetEngine(), slot))
-      if (pb::IsNotedRule(broken)) return true;
+      if (broken.rule != pb::kNoDataRule) return true;
   return false;
 }
 
@@ -663,8 +668,8 @@ bool Session::Reopen(const std::string& when, const Answers& open, const std::st
   // A project loaded under a revised catalog holds marks: it saves (with a
   // warning where a marked master system gets no download database) and loads
   // again with those marks, each a note; one without such marks (a station
-  // without data is marked, not noted) loads with no note but those every
-  // load of it gives.
+  // without data is noted as every load of it notes it) loads with no note
+  // but those every load of it gives.
   const std::vector<std::string> marks = Marks();
   const bool notedMarks = HoldsNotedMarks();
   const std::vector<std::string> notesOfEveryLoad = NotesOfEveryLoad();

@@ -151,8 +151,7 @@ const std::vector<Rewording>& Rewordings() {
       // A station that gives the master module no data (no module, or
       // modules without bytes): the program's own words for the download's
       // refusal, and the module list that takes a module of the catalog.
-      {QRegularExpression(
-           QStringLiteral("has no modules with input or output data, and a station without them is not downloaded")),
+      {from(QStringLiteral("has no modules with input or output data, and a station without them is not downloaded")),
        [](const QRegularExpressionMatch&) {
          return LngText("/Error/ErrSlaveNoModule2") + QLatin1Char(' ') + LngText("/Marks/NoDataMend");
        }},

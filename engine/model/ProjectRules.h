@@ -34,11 +34,11 @@ inline constexpr const char* kGsdNotInstalledRule = "gsd-not-installed";
 // data: it has no module, or its modules carry no bytes. No value breaks a
 // rule there: the station is not complete yet (a modular station added from
 // the catalog has no module until one is added), as the calls leave it and
-// a save writes it. So no change is refused for it and a load notes
-// nothing of it; its mark stands where the station shows, and it keeps the
-// master system from being downloaded (and from its download database) as
-// every mark does, the download being what would send the module a station
-// it has nothing to exchange with.
+// a save writes it. So no change is refused for it; a load notes it as it
+// notes every mark it opens with, its mark stands where the station shows,
+// and it keeps the master system from being downloaded (and from its
+// download database) as every mark does, the download being what would
+// send the module a station it has nothing to exchange with.
 inline constexpr const char* kNoDataRule = "no-io-data";
 
 // The station of a mark that concerns the master itself.
@@ -109,9 +109,9 @@ std::string MasterFileNotInstalledText(std::string_view fileName);
 // of that name describes a slave, the text says so.
 std::string MasterFileMissingText(ModelEngine& engine, std::string_view fileName);
 
-// Whether a change that breaks `broken` anew is refused for it and a load
-// that finds it broken notes it: every rule's but kNoDataRule's.
-inline bool IsNotedRule(const RuleBreak& broken) {
+// Whether a change that breaks `broken` anew is refused for it: every
+// rule's but kNoDataRule's. A load notes every rule it finds broken.
+inline bool RefusesChange(const RuleBreak& broken) {
   return broken.rule != kNoDataRule;
 }
 

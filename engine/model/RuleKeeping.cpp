@@ -603,7 +603,7 @@ std::optional<RuleBreak> RuleKeeper::FirstNewBreak(bool scoped) {
   before.insert(before.end(), carried_.begin(), carried_.end());
   for (RuleBreak& broken : after) {
     if (broken.rule == kGsdNotInstalledRule) continue;  // the library's doing, not the change's
-    if (!IsNotedRule(broken)) continue;                 // a station not complete yet: marked, not refused
+    if (!RefusesChange(broken)) continue;               // a station not complete yet: marked, not refused
     // A rule broken before is no new break while the change leaves it broken
     // no further (fewer modules, bytes or groups past it, or as many).
     if (std::any_of(before.begin(), before.end(),

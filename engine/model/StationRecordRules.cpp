@@ -22,9 +22,11 @@ void AppendNoDataBreak(size_t slot, const SlaveRecord& slave, std::vector<RuleBr
   });
   if (carriesData) return;
   const auto station = static_cast<int32_t>(slave.Address);
-  out.emplace_back(static_cast<int32_t>(slot), station, 0, kNoDataRule, PBCORE_ERR_GENERAL,
-                   StationText(station) +
-                       ": has no modules with input or output data, and a station without them is not downloaded");
+  RuleBreak& broken =
+      out.emplace_back(static_cast<int32_t>(slot), station, 0, kNoDataRule, PBCORE_ERR_GENERAL,
+                       StationText(station) +
+                           ": has no modules with input or output data, and a station without them is not downloaded");
+  broken.elements = "Module, CfgData";
 }
 
 // More than the record holds: the parameter and configuration bytes, and the
@@ -45,13 +47,22 @@ void AppendRoomBreak(size_t slot, const SlaveRecord& slave, std::vector<RuleBrea
                         {"configuration bytes", use.cfgBytes, kMaxRecordCfgBytes, 1},
                         {"input entries", use.inputEntries, kMaxRecordAddressEntries, 2},
                         {"output entries", use.outputEntries, kMaxRecordAddressEntries, 2}};
+  // The station's own parameter bytes past the room are not the modules'
+  // doing: its own parameters mend them, as the file gives them.
+  const size_t ownParameterBytes = slave.GlobalModule.m_FinalUserPrmData.size();
   std::string reason;
   RuleBreak::Measure measure;
   for (const Part& part : parts) {
     if (part.held <= part.room) continue;
     reason += (reason.empty() ? "" : "; ") + std::string("the master module takes at most ") +
-              std::to_string(part.room) + " " + part.what + " of a station, and the station and its modules give " +
-              std::to_string(part.held);
+              std::to_string(part.room) + " " + part.what + " of a station, and ";
+    if (part.measuredAt == 0 && ownParameterBytes > part.room)
+      reason +=
+          "the station gives " + std::to_string(ownParameterBytes) + " of its own" +
+          (part.held == ownParameterBytes ? std::string() : ", " + std::to_string(part.held) + " with its modules") +
+          "; the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults";
+    else
+      reason += "the station and its modules give " + std::to_string(part.held);
     measure.amounts[part.measuredAt] += static_cast<int64_t>(part.held - part.room);
   }
   RuleBreak& broken = out.emplace_back(static_cast<int32_t>(slot), station, 0, "record", PBCORE_ERR_MODULE_LIMITS,

@@ -29,10 +29,10 @@ Method MethodOf(uint32_t type) {
     case kTagInt:
     case kTagUint:
     case kTagWord:
+    case kTagTime:  // a TIME tag holds 16 bits (TagTypeTable)
       return Method::Bits16;
     case kTagDint:
     case kTagDword:
-    case kTagTime:
     case kTagUdint:
     case kTagDate:
     case kTagTod:
@@ -72,22 +72,51 @@ uint32_t MaskToLength(uint32_t v, int32_t length, int width) {
   return length >= width ? v : v & ((1u << length) - 1u);
 }
 
-// The 32-bit value of four stream bytes in the tag's byte order.
-uint32_t Value32(const std::array<uint8_t, 8>& s, uint8_t format) {
-  auto le = [&](int a, int b, int c, int d) {
-    return uint32_t{s[static_cast<size_t>(a)]} | uint32_t{s[static_cast<size_t>(b)]} << 8 |
-           uint32_t{s[static_cast<size_t>(c)]} << 16 | uint32_t{s[static_cast<size_t>(d)]} << 24;
-  };
-  switch (format) {
-    case 0:
-      return le(0, 1, 2, 3);
-    case 1:
-      return le(3, 2, 1, 0);
-    case 2:
-      return le(2, 3, 0, 1);
+// The byte order of a tag, one rule for reading and for writing: where each
+// byte of the value lies among the tag's bytes (counted from its first byte,
+// after the shift by its start bit), least significant byte first.
+// - 32 bits (DINT, DWORD, UDINT, DATE, TOD, REAL): 0 Intel, 1 Motorola,
+//   2 the two 16-bit halves exchanged (bytes 2 3 0 1), 3 the bytes swapped
+//   within each half (bytes 1 0 3 2); a format above 3 counts as 3.
+// - 16 bits (INT, UINT, WORD, TIME) are one such half: Intel in 0 and 2,
+//   Motorola in 1 and 3 (and above).
+// - 8 bits (BYTE, EBOOL) have one byte to place, whatever the format.
+// - DT: Intel in 0, the eight bytes reversed in every other format.
+struct ByteOrder {
+  std::array<uint8_t, 8> place{};
+  size_t count = 0;
+};
+
+ByteOrder ByteOrderOf(Method method, uint8_t format) {
+  switch (method) {
+    case Method::Bits8:
+      return {{0}, 1};
+    case Method::Bits16:
+      return format == 0 || format == 2 ? ByteOrder{{0, 1}, 2} : ByteOrder{{1, 0}, 2};
+    case Method::Bits32:
+    case Method::Real:
+      switch (format) {
+        case 0:
+          return {{0, 1, 2, 3}, 4};
+        case 1:
+          return {{3, 2, 1, 0}, 4};
+        case 2:
+          return {{2, 3, 0, 1}, 4};
+        default:
+          return {{1, 0, 3, 2}, 4};
+      }
+    case Method::Dt:
+      return format == 0 ? ByteOrder{{0, 1, 2, 3, 4, 5, 6, 7}, 8} : ByteOrder{{7, 6, 5, 4, 3, 2, 1, 0}, 8};
     default:
-      return le(1, 0, 3, 2);
+      return {};
   }
+}
+
+// The value the stream bytes hold in the tag's byte order.
+uint64_t ValueOfStream(const std::array<uint8_t, 8>& s, const ByteOrder& order) {
+  uint64_t v = 0;
+  for (size_t k = 0; k < order.count; ++k) v |= uint64_t{s[order.place[k]]} << (8 * k);
+  return v;
 }
 
 std::string Nibbles(uint64_t v, int first, int count) {
@@ -110,33 +139,10 @@ uint64_t BcdOfDigits(std::string_view text) {
   return v;
 }
 
-// Storage-order bytes of a value for the type's method and the tag's byte order.
-std::array<uint8_t, 8> StorageBytes(Method method, uint64_t v, uint8_t format, bool real) {
-  std::array<uint8_t, 8> le{};
-  for (size_t k = 0; k < le.size(); ++k) le[k] = static_cast<uint8_t>(v >> (8 * k));
-  std::array<uint8_t, 8> s = le;
-  switch (method) {
-    case Method::Bits16:
-      if (format == 1) s = {le[1], le[0]};
-      break;
-    case Method::Bits32:
-    case Method::Real: {
-      const uint8_t f = real && format > 3 ? 0 : format;
-      if (f == 1)
-        s = {le[3], le[2], le[1], le[0]};
-      else if (f == 2)
-        s = {le[2], le[3], le[0], le[1]};
-      else if (f >= 3)
-        s = {le[1], le[0], le[3], le[2]};
-      break;
-    }
-    case Method::Dt:
-      if (format != 0)
-        for (size_t k = 0; k < 8; ++k) s[k] = le[7 - k];
-      break;
-    default:
-      break;
-  }
+// The stream bytes of a value in the tag's byte order: the reverse of ValueOfStream.
+std::array<uint8_t, 8> StreamOfValue(uint64_t v, const ByteOrder& order) {
+  std::array<uint8_t, 8> s{};
+  for (size_t k = 0; k < order.count; ++k) s[order.place[k]] = static_cast<uint8_t>(v >> (8 * k));
   return s;
 }
 
@@ -219,30 +225,31 @@ int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleB
   text.clear();
   if (!InsideModule(tag, moduleBytes.size())) return -17;
   const Method method = MethodOf(tag.Type);
+  const ByteOrder order = ByteOrderOf(method, tag.Format);
+  // The value of the tag's first n bytes in its byte order.
+  const auto valueOf = [&](size_t n) { return ValueOfStream(StreamBytes(tag, moduleBytes, n), order); };
   const int32_t length = tag.BitLength;
   switch (method) {
     case Method::Bool:
       text = ((moduleBytes[static_cast<size_t>(tag.FirstByte)] >> tag.StartBit) & 1) ? "TRUE" : "FALSE";
       break;
     case Method::Bits8: {
-      const uint32_t v = MaskToLength(StreamBytes(tag, moduleBytes, 1)[0], length, 8);
+      const uint32_t v = MaskToLength(static_cast<uint32_t>(valueOf(1)), length, 8);
       text = Hex(v);
       break;
     }
     case Method::Bits16: {
-      const auto s = StreamBytes(tag, moduleBytes, 2);
-      const uint32_t raw = tag.Format == 0 ? (s[0] | s[1] << 8) : (s[0] << 8 | s[1]);
-      const uint32_t v = MaskToLength(raw, length, 16);
+      const uint32_t v = MaskToLength(static_cast<uint32_t>(valueOf(2)), length, 16);
       if (tag.Type == kTagInt)
         text = std::to_string(static_cast<int16_t>(v));
-      else if (tag.Type == kTagUint)
+      else if (tag.Type == kTagUint || tag.Type == kTagTime)
         text = std::to_string(v);
       else
         text = Hex(v);
       break;
     }
     case Method::Bits32: {
-      const uint32_t v = MaskToLength(Value32(StreamBytes(tag, moduleBytes, 4), tag.Format), length, 32);
+      const uint32_t v = MaskToLength(static_cast<uint32_t>(valueOf(4)), length, 32);
       if (tag.Type == kTagDint)
         text = std::to_string(static_cast<int32_t>(v));
       else if (tag.Type == kTagDword)
@@ -258,9 +265,7 @@ int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleB
       break;
     }
     case Method::Dt: {
-      const auto s = StreamBytes(tag, moduleBytes, 8);
-      uint64_t v = 0;
-      for (size_t k = 0; k < 8; ++k) v |= uint64_t{tag.Format == 0 ? s[k] : s[7 - k]} << (8 * k);
+      const uint64_t v = valueOf(8);
       text = Nibbles(v, 0, 4) + "-" + Nibbles(v, 4, 2) + "-" + Nibbles(v, 6, 2) + "-" + Nibbles(v, 8, 2) + ":" +
              Nibbles(v, 10, 2) + ":" + Nibbles(v, 12, 2);
       break;
@@ -268,8 +273,7 @@ int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleB
     case Method::Real: {
       // At most the first four bytes of the tag.
       const size_t n = std::min<size_t>(4, static_cast<size_t>(tag.LastByte - tag.FirstByte + 1));
-      const auto s = StreamBytes(tag, moduleBytes, n);
-      const uint32_t bits = Value32(s, tag.Format);
+      const auto bits = static_cast<uint32_t>(valueOf(n));
       float f = 0;
       std::memcpy(&f, &bits, sizeof f);
       text = FormatReal(static_cast<double>(f));
@@ -355,7 +359,7 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
   const int width = method == Method::Bits8 ? 8 : method == Method::Bits16 ? 16 : 32;
   if (method == Method::Bits8 || method == Method::Bits16 || method == Method::Bits32)
     v = MaskToLength(static_cast<uint32_t>(v), tag.BitLength, width);
-  const std::array<uint8_t, 8> s = StorageBytes(method, v, tag.Format, tag.Type == kTagReal);
+  const std::array<uint8_t, 8> s = StreamOfValue(v, ByteOrderOf(method, tag.Format));
 
   // Shift the storage bytes up by the start bit and put them into the tag's bits only.
   const int b = tag.StartBit;

@@ -1,6 +1,7 @@
 #include "online/ProcessData.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "model/Slaves.h"
 #include "model/TagValues.h"
@@ -159,6 +160,13 @@ int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, st
       lock->Release();
       return HandleFaultAnswer(engine, answer);
     }
+    // Our copy of the image holds what the module took, at once: the next
+    // write of the module's bytes (a tag's neighbours) and a read start from
+    // it, not from the copy a cycle read before. Under the mail lock, which
+    // the cycle's reading holds too, no older copy comes after it.
+    MonitorState& monitor = engine.online.monitor;
+    std::lock_guard data(monitor.dataMutex);
+    std::copy_n(source.begin() + done, piece, monitor.data.OutputImage.begin() + offset + done);
   }
   lock->Release();
   engine.online.clock->SleepMs(100);

@@ -1347,6 +1347,29 @@ class BusViewMendsTest : public QObject, MendsTestBase {
                                     "replace the station by one whose GSD file is installed (no GSDFileName "
                                     "element)")),
         QStringLiteral("master system 1 (BusNo 0), station 3: ") + Text("/Marks/StationFileNotNamed").arg(replace));
+    // A station without data: the program's words, without the elements.
+    QCOMPARE(LoadNoteText(QStringLiteral("master system 1 (BusNo 0), station 9: has no modules with input or output "
+                                         "data, and a station without them is not downloaded (Module, CfgData)")),
+             QStringLiteral("master system 1 (BusNo 0), station 9: ") + Text("/Error/ErrSlaveNoModule2") +
+                 QLatin1Char(' ') + Text("/Marks/NoDataMend"));
+    // The station's own parameter bytes past its record's room: its File
+    // defaults mend them, not a module deleted; a note keeps its elements last.
+    const QString ownPast = QStringLiteral(
+        "station 4: the master module takes at most 245 parameter bytes of a station, and the station gives 250 of "
+        "its own; ");
+    QCOMPARE(MarkReasonText(ownPast + QStringLiteral("the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the "
+                                                     "program's File defaults")),
+             ownPast + lengthMend);
+    QCOMPARE(LoadNoteText(QStringLiteral("master system 1 (BusNo 0), ") + ownPast +
+                          QStringLiteral("the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's "
+                                         "File defaults (CfgData, m_FinalUserPrmData)")),
+             QStringLiteral("master system 1 (BusNo 0), ") + ownPast + lengthMend +
+                 QStringLiteral(" (CfgData, m_FinalUserPrmData)"));
+    QCOMPARE(MarkReasonText(QStringLiteral("station 4: the master module takes at most 245 parameter bytes of a "
+                                           "station, and the station and its modules give 250")),
+             QStringLiteral("station 4: the master module takes at most 245 parameter bytes of a station, and the "
+                            "station and its modules give 250; ") +
+                 ioMend);
     QCOMPARE(LoadNoteText(QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is "
                                          "outside 0..255 (Value; ExtUserPrmData 1 of X.GSD)")),
              QStringLiteral("master system 1 (BusNo 0), station 5, parameter 1 \"Filter\": 300 is outside 0..255; ") +

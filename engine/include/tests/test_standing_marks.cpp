@@ -279,7 +279,8 @@ TEST_F(StandingMarks, ALoadIntoAnOpenProjectNotesEachMasterSystemItMarks) {
 // station just added, one whose last module with data went, one of empty
 // slots alone) is marked, and its master system is neither downloaded nor
 // given a download database; but it is a station not complete yet, so no
-// call is refused for it and no load notes it. A module with data mends it.
+// call is refused for it. A load notes it as every mark it opens with. A
+// module with data mends it.
 TEST_F(StandingMarks, AStationWithoutDataIsMarkedAndRefusesNoCall) {
   const std::string noData =
       "station 4: has no modules with input or output data, and a station without them is not downloaded";
@@ -290,14 +291,14 @@ TEST_F(StandingMarks, AStationWithoutDataIsMarkedAndRefusesNoCall) {
   EXPECT_NE(itest::LastErrorText().find(noData), std::string::npos) << itest::LastErrorText();
 
   // Saved with the warning and without a database; opened again with the
-  // same mark and without a note.
+  // same mark, and a note that says it as the record-room rule's does.
   Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
   EXPECT_EQ(PBCORE_SaveXML(&save.text), PBCORE_SAVED_WITH_WARNING);
   EXPECT_NE(itest::LastErrorText().find(noData), std::string::npos) << itest::LastErrorText();
   EXPECT_EQ(DatabaseFiles(), 0u);
   Buffer load(save.Str());
   ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << itest::LastErrorText();
-  EXPECT_EQ(itest::Notes(), std::vector<std::string>{});
+  EXPECT_EQ(itest::Notes(), std::vector<std::string>{"master system 1 (BusNo 0), " + noData + " (Module, CfgData)"});
   EXPECT_EQ(MarkReasons(1), std::vector<std::string>{noData});
 
   // An empty slot (module 8 of the file, 0x00) carries no data either; a
@@ -382,6 +383,32 @@ TEST_F(StandingMarks, AStationsRecordHoldsWhatTheMasterModuleTakes) {
   EXPECT_GE(RemoveModule(1, 4, 18), 0) << itest::LastErrorText();
   EXPECT_EQ(MarkCount(1), 0u);
   EXPECT_EQ(Download(1), 0) << itest::LastErrorText();
+}
+
+// A station whose own parameter bytes alone pass its record's room: no
+// module carries them, so its mark names what mends it, the station's own
+// parameters as its file gives them, and those do.
+TEST_F(StandingMarks, OwnParameterBytesPastTheRecordNameTheFileDefaultsAsTheirMend) {
+  AddMaster(1, 1);
+  ASSERT_EQ(AddSlave(1, 3, "ZEP0B10.GSD"), 0) << itest::LastErrorText();
+  ASSERT_EQ(MarkCount(1), 0u);
+  std::string own = "0x00";
+  for (int i = 1; i < 250; ++i) own += " 0x00";
+  Reload({{"<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>", "<m_FinalUserPrmData Value=\"" + own + "\"/>"}});
+  const std::string room =
+      "station 3: the master module takes at most 245 parameter bytes of a station, and the station gives 250 of "
+      "its own; the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the program's File defaults";
+  const std::vector<std::string> marks = MarkReasons(1);
+  EXPECT_NE(std::find(marks.begin(), marks.end(), room), marks.end()) << itest::Joined(marks);
+  const std::vector<std::string> notes = itest::Notes();
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&room](const std::string& n) {
+    return n == "master system 1 (BusNo 0), " + room + " (CfgData, m_FinalUserPrmData)";
+  })) << itest::Joined(notes);
+  // The mend it names takes every mark away.
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer defaults("");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, &defaults.text), 0) << itest::LastErrorText();
+  EXPECT_EQ(MarkReasons(1), std::vector<std::string>{});
 }
 
 }  // namespace

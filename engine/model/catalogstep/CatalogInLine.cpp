@@ -30,8 +30,10 @@ constexpr std::array<const char*, 13> kBusTimeElements = {
 
 // "" when the master holds the bus times it held; else the changes. An
 // element a file did not hold was read as the record's default value, and
-// its change is noted as that value's would be.
-std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master) {
+// its change is noted as that value's would be; but a user-defined watchdog
+// the file lacked (`watchdogMissing`), which the load counts rather than
+// reads, is said to be missing.
+std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master, bool watchdogMissing = false) {
   const MasterParameterBlock& r = held.first;
   const MasterParameterBlock& w = master.Block;
   const std::array<std::pair<int64_t, int64_t>, kBusTimeElements.size()> values = {{
@@ -50,11 +52,13 @@ std::string BusTimeChanges(const HeldBusTimes& held, const MasterRecord& master)
       {r.HSA, w.HSA},
   }};
   std::string changes;
+  constexpr size_t kWatchdog = 4;
   for (size_t i = 0; i < values.size(); ++i) {
-    if (values[i].first == values[i].second) continue;
+    const bool missing = i == kWatchdog && watchdogMissing;
+    if (values[i].first == values[i].second && !missing) continue;
     if (!changes.empty()) changes += ", ";
-    changes += std::string(kBusTimeElements[i]) + " " + std::to_string(values[i].first) + " -> " +
-               std::to_string(values[i].second);
+    changes += std::string(kBusTimeElements[i]) + " " + (missing ? "missing" : std::to_string(values[i].first)) +
+               " -> " + std::to_string(values[i].second);
   }
   return changes;
 }
@@ -246,6 +250,10 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
     TakeFromMasterFile(engine, masters[i], where, installed, result);
     TakeFromStationFiles(engine, masters[i], where, installed, result);
   }
+  // A watchdog the file lacked: the bus times count it, and its note says so.
+  std::array<bool, 16> watchdogMissing{};
+  for (size_t i = 0; i < masters.size() && i < watchdogMissing.size(); ++i)
+    watchdogMissing[i] = installed == nullptr && masters[i].IsUsed() && masters[i].WatchdogMissing;
   // The stations' timing comes from their files: the bus times follow, on
   // every master system that shares a bus with one touched (a load's: what
   // the file holds of those it read).
@@ -255,7 +263,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   ProjectState& project = engine.project;
   for (size_t i = 0; i < masters.size(); ++i) {
     if (!masters[i].IsUsed() || !heldTimes[i]) continue;
-    if (const std::string changes = BusTimeChanges(*heldTimes[i], masters[i]); !changes.empty()) {
+    if (const std::string changes = BusTimeChanges(*heldTimes[i], masters[i], watchdogMissing[i]); !changes.empty()) {
       result.notes.push_back(RecalculatedText(i, changes));
       result.changed = true;
       // Weighed against what the master dialog's undo may throw away: the
@@ -264,15 +272,14 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
         project.SavedMastersNotes.push_back(result.notes.back());
     }
   }
-  // Each rule a master system breaks now is a note (but a station's that
-  // is not complete yet, IsNotedRule); its mark stands until a change mends it.
+  // Each rule a master system breaks now is a note (a station not complete
+  // yet too); its mark stands until a change mends it.
   for (const size_t i : touched) {
     // A catalog change asks the answers kept since the last change (what the
     // file did not touch answers as before); a load finds them afresh.
     const std::vector<RuleBreak> now =
         installed != nullptr ? KeptMasterSystemRuleBreaks(engine, i) : MasterSystemRuleBreaks(engine, i);
     for (const RuleBreak& broken : now) {
-      if (!IsNotedRule(broken)) continue;
       // After an installation, a rule broken before as it is now was said already.
       const auto said = [&broken](const RuleBreak& b) { return b.SameRule(broken) && b.reason == broken.reason; };
       if (installed == nullptr ||
@@ -281,8 +288,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
     }
     if (installed == nullptr) continue;
     for (const RuleBreak& before : installed->brokenBefore[i])
-      if (IsNotedRule(before) &&
-          std::none_of(now.begin(), now.end(), [&before](const RuleBreak& b) { return b.SameRule(before); }))
+      if (std::none_of(now.begin(), now.end(), [&before](const RuleBreak& b) { return b.SameRule(before); }))
         result.mended.push_back(MasterSystemText(i) + ", " + before.NoteText());
   }
   return result;

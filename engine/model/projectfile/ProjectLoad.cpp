@@ -759,8 +759,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   for (size_t i = 0; i < keptBefore.size(); ++i) {
     if (!keptBefore[i]) continue;
     for (const RuleBreak& broken : KeptMasterSystemRuleBreaks(engine, i))
-      if (IsNotedRule(broken) &&
-          std::none_of(keptBefore[i]->begin(), keptBefore[i]->end(),
+      if (std::none_of(keptBefore[i]->begin(), keptBefore[i]->end(),
                        [&broken](const RuleBreak& b) { return b.SameRule(broken) && b.reason == broken.reason; }))
         file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + broken.NoteText());
   }

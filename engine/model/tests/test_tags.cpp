@@ -321,6 +321,47 @@ TEST(TagValueTest, WritingRoundTripsAndKeepsOtherBits) {
   EXPECT_EQ(bytes[0], 0x00);
 }
 
+// A 16-bit value is one half of a 32-bit one: formats 0 and 2 keep the
+// half's bytes in Intel order, 1 and 3 in Motorola order, writing and
+// reading alike; an 8-bit value has no order. What is written reads back.
+TEST(TagValueTest, SixteenAndEightBitValuesTakeTheOrderOfAHalf) {
+  struct Case {
+    uint32_t type;
+    int32_t end;
+    const char* text;
+    std::vector<uint8_t> intel, motorola;
+  };
+  const Case cases[] = {
+      {kTagWord, 17, "0x1234", {0x34, 0x12}, {0x12, 0x34}},
+      {kTagUint, 17, "4660", {0x34, 0x12}, {0x12, 0x34}},
+      {kTagInt, 17, "-292", {0xDC, 0xFE}, {0xFE, 0xDC}},
+      {kTagTime, 17, "43981", {0xCD, 0xAB}, {0xAB, 0xCD}},  // a TIME tag holds 16 bits
+      {kTagByte, 7, "0xab", {0xAB}, {0xAB}},
+      {kTagEbool, 7, "0x5a", {0x5A}, {0x5A}},
+  };
+  for (const Case& c : cases) {
+    for (const uint8_t format : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "type " << c.type << " format " << int{format});
+      const TagRecord tag = MakeTag(c.type, 0, c.end, format);
+      const std::vector<uint8_t>& expected = format == 0 || format == 2 ? c.intel : c.motorola;
+      std::vector<uint8_t> bytes(expected.size(), 0x5A);
+      ASSERT_EQ(WriteTagValue(tag, c.text, bytes), 0);
+      EXPECT_EQ(bytes, expected);
+      std::string text;
+      ASSERT_EQ(FormatTagValue(tag, bytes, text), 0);
+      EXPECT_EQ(text, c.text);
+    }
+  }
+  // From a start bit, the same order of the shifted bytes.
+  const TagRecord shifted = MakeTag(kTagWord, 4, 23, 3);
+  std::vector<uint8_t> bytes = {0x0F, 0x00, 0xF0};
+  ASSERT_EQ(WriteTagValue(shifted, "0x1234", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x2F, 0x41, 0xF3}));
+  std::string text;
+  ASSERT_EQ(FormatTagValue(shifted, bytes, text), 0);
+  EXPECT_EQ(text, "0x1234");
+}
+
 // A value the tag's type cannot hold is refused whole; cutting it to the
 // tag's bits would put a number on the live output that nobody typed.
 TEST(TagValueTest, ValuesTheTypeCannotHoldAreRefusedAndWriteNothing) {

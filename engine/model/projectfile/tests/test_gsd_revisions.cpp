@@ -355,8 +355,8 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
     int32_t station;
     int32_t module;
     std::string reason;
-    // The station sends no data after the edit: marked for that too, and
-    // first, as a rule of the station as a whole (no load notes it).
+    // The station sends no data after the edit: marked and noted for that
+    // too, and first, as a rule of the station as a whole.
     bool sendsNothing = false;
   };
   const std::vector<Case> cases = {
@@ -406,15 +406,21 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
               opened.notes.end());
     // The mark says it without the elements the note names.
     std::vector<Mark> marks{Mark(c.station, c.module, c.reason.substr(0, c.reason.rfind(" (")))};
-    if (c.sendsNothing)
-      marks.insert(
-          marks.begin(),
-          Mark(c.station, 0,
-               "station " + std::to_string(c.station) +
-                   ": has no modules with input or output data, and a station without them is not downloaded"));
+    const std::string noData = "station " + std::to_string(c.station) +
+                               ": has no modules with input or output data, and a station without them is not "
+                               "downloaded";
+    if (c.sendsNothing) marks.insert(marks.begin(), Mark(c.station, 0, noData));
     EXPECT_EQ(opened.marks, marks);
-    for (const std::string& note : opened.notes)
-      EXPECT_EQ(note.find("input or output data"), std::string::npos) << note;
+    EXPECT_EQ(
+        std::count_if(opened.notes.begin(), opened.notes.end(),
+                      [](const std::string& note) { return note.find("input or output data") != std::string::npos; }),
+        c.sendsNothing ? 1 : 0);
+    if (c.sendsNothing) {
+      EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(),
+                          "master system 1 (BusNo 0), " + noData + " (Module, CfgData)"),
+                opened.notes.end())
+          << ::testing::PrintToString(opened.notes);
+    }
   }
 }
 

@@ -715,7 +715,8 @@ TEST_F(ProjectLoadTest, ABusParameterOnlyTheFileGivesIsReadAsANewMastersWhereThe
     ASSERT_EQ(Load(without(0, "mRecord_Watchdog")), 1) << LastReason();
     const std::vector<std::string> notes = noteOf(LoadInfoLines(), "mRecord_Watchdog");
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].find("mRecord_Watchdog 0 -> " + std::to_string(counted)), std::string::npos) << notes[0];
+    // The file held no 0: the note says it was missing.
+    EXPECT_NE(notes[0].find("mRecord_Watchdog missing -> " + std::to_string(counted)), std::string::npos) << notes[0];
     EXPECT_EQ(Split(busParameters(1), 10), std::to_string(counted));
     EXPECT_EQ(PBCORE_Project_Changed(), 1);
     std::string again;

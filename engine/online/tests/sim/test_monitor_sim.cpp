@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,7 @@ class MonitorSim : public ::testing::Test {
     setPresent = Lookup<SIM_SetSlavePresent_t>(library, "SIM_SetSlavePresent");
     moduleRead = Lookup<SIM_ModuleRead_t>(library, "SIM_ModuleRead");
     addMaster = Lookup<SIM_AddBusMaster_t>(library, "SIM_AddBusMaster");
+    moduleWrite = Lookup<SIM_ModuleWrite_t>(library, "SIM_ModuleWrite");
     ASSERT_NE(setSizes, nullptr);
     pb::Engine& e = pb::GetEngine();
     e.online.clock = std::make_shared<simtest::FastClock>();
@@ -193,6 +195,7 @@ class MonitorSim : public ::testing::Test {
   SIM_SetSlavePresent_t setPresent = nullptr;
   SIM_ModuleRead_t moduleRead = nullptr;
   SIM_AddBusMaster_t addMaster = nullptr;
+  SIM_ModuleWrite_t moduleWrite = nullptr;
 };
 
 // All records of a scan: the result of the first call, then every record.
@@ -693,6 +696,206 @@ TEST_F(MonitorSim, TextAnswersKeepToTheCallersRoom) {
   EXPECT_EQ(text.length, PBCORE_TEXT_CAPACITY);
   EXPECT_EQ(buffer[PBCORE_TEXT_CAPACITY], '\0');
   EXPECT_EQ(buffer[PBCORE_TEXT_CAPACITY + 1], 'z');
+}
+
+// Every tag type in every byte order, against the module's own bytes: a
+// value written into an output tag lands in the module's output area in the
+// order of its format and reads back as written; the same bytes put into the
+// module's input area read as the same value through an input tag. The
+// drive's first module (8 bytes each way, from address 2) holds them; its
+// station keeps its inputs as they are put.
+//   32 bits: 0 Intel, 1 Motorola, 2 the 16-bit halves exchanged, 3 the bytes
+//   swapped within each half. 16 bits (TIME too), one half: 0 and 2 Intel,
+//   1 and 3 Motorola. 8 bits, BOOL and STRING: as they are. DT: 0 Intel,
+//   else the eight bytes reversed.
+TEST_F(MonitorSim, EveryTagTypeInEveryByteOrderReadsBackAsWrittenAndHoldsItsOrdersBytes) {
+  ASSERT_NE(moduleWrite, nullptr);
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  constexpr int32_t kStation = 5, kModule = 1, kAddress = 2, kBytes = 8;
+  using Bytes = std::vector<uint8_t>;
+  struct Case {
+    const char* type;
+    uint32_t index;
+    int32_t lastByte, lastBit;
+    const char* written;  // the text written
+    const char* read;     // the text it reads as
+    std::array<Bytes, 4> orders;
+  };
+  const Bytes dtIntel = {0x00, 0x45, 0x30, 0x12, 0x17, 0x05, 0x24, 0x20};
+  const Bytes dtOther = {0x20, 0x24, 0x05, 0x17, 0x12, 0x30, 0x45, 0x00};
+  const Bytes hi = {'H', 'i', 0, 0, 0, 0, 0, 0};
+  const std::vector<Case> cases = {
+      {"BOOL", 1, 0, 0, "true", "TRUE", {Bytes{0x01}, Bytes{0x01}, Bytes{0x01}, Bytes{0x01}}},
+      {"BYTE", 2, 0, 7, "0xab", "0xab", {Bytes{0xAB}, Bytes{0xAB}, Bytes{0xAB}, Bytes{0xAB}}},
+      {"EBOOL", 7, 0, 7, "0x5a", "0x5a", {Bytes{0x5A}, Bytes{0x5A}, Bytes{0x5A}, Bytes{0x5A}}},
+      {"INT", 8, 1, 7, "-292", "-292", {Bytes{0xDC, 0xFE}, {0xFE, 0xDC}, {0xDC, 0xFE}, {0xFE, 0xDC}}},
+      {"UINT", 14, 1, 7, "4660", "4660", {Bytes{0x34, 0x12}, {0x12, 0x34}, {0x34, 0x12}, {0x12, 0x34}}},
+      {"WORD", 15, 1, 7, "0x1234", "0x1234", {Bytes{0x34, 0x12}, {0x12, 0x34}, {0x34, 0x12}, {0x12, 0x34}}},
+      {"DINT",
+       4,
+       3,
+       7,
+       "16909060",  // 0x01020304
+       "16909060",
+       {Bytes{0x04, 0x03, 0x02, 0x01}, {0x01, 0x02, 0x03, 0x04}, {0x02, 0x01, 0x04, 0x03}, {0x03, 0x04, 0x01, 0x02}}},
+      {"DWORD",
+       6,
+       3,
+       7,
+       "0xa1b2c3d4",
+       "0xa1b2c3d4",
+       {Bytes{0xD4, 0xC3, 0xB2, 0xA1}, {0xA1, 0xB2, 0xC3, 0xD4}, {0xB2, 0xA1, 0xD4, 0xC3}, {0xC3, 0xD4, 0xA1, 0xB2}}},
+      // A TIME tag holds 16 bits.
+      {"TIME", 11, 1, 7, "43981", "43981", {Bytes{0xCD, 0xAB}, {0xAB, 0xCD}, {0xCD, 0xAB}, {0xAB, 0xCD}}},
+      {"UDINT",
+       13,
+       3,
+       7,
+       "4023233417",  // 0xEFCDAB89
+       "4023233417",
+       {Bytes{0x89, 0xAB, 0xCD, 0xEF}, {0xEF, 0xCD, 0xAB, 0x89}, {0xCD, 0xEF, 0x89, 0xAB}, {0xAB, 0x89, 0xEF, 0xCD}}},
+      {"DATE",
+       3,
+       3,
+       7,
+       "2024-05-17",
+       "2024-05-17",
+       {Bytes{0x17, 0x05, 0x24, 0x20}, {0x20, 0x24, 0x05, 0x17}, {0x24, 0x20, 0x17, 0x05}, {0x05, 0x17, 0x20, 0x24}}},
+      {"TOD",
+       12,
+       3,
+       7,
+       "12:30:45",
+       "12:30:45",
+       {Bytes{0x00, 0x45, 0x30, 0x12}, {0x12, 0x30, 0x45, 0x00}, {0x30, 0x12, 0x00, 0x45}, {0x45, 0x00, 0x12, 0x30}}},
+      {"REAL",
+       9,
+       3,
+       7,
+       "-98.7654",  // 0xC2C587E3
+       "  -98.7654",
+       {Bytes{0xE3, 0x87, 0xC5, 0xC2}, {0xC2, 0xC5, 0x87, 0xE3}, {0xC5, 0xC2, 0xE3, 0x87}, {0x87, 0xE3, 0xC2, 0xC5}}},
+      {"DT", 5, 7, 7, "2024-05-17-12:30:45", "2024-05-17-12:30:45", {dtIntel, dtOther, dtOther, dtOther}},
+      {"STRING", 10, 7, 7, "Hi", "Hi", {hi, hi, hi, hi}},
+  };
+
+  pb::Engine& e = pb::GetEngine();
+  ASSERT_GE(PBCORE_SetActiveSlave(1, kStation), 0);
+  // One tag of each type and order each way, numbered in this order.
+  for (const Case& c : cases)
+    for (int order = 0; order < 4; ++order)
+      for (const int32_t direction : {0, 1}) {
+        const std::string text = std::string(direction == 0 ? "I" : "O") + c.type + std::to_string(order) + "@" +
+                                 std::to_string(c.index) + "@0@0@" + std::to_string(c.lastByte) + "@" +
+                                 std::to_string(c.lastBit) + "@0@" + std::to_string(order);
+        ASSERT_EQ(pb::AddModuleTag(e, kModule, direction, text), 1) << text << ": " << e.error.Snapshot().lastErrorText;
+      }
+
+  const auto padded = [](Bytes bytes) {
+    bytes.resize(kBytes, 0);
+    return bytes;
+  };
+  const auto decimal = [](const Bytes& bytes) {
+    std::string text;
+    for (const uint8_t b : bytes) text += (text.empty() ? "" : ";") + std::to_string(b);
+    return text;
+  };
+  // The module's own output bytes, and those of the engine's output image.
+  const auto moduleOutputs = [&] {
+    Bytes bytes(kBytes, 0xEE);
+    EXPECT_EQ(moduleRead(kPath, SIM_AREA_OUTPUT, kAddress, bytes.data(), kBytes), 0);
+    return bytes;
+  };
+  const auto imageOutputs = [] {
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t state = -1;
+    const int32_t n = PBCORE_GetModuleIOOutStr(kStation, kModule, 3, &state, &text);
+    return n < 0 ? "error " + std::to_string(n) : std::string(buffer.data(), static_cast<size_t>(text.length));
+  };
+  const auto tagText = [](int32_t tagNo, bool output) {
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t state = -1;
+    const int32_t r = output ? PBCORE_GetTagDPRDataOutput(kStation, kModule, tagNo, &state, &text)
+                             : PBCORE_GetTagDPRDataInput(kStation, kModule, tagNo, &state, &text);
+    return r != 0 ? "error " + std::to_string(r) : std::string(buffer.data(), static_cast<size_t>(text.length));
+  };
+  const Bytes zeros(kBytes, 0);
+
+  int32_t tagNo = 0;
+  for (const Case& c : cases) {
+    for (int order = 0; order < 4; ++order) {
+      ++tagNo;
+      SCOPED_TRACE(testing::Message() << c.type << " in byte order " << order);
+      const Bytes expected = padded(c.orders[static_cast<size_t>(order)]);
+
+      // Written: the module's output area holds the order's bytes, and the
+      // tag reads the value back.
+      ASSERT_EQ(WriteOutputs(kStation, kModule, 3, decimal(zeros)), 1);
+      // Cleared in the module and in the engine's image, which the tag's
+      // neighbours are taken from.
+      ASSERT_TRUE(WaitFor([&] { return moduleOutputs() == zeros && imageOutputs() == decimal(zeros); }))
+          << decimal(moduleOutputs()) << " / " << imageOutputs();
+      std::string value = c.written;
+      PbcoreText in{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size())};
+      ASSERT_EQ(PBCORE_SetTagDPRDataOutput(kStation, kModule, tagNo, &in), 0)
+          << pb::GetEngine().error.Snapshot().lastErrorText;
+      // The image's bytes reached the module.
+      ASSERT_TRUE(WaitFor([&] { return moduleOutputs() != zeros && decimal(moduleOutputs()) == imageOutputs(); }))
+          << decimal(moduleOutputs()) << " / " << imageOutputs();
+      EXPECT_EQ(decimal(moduleOutputs()), decimal(expected));
+      EXPECT_EQ(tagText(tagNo, true), c.read);
+
+      // Read: the same bytes in the module's input area read as the value.
+      ASSERT_EQ(moduleWrite(kPath, SIM_AREA_INPUT, kAddress, expected.data(), kBytes), 0);
+      ASSERT_TRUE(WaitFor([&] { return Inputs(kStation, kModule, 3) == decimal(expected); }))
+          << Inputs(kStation, kModule, 3);
+      EXPECT_EQ(tagText(tagNo, false), c.read);
+    }
+  }
+}
+
+// A tag written reads back at once, and the next tag written on the same
+// module keeps it: each write starts from the bytes written before, not from
+// the copy the monitor cycle read from the module before that write.
+TEST_F(MonitorSim, TagsWrittenOneAfterAnotherKeepEachOthersBytes) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  pb::Engine& e = pb::GetEngine();
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  for (int byte = 0; byte < 8; ++byte)
+    ASSERT_EQ(pb::AddModuleTag(
+                  e, 1, 1,
+                  "B" + std::to_string(byte) + "@2@" + std::to_string(byte) + "@0@" + std::to_string(byte) + "@7@0@0"),
+              1);
+  const auto write = [](int32_t tagNo, std::string value) {
+    PbcoreText in{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size())};
+    return PBCORE_SetTagDPRDataOutput(5, 1, tagNo, &in);
+  };
+  const auto read = [](int32_t tagNo) {
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t state = -1;
+    return PBCORE_GetTagDPRDataOutput(5, 1, tagNo, &state, &text) == 0 ? std::string(buffer.data()) : "error";
+  };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int32_t tagNo = 1; tagNo <= 8; ++tagNo) {
+      const std::string value = "0x" + std::to_string(round) + std::to_string(tagNo);
+      ASSERT_EQ(write(tagNo, value), 0);
+      EXPECT_EQ(read(tagNo), value);
+    }
+    std::array<uint8_t, 8> module{};
+    ASSERT_EQ(moduleRead(kPath, SIM_AREA_OUTPUT, 2, module.data(), 8), 0);
+    for (int32_t tagNo = 1; tagNo <= 8; ++tagNo) {
+      EXPECT_EQ(module[static_cast<size_t>(tagNo - 1)], round * 16 + tagNo) << tagNo;
+      EXPECT_EQ(read(tagNo), "0x" + std::to_string(round) + std::to_string(tagNo));
+    }
+  }
 }
 
 }  // namespace
