@@ -395,7 +395,10 @@ void MasterProfibusPage::lstProfile_Click() {
     }
     d.PreviousProfile = d.CurrentProfile;
     d.CurrentProfile = S;
-    if (d.CurrentProfile == DPFMSMaster && d.PreviousProfile != DPFMSMaster) {
+    // DP/FMS taken in place of another profile starts from the highest
+    // address of the bus. The opening's selection of the profile the master
+    // holds is no change: the master keeps the HSA the user gave it.
+    if (d.CurrentProfile == DPFMSMaster && d.PreviousProfile >= 0 && d.PreviousProfile != DPFMSMaster) {
       // The HSA write sends every box: the boxes first take the times the
       // engine holds for the new profile, not those of the old one.
       d.BusParameters().GetMasterBuspar(false);

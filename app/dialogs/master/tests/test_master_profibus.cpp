@@ -399,6 +399,43 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // Under DP/FMS the HSA is the user's: the opening shows the one the master
+  // holds and writes none, and an OK after an edit elsewhere keeps it. Only
+  // taking DP/FMS in place of another profile starts from 126.
+  void theOpeningKeepsTheDpFmsHsa_data() {
+    QTest::addColumn<QString>("hsa");
+    QTest::newRow("10") << "10";
+    QTest::newRow("5") << "5";
+  }
+  void theOpeningKeepsTheDpFmsHsa() {
+    QFETCH(QString, hsa);
+    MasterDialogFixture::AddMasterSystem(1, 3, {5});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("1")), 1);
+    QStringList fields = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QVERIFY(fields.size() >= kBusParFields);
+    fields[FieldHSA] = hsa;
+    QVERIFY(MasterDialogFixture::Set(1, PBMASTER_BUSPAR, fields.join(QLatin1Char('@'))) >= 0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA), hsa);
+
+    for (int opening = 0; opening < 2; ++opening) {
+      fx->calls.clear();
+      PropertyDPMaster& d = opening == 0 ? fx->Open(1, 3) : fx->Reopen(1, 3);
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QCOMPARE(d.GetSelectedProfile(), int16_t(DPFMSMaster));
+      MasterDialogFixture::ClickTab(d, 3);
+      QCOMPARE(d.txtHSA->text(), hsa);
+      QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 0);
+      MasterDialogFixture::ClickTab(d, 0);
+      MasterDialogFixture::ClickBox(d.txtName);
+      QTest::keyClicks(d.txtName, QStringLiteral(" renamed"));
+      QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+      QVERIFY(!d.isVisible());
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA), hsa);
+    }
+    QVERIFY(fx->boxes->shown.isEmpty());
+  }
+
   // The multi-master profile refused for clashing addresses: one note, and
   // the list shows the kept profile, highlight included, as the engine holds it.
   void multiMasterAddressClashRefusedByClick() {
