@@ -53,6 +53,8 @@ class MasterFieldsTest : public QObject {
   // is no leaving; a click on another field is, once.
   void leavingTheBaudRateListChecksTheHostDelay() {
     MasterDialogFixture::AddMasterSystem(1, 3, {});
+    // A master that has a switch-over time keeps it up to date.
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("300")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -876,11 +878,13 @@ class MasterFieldsTest : public QObject {
     d.cmdCancel->click();
   }
 
-  // A master that never had a switch-over time gets the default time and the
-  // ten watchdog factors of the settings, in the engine's rate order.
+  // A hot-standby master that never had a switch-over time gets the default
+  // time and the ten watchdog factors of the settings, in the engine's rate
+  // order.
   void newMasterGetsTheSettingsFactors() {
     Globals().HotStandbyEnabled = true;
     MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
     if (MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME).toInt() >= 0)
       QSKIP("the engine gives a new master a switch-over time");
     PropertyDPMaster& d = fx->Open(1, 3);
