@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QTextBrowser>
 
+#include <map>
+
 #include "EditorCase.h"
 #include "MasterDialogFixture.h"
 #include "services/Help.h"
@@ -576,6 +578,79 @@ class MasterFieldsTest : public QObject {
     QTest::keyClick(d.txtTsdrMax, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(d.txtTsdrMax->text(), QStringLiteral("150") + inserted);
     QCOMPARE(fx->boxes->shown.size(), told ? 1 : 0);
+    d.cmdCancel->click();
+  }
+
+  // A parameter box left, or taken with Enter, shows what the master holds:
+  // a whole number as the engine stores it; a text the engine would read as
+  // another number (two numbers, a fraction, a blank among the digits) is
+  // refused by name, and the box shows again the value the master holds and
+  // keeps the focus.
+  void aBoxShowsWhatIsStored_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("stored");  // empty: refused, the master keeps its value
+    QTest::newRow("gap, two numbers") << "gap"
+                                      << "1 2" << false << "";
+    QTest::newRow("gap, a fraction") << "gap"
+                                     << "5.5" << false << "";
+    QTest::newRow("gap, a fraction, Enter") << "gap"
+                                            << "5.5" << true << "";
+    QTest::newRow("gap, a leading zero") << "gap"
+                                         << "07" << false << "7";
+    QTest::newRow("retry limit, a blank before") << "retry limit"
+                                                 << " 3" << true << "3";
+    QTest::newRow("watchdog, a blank among the digits") << "watchdog"
+                                                        << "2 000000" << false << "";
+    QTest::newRow("watchdog, a blank among the digits, Enter") << "watchdog"
+                                                               << "2 000000" << true << "";
+    QTest::newRow("watchdog, a whole number") << "watchdog"
+                                              << "2000000" << false << "2000000";
+    QTest::newRow("HSA, two numbers") << "HSA"
+                                      << "1 5" << false << "";
+    QTest::newRow("Delta Ttr, a fraction") << "Delta Ttr"
+                                           << "10.5" << false << "";
+  }
+  void aBoxShowsWhatIsStored() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, stored);
+    PropertyDPMaster& d = OpenUserDefined({5});
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const std::map<QString, std::pair<ValidatingLineEdit*, BusParField>> boxes = {
+        {QStringLiteral("gap"), {d.txtGap, FieldGap}},
+        {QStringLiteral("retry limit"), {d.txtRetryLimit, FieldRetryLimit}},
+        {QStringLiteral("watchdog"), {d.txtWatchdogValue, FieldWatchdog}},
+        {QStringLiteral("HSA"), {d.txtHSA, FieldHSA}},
+        {QStringLiteral("Delta Ttr"), {d.txtDeltaTtr, FieldDeltaTtr}}};
+    const auto [edit, field] = boxes.at(box);
+    const auto held = [field = field] {
+      return MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), field, field);
+    };
+    const QString before = held();
+    MasterDialogFixture::ClickBox(edit);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, enter ? Qt::Key_Return : Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    if (stored.isEmpty()) {
+      QCOMPARE(fx->BoxTexts(), QStringList{LngText("/Error/ErrBusParamNotWhole")
+                                               .arg(LngText(box == QLatin1String("gap")         ? "/MasterProperty/LblGap"
+                                                            : box == QLatin1String("watchdog")  ? "/MasterProperty/LblWatchdog"
+                                                            : box == QLatin1String("HSA")       ? "/MasterProperty/LblHSA"
+                                                                                                : "/MasterProperty/LblDeltaTtr"),
+                                                    typed.trimmed(), before)});
+      QCOMPARE(edit->text(), before);
+      QCOMPARE(held(), before);
+      QVERIFY(edit->hasFocus());
+    } else {
+      QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+      QCOMPARE(edit->text(), stored);
+      QCOMPARE(held(), stored);
+    }
     d.cmdCancel->click();
   }
 
