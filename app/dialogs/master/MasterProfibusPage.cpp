@@ -238,7 +238,12 @@ void MasterProfibusPage::lstMasterAddr_Click() {
     // Another master system of the shared bus holds the address: the engine
     // takes no second station there, so the master keeps its address.
     if (check == PBCORE_ERR_ADDRESS_USED) {
-      d.Box("/Error/ErrMultipleNodeAddress2", "/Error/Information", MsgInformation | MsgOkOnly);
+      // The bus view names the station and master system that hold it.
+      const QString held = d.ParentForm != nullptr ? d.ParentForm->HeldAddressText(address) : QString();
+      if (held.isEmpty())
+        d.Box("/Error/ErrMultipleNodeAddress2", "/Error/Information", MsgInformation | MsgOkOnly);
+      else
+        d.Box(nullptr, held, "/Error/Information", {}, MsgInformation | MsgOkOnly);
       PutBackChoice(d.lstMasterAddr, d.MasterAddrListIndex);
       ShowChosenAddress();
       d.MasterAddress = AddressAt(d.MasterAddrListIndex);
