@@ -40,6 +40,15 @@ std::optional<Holder> HolderIn(int32_t n, int32_t address) {
   return std::nullopt;
 }
 
+// The refusal of an address another master system of the bus holds, naming
+// its station and master system where a bus view shows them.
+QString HeldAddressText(int32_t address, const std::optional<Holder>& holder) {
+  return holder ? LngText("/Error/ErrAddressOfOtherMasterSystem")
+                      .arg(QString::number(address), ReadableBeginning(holder->station),
+                           ReadableBeginning(holder->system))
+                : LngText("/Error/ErrMultipleNodeAddress2");
+}
+
 }  // namespace
 
 std::optional<QList<int32_t>> MasterSystemAddresses(int32_t pbNo, const std::function<void()>& tell) {
@@ -106,10 +115,14 @@ bool AddressFreeOfOtherMasterSystems(int32_t pbNo, int32_t address) {
     if (!listed && EngineFailedFatally(core.RetVal())) return false;
     if (listed && listed->contains(address)) holder = HolderIn(n, address);
   }
-  const QString text =
-      holder ? LngText("/Error/ErrAddressOfOtherMasterSystem")
-                   .arg(QString::number(address), ReadableBeginning(holder->station), ReadableBeginning(holder->system))
-             : LngText("/Error/ErrMultipleNodeAddress2");
-  MsgBox(text, MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+  MsgBox(HeldAddressText(address, holder), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
   return false;
+}
+
+QString AddressHeldElsewhereText(int32_t pbNo, int32_t address) {
+  std::optional<Holder> holder;
+  for (BusViewForm* view : StationClipboard::CountedViews()) {
+    if (view->PBNo() != pbNo && !holder) holder = HolderIn(view->PBNo(), address);
+  }
+  return HeldAddressText(address, holder);
 }

@@ -38,3 +38,9 @@ std::optional<int32_t> FreeBusAddress(BusViewParts& view, const QList<int32_t>& 
 // told which station of which master system (as their bus views show them),
 // and that nothing changed.
 bool AddressFreeOfOtherMasterSystems(int32_t pbNo, int32_t address);
+
+// The refusal of `address`, which the engine says a station of another
+// master system of the bus holds, for a station of master system pbNo: it
+// names that station and its master system as their bus views show them
+// (the engine is not asked, so its cursors stay where they are).
+QString AddressHeldElsewhereText(int32_t pbNo, int32_t address);

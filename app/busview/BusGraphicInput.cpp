@@ -77,7 +77,18 @@ void BusGraphicInput::InnerProfibusFrame_KeyDown(const KeyStroke& Key) {
 }
 
 void BusGraphicInput::InnerProfibusFrame_KeyUp(const KeyStroke& Key) {
-  if (view_.ActiveIndex == 0) return;
+  // Where no station is selected (the one cut from here was pasted
+  // elsewhere), the canvas has no station commands; its paste is the one
+  // its popup offers.
+  if (view_.ActiveIndex == 0) {
+    if (Key.command != BusViewKey::Paste || MonitorModeOn() || view_.KeyReentrant || !PasteOffered()) return;
+    ReentryGuard guard(view_.KeyReentrant);
+    if (host_.Window().focusWidget() != view_.InnerProfibusFrameWidget) return;
+    view_.PastePosY = kKeyPasteY;
+    view_.PastePosX = kKeyPasteX;
+    host_.ProfibusPicPopUpPaste_Click();
+    return;
+  }
 
   // Stepping through the stations works in monitor mode too.
   if (Key.command == BusViewKey::NextStation || Key.command == BusViewKey::PreviousStation) {
@@ -164,11 +175,7 @@ void BusGraphicInput::InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, 
                            "ProfibusPicPopUpOnlineProperty", "ProfibusPicPopUpLine2"})
     ShowMenuItem(&host_.Window(), name, false);
 
-  // A station marked by cut or copy in any named bus view can be pasted here.
-  bool pastePossible = false;
-  for (BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
-    pastePossible = pastePossible || (other->IsSetUp() && other->Clipboard().Mark() != 0);
-  const bool paste = view_.NumberOfMaster == 1 && pastePossible;
+  const bool paste = PasteOffered();
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpPaste", paste);
 
   view_.PastePosX = X;
@@ -176,6 +183,14 @@ void BusGraphicInput::InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, 
   if (!paste) return;
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpArrangeIcons", false);
   host_.ShowPicPopUp();
+}
+
+bool BusGraphicInput::PasteOffered() const {
+  // A station marked by cut or copy in any named bus view can be pasted here.
+  bool pastePossible = false;
+  for (BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
+    pastePossible = pastePossible || (other->IsSetUp() && other->Clipboard().Mark() != 0);
+  return view_.NumberOfMaster == 1 && pastePossible;
 }
 
 void BusGraphicInput::NodeGlyph_OLEStartDrag(int16_t Index, QMimeData* Data, int* AllowedEffects) {

@@ -24,6 +24,9 @@ class BusGraphicInput {
   int16_t GetNextDeviceIndex(int16_t Direction);
 
  private:
+  // Whether the canvas offers Paste: the view has its master, and a bus view
+  // holds a station marked by cut or copy.
+  bool PasteOffered() const;
   BusViewParts& view_;
   BusViewHost& host_;
 };

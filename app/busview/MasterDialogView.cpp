@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include "NodeGlyph.h"
+#include "busview/BusAddresses.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationRecords.h"
 #include "busview/StationRows.h"
@@ -93,6 +94,10 @@ void MasterDialogView::SetStationRowComment(int32_t address, const QString& comm
 
 int16_t MasterDialogView::HotStandbyActive() const {
   return view_.HotStandbyActive;
+}
+
+QString MasterDialogView::HeldAddressText(int32_t address) const {
+  return AddressHeldElsewhereText(view_.pbNo, address);
 }
 
 void MasterDialogView::SetHotStandbyActive(int16_t active) {

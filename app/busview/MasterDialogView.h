@@ -33,6 +33,7 @@ class MasterDialogView : public MasterDialogHost {
   void SetStationRowComment(int32_t address, const QString& comment) override;
   int16_t HotStandbyActive() const override;
   void SetHotStandbyActive(int16_t active) override;
+  QString HeldAddressText(int32_t address) const override;
 
  private:
   BusViewParts& view_;

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "NodeGlyph.h"
+#include "busview/BusAddresses.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationRecords.h"
 #include "busview/StationRows.h"
@@ -92,4 +93,8 @@ void SlaveDialogLink::SetStationRowName(int32_t address, const QString& name) {
 
 void SlaveDialogLink::SetStationRowComment(int32_t address, const QString& comment) {
   if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(address)) row->setText(4, CommentCell(comment));
+}
+
+QString SlaveDialogLink::HeldAddressText(int32_t address) const {
+  return AddressHeldElsewhereText(view_.pbNo, address);
 }

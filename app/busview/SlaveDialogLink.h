@@ -33,6 +33,7 @@ class SlaveDialogLink : public SlaveDialogHost {
   void MoveStationRow(int32_t from, int32_t to) override;
   void SetStationRowName(int32_t address, const QString& name) override;
   void SetStationRowComment(int32_t address, const QString& comment) override;
+  QString HeldAddressText(int32_t address) const override;
 
  private:
   BusViewParts& view_;

@@ -192,6 +192,50 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(Boxes().shown.isEmpty());
   }
 
+  // A view whose station was cut and pasted elsewhere has no station
+  // selected: Ctrl+V on its canvas pastes as the canvas popup's Paste does,
+  // and does nothing where the popup offers no Paste.
+  void ctrlVOnACanvasWithoutASelectedStationPastes() {
+    BusViewForm* a = ViewA();
+    QVERIFY(a);
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    a->NodeGlyph_GotFocus(3);
+    a->PartsForTests().InnerProfibusFrameWidget->setFocus();
+    a->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_X, Qt::ControlModifier));
+    b->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    b->NodeGlyph_GotFocus(1);
+    NamedMenuItem(b, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
+    QCOMPARE(a->PartsForTests().ActiveIndex, int16_t(0));
+    Boxes().shown.clear();
+
+    // Nothing marked: the popup offers no Paste, and the key does nothing.
+    QWidget* canvas = a->PartsForTests().InnerProfibusFrameWidget;
+    a->activateWindow();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QVERIFY(Boxes().shown.isEmpty());
+
+    // The station cut in B goes to A by the key on A's empty canvas.
+    b->NodeGlyph_GotFocus(2);
+    b->PartsForTests().InnerProfibusFrameWidget->setFocus();
+    b->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_X, Qt::ControlModifier));
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1"));
+    a->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    QVERIFY(shownPopups_.last().startsWith(QStringLiteral("ProfibusPicPopUpPaste ")));
+    a->activateWindow();
+    canvas->setFocus();
+    QCOMPARE(a->PartsForTests().ActiveIndex, int16_t(0));
+    Boxes().answers = {MsgAnsYes};
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(a->NumberOfSlaves(), int16_t(3));
+    QCOMPARE(EngineAddresses(1).split(QLatin1Char('@')).size(), 4);
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1"));
+    QCOMPARE(b->PartsForTests().CutCopySlaveIndex, int16_t(0));
+  }
+
   void copyPastesAgainAtTheNextFreeAddressAndKeepsTheMark() {
     BusViewForm* a = ViewA(2);
     QVERIFY(a);

@@ -373,6 +373,13 @@ void GroupForm::GroupviewTab_Click(int previousTab) {
     state_.PicAllTag = QString::number(pbNo);
     SetValuesForPBNo(static_cast<int16_t>(pbNo));
   }
+  // A tab stands for a master system with its master: without one (the
+  // master of the project's last master system was deleted) there are no
+  // groups to set, and the master's boxes stay disabled.
+  for (int k = 0; k < 8; ++k) {
+    state_.chkS[k]->setEnabled(NumberOfTabs > 0);
+    state_.chkF[k]->setEnabled(NumberOfTabs > 0);
+  }
   if (fromStrip) GroupviewTab->setFocus(Qt::OtherFocusReason);
 }
 

@@ -26,9 +26,13 @@ bool GroupOverviewWrites::SetMasterGroup(int32_t propertyId, bool freeze) {
   const QString set = SetOf(freeze ? state_.chkF : state_.chkS);
   const int32_t rc = PbCore::Instance().PBCORE_GetSetMasterProperty(pbNo, propertyId, PBCORE_PROPERTY_SET, set);
   if (rc >= 0) return true;
-  if (rc != PBCORE_ERR_ENGINE_EXCEPTION)
-    MsgBox(LngText(freeze ? "/Error/ErrFreezeGroup" : "/Error/ErrSyncGroup"), MsgCritical + MsgOkOnly,
-           LngText("/Error/ErrGroupSyncFreeze"));
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  // A member without the mode is what the group text says; any other
+  // refusal (a master system without its master) says the engine's reason.
+  const QString text = rc == PBCORE_ERR_GROUP_NOT_SUPPORTED
+                           ? LngText(freeze ? "/Error/ErrFreezeGroup" : "/Error/ErrSyncGroup")
+                           : ErrorDef_WithEngineReason(LngText("/Error/ErrMasterGroupNotChanged"));
+  MsgBox(text, MsgCritical + MsgOkOnly, LngText("/Error/ErrGroupSyncFreeze"));
   return false;
 }
 

@@ -131,6 +131,8 @@ void MasterAccept::WriteHotStandby() {
   if (d.Engine.Set(PBMASTER_HOT_STANDBY, d.CheckHotStandby->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) <
       0)
     return;
+  // A master without hot standby keeps having no switch-over time.
+  if (!d.CheckHotStandby->isChecked()) return;
   const int16_t proposed = g.CmdHotStandby > 0 ? g.CmdSwitchoverTime : d.HsbySwitchoverDefault;
   const MasterEngine::Read read = d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME);
   if (read.rc < 0 || LeadingNumber(read.text) >= 0) return;

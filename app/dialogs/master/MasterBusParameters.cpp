@@ -46,7 +46,7 @@ void MasterBusParameters::Connect() {
     // A box left as it was, holding what the master holds, is neither
     // checked nor written: passing the focus through changes nothing.
     box->Validate = [this, box](bool& cancel) {
-      if (!HoldsTheMastersValue(box)) RangeCheck(box, cancel);
+      if (TakesTheText(box, cancel) && !HoldsTheMastersValue(box)) RangeCheck(box, cancel);
     };
     box->KeyPress = [this, box](int16_t& key) { KeyFilter(box, key); };
     box->PasteFilter = &MasterBusParameters::PasteNumber;
@@ -59,7 +59,8 @@ void MasterBusParameters::Connect() {
     if (!HoldsTheMastersValue(d_.txtHSA)) txtHSA_LostFocus();
   });
   d.txtWatchdogValue->Validate = [this](bool& cancel) {
-    if (!HoldsTheMastersValue(d_.txtWatchdogValue)) txtWatchdogValue_Validate(cancel);
+    if (TakesTheText(d_.txtWatchdogValue, cancel) && !HoldsTheMastersValue(d_.txtWatchdogValue))
+      txtWatchdogValue_Validate(cancel);
   };
   d.txtWatchdogValue->KeyPress = [](int16_t& key) { NumberPressed(key); };
   d.txtWatchdogValue->PasteFilter = &MasterBusParameters::PasteNumber;
@@ -96,6 +97,44 @@ bool MasterBusParameters::HoldsTheMastersValue(const ValidatingLineEdit* box) co
   const std::optional<double> shown = ParseNumber(box->text().trimmed());
   const std::optional<double> master = ParseNumber(f[found->second].trimmed());
   return shown && master && *shown == *master;
+}
+
+bool MasterBusParameters::TakesTheText(ValidatingLineEdit* box, bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  const QString text = box->text().trimmed();
+  // An empty box takes the lowest value its range check gives it.
+  if (!d.DataLoaded || d.ReadOnlyMode || text.isEmpty()) return true;
+  const std::optional<double> value = ParseNumber(text);
+  if (value && *value == std::floor(*value) && std::fabs(*value) < 1e15) {
+    // The box shows the number as the engine stores it.
+    if (box->text() != Plain(*value)) box->setText(Plain(*value));
+    return true;
+  }
+  // Two numbers, a fraction or a blank among the digits: the engine would
+  // store another number than the box shows. The text is refused by name,
+  // and the box shows again what the master holds.
+  const MasterEngine::Read held = d.Engine.Get(PBMASTER_BUSPAR);
+  const QStringList fields = held.IsReply() ? held.text.split(QLatin1Char('@')) : QStringList();
+  QString label;
+  std::optional<BusParField> field;
+  for (const auto& [parameter, key] : ParameterBoxes())
+    if (parameter == box) label = LngText(key);
+  const std::pair<const ValidatingLineEdit*, BusParField> known[] = {
+      {d.txtTslot, FieldTslot},         {d.txtTsdrMin, FieldTsdrMin}, {d.txtTsdrMax, FieldTsdrMax},
+      {d.txtTqui, FieldTqui},           {d.txtTset, FieldTset},       {d.txtGap, FieldGap},
+      {d.txtRetryLimit, FieldRetryLimit}, {d.txtHSA, FieldHSA},     {d.txtDeltaTtr, FieldDeltaTtr},
+      {d.txtWatchdogValue, FieldWatchdog}};
+  for (const auto& [parameter, f] : known)
+    if (parameter == box) field = f;
+  const QString stored = field && fields.size() > *field ? fields[*field].trimmed() : QString();
+  if (!stored.isEmpty()) box->setText(stored);
+  QString name = label;
+  if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+  MsgBox(LngText("/Error/ErrBusParamNotWhole").arg(label, text, box->text()), MsgExclamation,
+         LngText("/Error/ErrorValueParameter") + QLatin1Char(' ') + name);
+  box->selectAll();
+  Cancel = true;
+  return false;
 }
 
 QString MasterBusParameters::BusParameterText() const {
@@ -368,7 +407,7 @@ void MasterBusParameters::txtWatchdogValue_Validate(bool& Cancel) {
 void MasterBusParameters::txtWatchdogValue_KeyDown(int KeyCode) {
   if (KeyCode != Qt::Key_Return && KeyCode != Qt::Key_Enter) return;
   bool cancel = false;
-  txtWatchdogValue_Validate(cancel);
+  if (TakesTheText(d_.txtWatchdogValue, cancel)) txtWatchdogValue_Validate(cancel);
 }
 
 void MasterBusParameters::txtWatchdogValue_LostFocus() {
@@ -424,7 +463,7 @@ void MasterBusParameters::KeyFilter(ValidatingLineEdit* box, int16_t& KeyAscii) 
   }
   if (KeyAscii == 13) {
     bool cancel = false;
-    RangeCheck(box, cancel);
+    if (TakesTheText(box, cancel)) RangeCheck(box, cancel);
   }
 }
 

@@ -42,6 +42,12 @@ class MasterBusParameters {
   bool HoldsTheMastersValue(const ValidatingLineEdit* box) const;
   // The page's eleven fields as the engine takes them.
   QString BusParameterText() const;
+  // As a parameter box is left (or Enter taken): a whole number is taken and
+  // shown as the engine stores it; any other text (two numbers, a fraction,
+  // a blank among the digits) is refused by name, the box shows again what
+  // the master holds and keeps the focus (Cancel). An empty box is left to
+  // its range check.
+  bool TakesTheText(ValidatingLineEdit* box, bool& Cancel);
   int32_t RetVal = 0;
 
   // Writes what the user changed and shows the times the engine counts.

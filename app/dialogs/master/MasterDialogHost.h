@@ -40,4 +40,9 @@ class MasterDialogHost {
   // Whether the view's master runs as hot-standby master (1) or not (0).
   virtual int16_t HotStandbyActive() const = 0;
   virtual void SetHotStandbyActive(int16_t active) = 0;
+
+  // The refusal of a station address that a station of another master
+  // system of the shared bus holds, naming it; empty where the view cannot
+  // name it.
+  virtual QString HeldAddressText(int32_t /*address*/) const { return {}; }
 };

@@ -99,15 +99,29 @@ void MasterHotStandby::ApplyAtOpening() {
   const double time = LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text);
   if (time >= 0) {
     d.HSBYTimeText->setText(QString::number(UpToMultipleOf10(time)));
-  } else {
-    // A master that never had a switch-over time gets the default one with
-    // the settings' watchdog factors of every rate.
+  } else if (d.CheckHotStandby->isChecked()) {
+    // A hot-standby master that never had a switch-over time gets the
+    // default one with the settings' watchdog factors of every rate.
     HSBYDefault_Click();
-    QStringList fields{QString::number(static_cast<int64_t>(RoundHalfEven(LeadingNumber(d.HSBYTimeText->text()))))};
-    for (int16_t factor : d.HsbyWdFactors) fields.append(QString::number(factor));
-    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, fields.join(QLatin1Char('@')));
+    WriteSwitchoverWithFactors();
+  } else {
+    // Without hot standby the master keeps having none: the box offers the
+    // default for when the user ticks hot standby, and nothing is written.
+    d.HSBYTimeText->setText(QString::number(DefaultSwitchoverTime()));
   }
   d.Engine.Set(PBMASTER_HOT_STANDBY, d.CheckHotStandby->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int16_t MasterHotStandby::DefaultSwitchoverTime() const {
+  const AppGlobals& g = Globals();
+  return g.CmdHotStandby > 0 && g.CmdSwitchoverTime > 0 ? g.CmdSwitchoverTime : d_.HsbySwitchoverDefault;
+}
+
+void MasterHotStandby::WriteSwitchoverWithFactors() {
+  PropertyDPMaster& d = d_;
+  QStringList fields{QString::number(static_cast<int64_t>(RoundHalfEven(LeadingNumber(d.HSBYTimeText->text()))))};
+  for (int16_t factor : d.HsbyWdFactors) fields.append(QString::number(factor));
+  d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, fields.join(QLatin1Char('@')));
 }
 
 void MasterHotStandby::CheckHotStandby_Click() {
@@ -159,6 +173,11 @@ void MasterHotStandby::CheckHotStandby_Click() {
   }
   const bool hot = d.CheckHotStandby->isChecked();
   const int32_t set = d.Engine.Set(PBMASTER_HOT_STANDBY, hot ? QStringLiteral("1") : QStringLiteral("0"));
+  // A master the user makes a hot-standby master without a switch-over time
+  // takes the one the box offers, with the settings' factors (the opening
+  // gives one of its own).
+  if (d.DataLoaded && hot && set >= 0 && LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text) < 0)
+    WriteSwitchoverWithFactors();
   if (newIndex >= d.lstProfile->count()) newIndex = -1;
   SelectRow(d.lstProfile, newIndex);
   d.lstProfile->update();
@@ -178,10 +197,7 @@ void MasterHotStandby::CheckHotStandby_Click() {
 }
 
 void MasterHotStandby::HSBYDefault_Click() {
-  PropertyDPMaster& d = d_;
-  const AppGlobals& g = Globals();
-  const int16_t time = g.CmdHotStandby > 0 && g.CmdSwitchoverTime > 0 ? g.CmdSwitchoverTime : d.HsbySwitchoverDefault;
-  d.HSBYTimeText->setText(QString::number(time));
+  d_.HSBYTimeText->setText(QString::number(DefaultSwitchoverTime()));
   HSBYTimeText_LostFocus();
 }
 
@@ -240,10 +256,11 @@ void MasterHotStandby::CheckHostDelay() {
           QStringLiteral(" Host Delay"), MsgCritical);
   }
   if (!noRoom && index >= 0) noRoomTold_.reset();
-  // The engine gets the whole number of the box where it holds another.
+  // The engine gets the whole number of the box where it holds another. A
+  // master without hot standby that has no switch-over time keeps none.
   const QString time = WholeText(LeadingNumber(d.HSBYTimeText->text()));
-  if (LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text) != LeadingNumber(time))
-    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, time);
+  const double held = LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text);
+  if (held != LeadingNumber(time) && (hot || held >= 0)) d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, time);
   MasterEngine::Times times;
   if (d.Engine.ReCalculateTTr(times, true) > 0) d.Calc = times;
   bool cancel = false;

@@ -41,6 +41,9 @@ class MasterHotStandby {
 
   // The host-delay controls shown or hidden together.
   void ShowHostDelayControls(bool visible);
+  // The switch-over time a master without one is offered: the command
+  // line's where it asks for hot standby, else the settings' default.
+  int16_t DefaultSwitchoverTime() const;
 
  private:
   // Where the watchdog time alone reaches the maximum of the rate, no host
@@ -48,6 +51,9 @@ class MasterHotStandby {
   void TellNoRoom(int index);
   // The watchdog box and the engine at most at the maximum of the rate.
   void HoldWatchdogAtMaximum(int index);
+  // The box's switch-over time with the settings' watchdog factors of every
+  // rate, for a hot-standby master that had no switch-over time.
+  void WriteSwitchoverWithFactors();
   PropertyDPMaster& d_;
   // The rate list position for which the lack of room was last told.
   std::optional<int> noRoomTold_;

@@ -238,7 +238,12 @@ void MasterProfibusPage::lstMasterAddr_Click() {
     // Another master system of the shared bus holds the address: the engine
     // takes no second station there, so the master keeps its address.
     if (check == PBCORE_ERR_ADDRESS_USED) {
-      d.Box("/Error/ErrMultipleNodeAddress2", "/Error/Information", MsgInformation | MsgOkOnly);
+      // The bus view names the station and master system that hold it.
+      const QString held = d.ParentForm != nullptr ? d.ParentForm->HeldAddressText(address) : QString();
+      if (held.isEmpty())
+        d.Box("/Error/ErrMultipleNodeAddress2", "/Error/Information", MsgInformation | MsgOkOnly);
+      else
+        d.Box(nullptr, held, "/Error/Information", {}, MsgInformation | MsgOkOnly);
       PutBackChoice(d.lstMasterAddr, d.MasterAddrListIndex);
       ShowChosenAddress();
       d.MasterAddress = AddressAt(d.MasterAddrListIndex);
@@ -395,7 +400,10 @@ void MasterProfibusPage::lstProfile_Click() {
     }
     d.PreviousProfile = d.CurrentProfile;
     d.CurrentProfile = S;
-    if (d.CurrentProfile == DPFMSMaster && d.PreviousProfile != DPFMSMaster) {
+    // DP/FMS taken in place of another profile starts from the highest
+    // address of the bus. The opening's selection of the profile the master
+    // holds is no change: the master keeps the HSA the user gave it.
+    if (d.CurrentProfile == DPFMSMaster && d.PreviousProfile >= 0 && d.PreviousProfile != DPFMSMaster) {
       // The HSA write sends every box: the boxes first take the times the
       // engine holds for the new profile, not those of the old one.
       d.BusParameters().GetMasterBuspar(false);

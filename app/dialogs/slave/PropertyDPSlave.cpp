@@ -513,7 +513,10 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
       // Another master system of the shared bus holds the address: the
       // engine takes no second station there, so the choice goes back.
       if (rc == PBCORE_ERR_ADDRESS_USED) {
-        MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation | MsgOkOnly, LngText("/Error/Information"));
+        // The bus view names the station and master system that hold it.
+        const QString held = parentForm_ != nullptr ? parentForm_->HeldAddressText(newBusAddress_) : QString();
+        MsgBox(held.isEmpty() ? LngText("/Error/ErrMultipleNodeAddress2") : held, MsgInformation | MsgOkOnly,
+               LngText("/Error/Information"));
         accepted = false;
         PutBackChoice(lstSlaveAddr, addressListIndex_);
         const QListWidgetItem* previous = lstSlaveAddr->item(addressListIndex_);

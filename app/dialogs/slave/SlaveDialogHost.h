@@ -34,4 +34,9 @@ class SlaveDialogHost {
   // slave keeps it (the row shows it on one line).
   virtual void SetStationRowName(int32_t address, const QString& name) = 0;
   virtual void SetStationRowComment(int32_t address, const QString& comment) = 0;
+
+  // The refusal of a station address that a station of another master
+  // system of the shared bus holds, naming it; empty where the view cannot
+  // name it.
+  virtual QString HeldAddressText(int32_t /*address*/) const { return {}; }
 };

@@ -12,8 +12,11 @@
 // a pass with Tab and clicks through every page, box and list of the master,
 // slave and module dialogs, with a click on each entry already chosen, then
 // OK, leaves the saved file and the change test as they were and shows
-// nothing. One edit of each kind changes that value and what the rules
-// derive from it, nothing else, and the change is shown.
+// nothing. The master holds values the user gave under each profile, none of
+// them a default, so that a write of a default shows. One edit of each kind
+// changes that value and what the rules derive from it, nothing else, and
+// the change is shown; a value typed back as the dialog opened with it after
+// another was taken is written again.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -65,6 +68,15 @@ constexpr const char* kSlowGsd = "ZEP0B1F.GSD";
 enum Profile { kSingleMaster, kDpFms, kMultiMasterDp, kUserDefined, kHotStandby };
 // The user-defined watchdog is the user's, not the one the bus times give.
 constexpr const char* kUsersWatchdog = "2000000";
+// Further values of the user's, each away from what a profile or a new master
+// has: the HSA (above the slow station's address), Delta Ttr, the gap
+// factor, the host delay of a hot-standby master and the hot-standby watchdog
+// factors of the ten rates.
+constexpr const char* kUsersHsa = "30";
+constexpr const char* kUsersDeltaTtr = "400";
+constexpr const char* kUsersGap = "20";
+constexpr const char* kUsersHostDelay = "400";
+constexpr const char* kUsersFactors = "@5@5@5@5@5@5@5@5@5@5";
 
 // The bus view as the master dialog sees it: it takes what it is told.
 class QuietBusView : public MasterDialogHost {
@@ -343,18 +355,31 @@ class TestDialogRoundTrip : public QObject {
     } else if (profile != kSingleMaster) {
       made = set(PBMASTER_PROFILE, QString::number(profile));
     }
-    if (profile == kUserDefined) {
-      core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, TransferRoom());
-      QStringList fields = core.TransferText().split(QLatin1Char('@'));
-      made = made && fields.size() == 11;
+    // Values the user gave, none of them what the profile or a new master
+    // has, so that a pass that writes a default shows: the hot-standby
+    // master's host delay, or none at all, each with factors of the
+    // master's own.
+    made = made && set(PBMASTER_HSBY_SWITCHOVERTIME, QString::fromLatin1(profile == kHotStandby ? kUsersHostDelay : "-1") +
+                                                         QString::fromLatin1(kUsersFactors));
+    core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, TransferRoom());
+    QStringList fields = core.TransferText().split(QLatin1Char('@'));
+    made = made && fields.size() == kBusParFields;
+    if (made && (profile == kDpFms || profile == kMultiMasterDp)) {
+      // The HSA and Delta Ttr are the user's under these profiles.
+      fields[FieldHSA] = QString::fromLatin1(kUsersHsa);
+      fields[FieldDeltaTtr] = QString::fromLatin1(kUsersDeltaTtr);
+      made = set(PBMASTER_BUSPAR, fields.join(QLatin1Char('@')));
+    } else if (made && profile == kUserDefined) {
       // And a slot time too close above the station delay, as an earlier
       // version let it be saved: the dialog's own rules do not hold, and a
       // pass must not mend it silently.
-      if (made) {
-        fields[0] = QString::number(fields[2].toInt() + 5);
-        fields[10] = QString::fromLatin1(kUsersWatchdog);
-      }
-      made = made && set(PBMASTER_BUSPAR, fields.join(QLatin1Char('@')));
+      fields[FieldTslot] = QString::number(fields[FieldTsdrMax].toInt() + 5);
+      fields[FieldGap] = QString::fromLatin1(kUsersGap);
+      fields[FieldRetryLimit] = QStringLiteral("3");
+      fields[FieldHSA] = QString::fromLatin1(kUsersHsa);
+      fields[FieldDeltaTtr] = QString::fromLatin1(kUsersDeltaTtr);
+      fields[FieldWatchdog] = QString::fromLatin1(kUsersWatchdog);
+      made = set(PBMASTER_BUSPAR, fields.join(QLatin1Char('@')));
     }
     if (!made) return "<profile not set>";
     const QByteArray first = Save();
@@ -367,6 +392,7 @@ class TestDialogRoundTrip : public QObject {
     QFile::remove(saved);
     if (!QFile::copy(ProjectPath(), saved) || core.PBCORE_LoadXML(saved) < 0) return "<not opened again>";
     if (core.PBCORE_Project_Changed() != 0) return "<changed at opening>";
+    if (!HoldsTheUsersValues(profile)) return "<the user's values not held>";
     // The load's own notes, as the program shows them after a load.
     ShowChangeNotes();
     notes_.clear();
@@ -387,6 +413,27 @@ class TestDialogRoundTrip : public QObject {
     QVERIFY2(trace.Writes().isEmpty(), qPrintable(trace.Writes().join(QLatin1Char('|'))));
     QVERIFY2(!trace.calls.contains(QStringLiteral("PBCORE_GetSetModuleDPRBase")),
              qPrintable(trace.calls.join(QLatin1Char('|'))));
+  }
+
+  // Whether the engine holds the values OpenUnder gave the master under
+  // `profile`, as the file it opened gave them.
+  static bool HoldsTheUsersValues(int profile) {
+    PbCore& core = PbCore::Instance();
+    const auto get = [&core](int32_t id) {
+      return core.PBCORE_GetSetMasterProperty(kSystem, id, PBCORE_PROPERTY_GET, TransferRoom()) == 1
+                 ? core.TransferText()
+                 : QStringLiteral("<failed>");
+    };
+    if (get(PBMASTER_HSBY_SWITCHOVERTIME) != QLatin1String(profile == kHotStandby ? kUsersHostDelay : "-1"))
+      return false;
+    const QStringList fields = get(PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    if (fields.size() != kBusParFields) return false;
+    if (profile == kDpFms || profile == kMultiMasterDp || profile == kUserDefined) {
+      if (fields[FieldHSA] != QLatin1String(kUsersHsa) || fields[FieldDeltaTtr] != QLatin1String(kUsersDeltaTtr))
+        return false;
+    }
+    return profile != kUserDefined ||
+           (fields[FieldGap] == QLatin1String(kUsersGap) && fields[FieldWatchdog] == QLatin1String(kUsersWatchdog));
   }
 
   // A dialog of the table, passed through unchanged (`edit` empty) or with
@@ -441,6 +488,42 @@ class TestDialogRoundTrip : public QObject {
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Tab);
     QCoreApplication::processEvents();
+  }
+  // Types another value into the box an edit names, leaves it, and types
+  // back the value the dialog opened with: each is what the engine holds
+  // once the box is left.
+  static void TypeAndBack(PropertyDPMaster& master, const QString& edit,
+                          const std::function<QString(int)>& held) {
+    const QString name = edit.section(QStringLiteral(" and back"), 0, 0);
+    struct Box {
+      const char* name;
+      ValidatingLineEdit* box;
+      int field;  // -1: the host delay
+      const char* other;
+    };
+    const Box boxes[] = {{"watchdog", master.txtWatchdogValue, FieldWatchdog, "3000000"},
+                         {"gap", master.txtGap, FieldGap, "30"},
+                         {"Delta Ttr", master.txtDeltaTtr, FieldDeltaTtr, "900"},
+                         {"HSA", master.txtHSA, FieldHSA, "60"},
+                         {"host delay", master.HSBYTimeText, -1, "500"}};
+    const Box* box = nullptr;
+    for (const Box& b : boxes)
+      if (name == QLatin1String(b.name)) box = &b;
+    QVERIFY2(box != nullptr, qPrintable(edit));
+    ClickTab(master.PropertiesDPMasterTab, box->field < 0 ? 2 : 3);
+    const auto holds = [&held, box] {
+      if (box->field >= 0) return held(box->field);
+      PbCore& core = PbCore::Instance();
+      core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_HSBY_SWITCHOVERTIME, PBCORE_PROPERTY_GET, TransferRoom());
+      return core.TransferText();
+    };
+    const QString opened = box->box->text();
+    QCOMPARE(holds(), opened);
+    TypeInto(box->box, QString::fromLatin1(box->other));
+    QCOMPARE(holds(), QString::fromLatin1(box->other));
+    TypeInto(box->box, opened);
+    QCOMPARE(box->box->text(), opened);
+    QCOMPARE(holds(), opened);
   }
   static void ClickTab(QTabWidget* pages, int page) {
     QTabBar* bar = pages->tabBar();
@@ -673,6 +756,20 @@ class TestDialogRoundTrip : public QObject {
       QTest::addRow("host delay, hot standby, %s", files)
           << int(kHotStandby) << "host delay" << missing
           << QStringList{QStringLiteral("HotStandbySwitchoverTime@master")} << ttrAndWatchdog << true;
+      // A value changed, left, and typed back as the dialog opened with it:
+      // the engine holds the other, so the value is written again, and the
+      // file is as it was. Whether a box was changed is told by what the
+      // engine holds, never by what the dialog opened with.
+      const std::pair<int, const char*> typedBack[] = {{kUserDefined, "watchdog and back"},
+                                                       {kUserDefined, "gap and back"},
+                                                       {kUserDefined, "Delta Ttr and back"},
+                                                       {kDpFms, "HSA and back"},
+                                                       {kMultiMasterDp, "Delta Ttr and back"},
+                                                       {kHotStandby, "host delay and back"}};
+      for (const auto& [profile, edit] : typedBack)
+        QTest::addRow("%s, %s, %s", edit, profile == kUserDefined ? "user-defined" : "its profile", files)
+            << profile << edit << missing << QStringList{} << QStringList{}
+            << (profile == kHotStandby || profile == kMultiMasterDp);
       QTest::addRow("station name, %s", files)
           << int(kSingleMaster) << "station name" << missing << QStringList{QStringLiteral("Name@station3")}
           << QStringList{} << false;
@@ -747,6 +844,8 @@ class TestDialogRoundTrip : public QObject {
           ClickTab(master.PropertiesDPMasterTab, 3);
           TypeInto(master.txtHSA, QStringLiteral("60"));
           QCOMPARE(held(FieldHSA), QStringLiteral("60"));
+        } else if (edit.endsWith(QLatin1String(" and back"))) {
+          TypeAndBack(master, edit, held);
         } else if (edit == QLatin1String("host delay")) {
           ClickTab(master.PropertiesDPMasterTab, 2);
           TypeInto(master.HSBYTimeText, QStringLiteral("500"));

@@ -284,6 +284,43 @@ class TestGroupOverview : public QObject {
     QVERIFY(boxes->shown.isEmpty());
   }
 
+  // Without a master system that has its master (the master of the last one
+  // was deleted) the overview has no tab and no groups to set: the master's
+  // boxes stay disabled. A master system that loses its master while the page
+  // shows it refuses a tick with the engine's reason, not with a member's.
+  void withoutAMasterNoGroupIsSet() {
+    for (int32_t n : {1, 3, 4}) QCOMPARE(PbCore::Instance().PBCORE_RemMaster(n), 1);
+    {
+      GroupForm form;
+      form.show();
+      QCOMPARE(form.ForTests().NumberOfTabs, int16_t(0));
+      for (int k = 0; k < 8; ++k) {
+        QVERIFY(!form.ForTests().page.chkS[k]->isEnabled());
+        QVERIFY(!form.ForTests().page.chkF[k]->isEnabled());
+      }
+      EngineTrace trace;
+      QTest::mouseClick(form.ForTests().page.chkS[0], Qt::LeftButton, {}, QPoint(5, 5));
+      QVERIFY(!form.ForTests().page.chkS[0]->isChecked());
+      QVERIFY(trace.Writes().isEmpty());
+      QVERIFY(boxes->shown.isEmpty());
+      form.ForTests().cmdOK->click();
+    }
+    SlaveDialogFixture::AddMaster(2, 5);
+    SlaveDialogFixture::AddSlave(2, 3, kIoGsd, QStringLiteral("Conveyor IO"));
+    GroupForm form;
+    form.show();
+    QCOMPARE(form.ForTests().NumberOfTabs, int16_t(1));
+    QVERIFY(form.ForTests().page.chkS[0]->isEnabled());
+    QCOMPARE(PbCore::Instance().PBCORE_RemMaster(2), 1);
+    Click(form.ForTests().page.chkS[0]);
+    QVERIFY(!form.ForTests().page.chkS[0]->isChecked());
+    QCOMPARE(boxes->shown.size(), 1);
+    QVERIFY2(boxes->shown[0].text.startsWith(LngText("/Error/ErrMasterGroupNotChanged") + QStringLiteral("\r\r")),
+             qPrintable(boxes->shown[0].text));
+    QVERIFY2(boxes->shown[0].text.contains(QStringLiteral("holds no master")), qPrintable(boxes->shown[0].text));
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
+  }
+
   void cancelAndCloseRestoreTheSnapshot() {
     SetSlaveGroups(1, 3, QStringLiteral("1@0@0@0@0@0@0@0"));
     QVERIFY(PbCore::Instance().PBCORE_OpenGroupOverview() >= 0);

@@ -12,6 +12,10 @@
 #include "BusViewFixture.h"
 #include "NodeGlyph.h"
 #include "SlaveDialogAnswer.h"
+#include "busview/LoadedProjectViews.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
 #include "services/OutsideText.h"
 
 class TestSlaveDialogBusView : public QObject {
@@ -82,6 +86,56 @@ class TestSlaveDialogBusView : public QObject {
     }
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 7) >= 0);
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) < 0);
+  }
+
+  // Under MultiMasterDP the master systems share the bus: an address a
+  // station of another master system holds is refused naming that station
+  // and its master system, as the bus view names them, and the choice goes
+  // back.
+  void anAddressAnotherMasterSystemHoldsIsRefusedByName() {
+    BusViewFixture::AddMasterSystem(1, 2, {3, 5}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 10, {20}, QStringLiteral("Line B"));
+    QCOMPARE(
+        PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
+        1);
+    const StationTypeTexts kinds{QStringLiteral("Master"), QStringLiteral("Slave")};
+    BuildBusViewOfMasterSystem(*fx->main, 1, kinds);
+    BuildBusViewOfMasterSystem(*fx->main, 2, kinds);
+    BusViewForm* view = nullptr;
+    for (BusViewForm* v : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (v->PBNo() == 1) view = v;
+    QVERIFY(view != nullptr);
+    int index = 0;
+    for (int i = 1; i <= view->PartsForTests().PicIndex; ++i) {
+      if (view->PictureInUse(i) && view->Picture(i)->tag && view->Picture(i)->tag->address == 3) index = i;
+    }
+    QVERIFY(index != 0);
+    ScriptedMessageBoxes& boxes = *fx->fx->boxes;
+    boxes.shown.clear();
+    int kept = -1;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<PropertyDPSlave*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      poll.stop();
+      seen = true;
+      for (int i = 0; i < dialog->lstSlaveAddr->count(); ++i) {
+        if (AddressOfItem(dialog->lstSlaveAddr->item(i)->text()) == 20) dialog->lstSlaveAddr->setCurrentRow(i);
+      }
+      kept = AddressOfItem(dialog->lstSlaveAddr->currentItem()->text());
+      dialog->cmdCancel->click();
+    });
+    poll.start();
+    view->NodeGlyph_Click(index);
+    view->NodeGlyph_DblClick(index);
+    QVERIFY(QTest::qWaitFor([&] { return seen && QApplication::activeModalWidget() == nullptr; }));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, LngText("/Error/ErrAddressOfOtherMasterSystem")
+                                      .arg(QStringLiteral("20"), QStringLiteral("IO station 20"), QStringLiteral("Line B")));
+    QCOMPARE(boxes.shown[0].title, LngText("/Error/Information"));
+    QCOMPARE(kept, 3);
   }
 
  private:

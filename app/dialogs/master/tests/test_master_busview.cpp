@@ -12,9 +12,14 @@
 
 #include "BusViewFixture.h"
 #include "Patience.h"
+#include "busview/LoadedProjectViews.h"
 #include "busview/StationRecords.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "project/ProjectBusView.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -133,6 +138,43 @@ class MasterBusViewTest : public QObject {
     QCOMPARE(open.opened, 3);
     QCOMPARE(frames[1], frames[0]);
     QCOMPARE(frames[2], frames[0]);
+  }
+
+  // Under MultiMasterDP an address a station of another master system holds
+  // is refused naming that station and its master system, as the bus view
+  // names them; the master keeps its address.
+  void anAddressAnotherMasterSystemHoldsIsRefusedByName() {
+    BusViewFixture::AddMasterSystem(1, 2, {3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 10, {20}, QStringLiteral("Line B"));
+    QCOMPARE(
+        PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
+        1);
+    const StationTypeTexts kinds{QStringLiteral("Master"), QStringLiteral("Slave")};
+    BuildBusViewOfMasterSystem(*fx_->main, 2, kinds);
+    BuildBusViewOfMasterSystem(*fx_->main, 1, kinds);
+    BusViewForm* view = nullptr;
+    for (BusViewForm* v : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (v->PBNo() == 1) view = v;
+    QVERIFY(view != nullptr);
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    QString kept;
+    WhenOpen open([&](PropertyDPMaster& d) {
+      const QList<QListWidgetItem*> found = d.lstMasterAddr->findItems(QStringLiteral("20"), Qt::MatchExactly);
+      if (!found.isEmpty()) d.lstMasterAddr->setCurrentItem(found.front());
+      kept = d.txtBusAddr->text();
+      d.cmdCancel->click();
+    });
+    const int index = MasterPicture(*view);
+    view->NodeGlyph_Click(index);
+    view->NodeGlyph_DblClick(index);
+    QTRY_COMPARE_WITH_TIMEOUT(open.opened, 1, kPatience);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, LngText("/Error/ErrAddressOfOtherMasterSystem")
+                                      .arg(QStringLiteral("20"), QStringLiteral("IO station 20"), QStringLiteral("Line B")));
+    QCOMPARE(boxes.shown[0].title, LngText("/Error/Information"));
+    QCOMPARE(kept, QStringLiteral("2"));
+    QCOMPARE(view->PartsForTests().MasterBusAddr, 2);
   }
 
   void doubleClicksOpenIt() {

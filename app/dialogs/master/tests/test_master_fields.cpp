@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QTextBrowser>
 
+#include <map>
+
 #include "EditorCase.h"
 #include "MasterDialogFixture.h"
 #include "services/Help.h"
@@ -53,6 +55,8 @@ class MasterFieldsTest : public QObject {
   // is no leaving; a click on another field is, once.
   void leavingTheBaudRateListChecksTheHostDelay() {
     MasterDialogFixture::AddMasterSystem(1, 3, {});
+    // A master that has a switch-over time keeps it up to date.
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("300")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -577,6 +581,79 @@ class MasterFieldsTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // A parameter box left, or taken with Enter, shows what the master holds:
+  // a whole number as the engine stores it; a text the engine would read as
+  // another number (two numbers, a fraction, a blank among the digits) is
+  // refused by name, and the box shows again the value the master holds and
+  // keeps the focus.
+  void aBoxShowsWhatIsStored_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("stored");  // empty: refused, the master keeps its value
+    QTest::newRow("gap, two numbers") << "gap"
+                                      << "1 2" << false << "";
+    QTest::newRow("gap, a fraction") << "gap"
+                                     << "5.5" << false << "";
+    QTest::newRow("gap, a fraction, Enter") << "gap"
+                                            << "5.5" << true << "";
+    QTest::newRow("gap, a leading zero") << "gap"
+                                         << "07" << false << "7";
+    QTest::newRow("retry limit, a blank before") << "retry limit"
+                                                 << " 3" << true << "3";
+    QTest::newRow("watchdog, a blank among the digits") << "watchdog"
+                                                        << "2 000000" << false << "";
+    QTest::newRow("watchdog, a blank among the digits, Enter") << "watchdog"
+                                                               << "2 000000" << true << "";
+    QTest::newRow("watchdog, a whole number") << "watchdog"
+                                              << "2000000" << false << "2000000";
+    QTest::newRow("HSA, two numbers") << "HSA"
+                                      << "1 5" << false << "";
+    QTest::newRow("Delta Ttr, a fraction") << "Delta Ttr"
+                                           << "10.5" << false << "";
+  }
+  void aBoxShowsWhatIsStored() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, stored);
+    PropertyDPMaster& d = OpenUserDefined({5});
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const std::map<QString, std::pair<ValidatingLineEdit*, BusParField>> boxes = {
+        {QStringLiteral("gap"), {d.txtGap, FieldGap}},
+        {QStringLiteral("retry limit"), {d.txtRetryLimit, FieldRetryLimit}},
+        {QStringLiteral("watchdog"), {d.txtWatchdogValue, FieldWatchdog}},
+        {QStringLiteral("HSA"), {d.txtHSA, FieldHSA}},
+        {QStringLiteral("Delta Ttr"), {d.txtDeltaTtr, FieldDeltaTtr}}};
+    const auto [edit, field] = boxes.at(box);
+    const auto held = [field = field] {
+      return MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), field, field);
+    };
+    const QString before = held();
+    MasterDialogFixture::ClickBox(edit);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, enter ? Qt::Key_Return : Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    if (stored.isEmpty()) {
+      QCOMPARE(fx->BoxTexts(), QStringList{LngText("/Error/ErrBusParamNotWhole")
+                                               .arg(LngText(box == QLatin1String("gap")         ? "/MasterProperty/LblGap"
+                                                            : box == QLatin1String("watchdog")  ? "/MasterProperty/LblWatchdog"
+                                                            : box == QLatin1String("HSA")       ? "/MasterProperty/LblHSA"
+                                                                                                : "/MasterProperty/LblDeltaTtr"),
+                                                    typed.trimmed(), before)});
+      QCOMPARE(edit->text(), before);
+      QCOMPARE(held(), before);
+      QVERIFY(edit->hasFocus());
+    } else {
+      QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+      QCOMPARE(edit->text(), stored);
+      QCOMPARE(held(), stored);
+    }
+    d.cmdCancel->click();
+  }
+
   void hsaOnLeaving() {
     PropertyDPMaster& d = OpenUserDefined({5});
     const QString hsa = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA);
@@ -876,11 +953,13 @@ class MasterFieldsTest : public QObject {
     d.cmdCancel->click();
   }
 
-  // A master that never had a switch-over time gets the default time and the
-  // ten watchdog factors of the settings, in the engine's rate order.
+  // A hot-standby master that never had a switch-over time gets the default
+  // time and the ten watchdog factors of the settings, in the engine's rate
+  // order.
   void newMasterGetsTheSettingsFactors() {
     Globals().HotStandbyEnabled = true;
     MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
     if (MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME).toInt() >= 0)
       QSKIP("the engine gives a new master a switch-over time");
     PropertyDPMaster& d = fx->Open(1, 3);

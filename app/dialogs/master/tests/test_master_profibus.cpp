@@ -399,6 +399,43 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // Under DP/FMS the HSA is the user's: the opening shows the one the master
+  // holds and writes none, and an OK after an edit elsewhere keeps it. Only
+  // taking DP/FMS in place of another profile starts from 126.
+  void theOpeningKeepsTheDpFmsHsa_data() {
+    QTest::addColumn<QString>("hsa");
+    QTest::newRow("10") << "10";
+    QTest::newRow("5") << "5";
+  }
+  void theOpeningKeepsTheDpFmsHsa() {
+    QFETCH(QString, hsa);
+    MasterDialogFixture::AddMasterSystem(1, 3, {5});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("1")), 1);
+    QStringList fields = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QVERIFY(fields.size() >= kBusParFields);
+    fields[FieldHSA] = hsa;
+    QVERIFY(MasterDialogFixture::Set(1, PBMASTER_BUSPAR, fields.join(QLatin1Char('@'))) >= 0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA), hsa);
+
+    for (int opening = 0; opening < 2; ++opening) {
+      fx->calls.clear();
+      PropertyDPMaster& d = opening == 0 ? fx->Open(1, 3) : fx->Reopen(1, 3);
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QCOMPARE(d.GetSelectedProfile(), int16_t(DPFMSMaster));
+      MasterDialogFixture::ClickTab(d, 3);
+      QCOMPARE(d.txtHSA->text(), hsa);
+      QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 0);
+      MasterDialogFixture::ClickTab(d, 0);
+      MasterDialogFixture::ClickBox(d.txtName);
+      QTest::keyClicks(d.txtName, QStringLiteral(" renamed"));
+      QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+      QVERIFY(!d.isVisible());
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA), hsa);
+    }
+    QVERIFY(fx->boxes->shown.isEmpty());
+  }
+
   // The multi-master profile refused for clashing addresses: one note, and
   // the list shows the kept profile, highlight included, as the engine holds it.
   void multiMasterAddressClashRefusedByClick() {
@@ -732,9 +769,10 @@ class MasterProfibusTest : public QObject {
   }
 
   // A master at a rate the list cannot show (31.25 kbit/s) that never had a
-  // switch-over time gets the default one with its factors at opening, with
-  // no message: without a selected rate there is no limit to check. A host
-  // delay typed later is not cut to a limit either.
+  // switch-over time is offered the default one, with no message: without a
+  // selected rate there is no limit to check. Ticked as hot-standby master
+  // it takes the time with the settings' factors; a host delay typed later
+  // is not cut to a limit either.
   void switchOverTimeAtARateTheListCannotShow_data() {
     QTest::addColumn<bool>("enabled");
     QTest::newRow("hot standby off in the settings") << false;
@@ -750,12 +788,14 @@ class MasterProfibusTest : public QObject {
     QCOMPARE(d.lstBaudrate->currentRow(), -1);
     QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
     QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("300"));
-    const QList<MasterEngineCall> writes = fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME);
-    QVERIFY(!writes.isEmpty());
-    QCOMPARE(writes.back().text, QStringLiteral("300@3@3@3@3@3@4@6@8@10@12"));
-    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("300"));
+    QCOMPARE(fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME).size(), 0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("-1"));
     if (enabled) {
       d.CheckHotStandby->setChecked(true);
+      const QList<MasterEngineCall> writes = fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME);
+      QVERIFY(!writes.isEmpty());
+      QCOMPARE(writes.front().text, QStringLiteral("300@3@3@3@3@3@4@6@8@10@12"));
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("300"));
       d.HSBYTimeText->setText(QStringLiteral("700005"));
       d.HotStandby().HSBYTimeText_LostFocus();
       QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
@@ -766,8 +806,44 @@ class MasterProfibusTest : public QObject {
     QVERIFY(!d.isVisible());
     QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME),
-             enabled ? QStringLiteral("700010") : QStringLiteral("300"));
+             enabled ? QStringLiteral("700010") : QStringLiteral("-1"));
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("10"));
+  }
+
+  // A master without hot standby that has no switch-over time keeps none,
+  // and its own factors, whatever the user does but tick hot standby: the
+  // opening, a change of the rate or the profile and OK write neither.
+  void aMasterWithoutHotStandbyKeepsHavingNoSwitchoverTime_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("edit");
+    for (bool enabled : {false, true}) {
+      for (const char* edit : {"none", "rate", "profile"})
+        QTest::addRow("hot standby %s in the settings, %s", enabled ? "on" : "off", edit) << enabled << edit;
+    }
+  }
+  void aMasterWithoutHotStandbyKeepsHavingNoSwitchoverTime() {
+    QFETCH(bool, enabled);
+    QFETCH(QString, edit);
+    Globals().HotStandbyEnabled = enabled;
+    MasterDialogFixture::AddMasterSystem(1, 5, {7});
+    // Factors of the master's own, none of them the settings'.
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("-1@5@5@5@5@5@5@5@5@5@5")), 1);
+    PropertyDPMaster& d = fx->Open(1, 5);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(!d.CheckHotStandby->isChecked());
+    MasterDialogFixture::ClickTab(d, 2);
+    if (edit == QLatin1String("rate")) {
+      MasterDialogFixture::ClickRow(d.lstBaudrate, d.lstBaudrate->currentRow() == 4 ? 5 : 4);
+    } else if (edit == QLatin1String("profile")) {
+      MasterDialogFixture::ClickRow(d.lstProfile, UserDefined);
+      QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    }
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME).size(), 0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("-1"));
   }
 
   // At opening the command line's request wins over the engine's flag.
