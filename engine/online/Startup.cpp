@@ -11,6 +11,7 @@
 #include "online/Link.h"
 #include "online/LiveList.h"
 #include "online/Logs.h"
+#include "online/ModulePath.h"
 #include "online/OnlineEngine.h"
 
 namespace pb::online {
@@ -122,6 +123,11 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
     engine.error.SetText("no Master");
     engine.online.downloadResult = PBCORE_ERR_GENERAL;
     return PBCORE_ERR_GENERAL;
+  }
+  // The start-up sends this master system's record and settings: only to the
+  // module of a path opened for it. The checksum alone needs no path.
+  if (mode != 0 || option != -1) {
+    if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   }
   if (option == -1) {
     // The master record takes the slave interval of every station's file and
