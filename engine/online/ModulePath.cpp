@@ -146,7 +146,7 @@ int32_t RefuseOtherMastersPath(OnlineEngine& engine) {
   const PathOwner owner = OpenPathOwner(engine);
   const int32_t masterNo = engine.project.CurrentMaster + 1;
   std::string text = "the open path (path " + std::to_string(owner.pathId) + ") ";
-  text += owner.masterNo == masterNo ? "was opened for master system " + std::to_string(masterNo) + " as it was before"
+  text += owner.masterNo == masterNo ? "was opened for an earlier record of master system " + std::to_string(masterNo)
                                      : "leads to the master module of master system " + std::to_string(owner.masterNo);
   text += "; PBCORE_GetPathSelection(" + std::to_string(masterNo) + ") opens master system " +
           std::to_string(masterNo) + "'s";

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "OnlineFixture.h"
-#include "online/Link.h"
 #include "model/MasterSystems.h"
+#include "online/Link.h"
 #include "online/ModulePath.h"
 #include "online/Startup.h"
 #include "pbcore.h"

@@ -16,8 +16,8 @@
 #include "OnlineFixture.h"
 #include "model/ConfigDatabase.h"
 #include "online/Download.h"
-#include "online/Monitor.h"
 #include "online/ModulePath.h"
+#include "online/Monitor.h"
 #include "pbcore.h"
 #include "sim/SimSupport.h"
 #include "simcontrol.h"
@@ -101,25 +101,38 @@ enum class Request {
 
 const char* Name(Before b) {
   switch (b) {
-    case Before::Nothing: return "Nothing";
-    case Before::OwnSelection: return "OwnSelection";
-    case Before::OtherSelection: return "OtherSelection";
-    case Before::OtherDownload: return "OtherDownload";
-    case Before::OtherRefusedDownload: return "OtherRefusedDownload";
-    case Before::OtherChecksumMismatch: return "OtherChecksumMismatch";
-    case Before::OtherModuleWithoutData: return "OtherModuleWithoutData";
-    case Before::OtherMonitorEntered: return "OtherMonitorEntered";
+    case Before::Nothing:
+      return "Nothing";
+    case Before::OwnSelection:
+      return "OwnSelection";
+    case Before::OtherSelection:
+      return "OtherSelection";
+    case Before::OtherDownload:
+      return "OtherDownload";
+    case Before::OtherRefusedDownload:
+      return "OtherRefusedDownload";
+    case Before::OtherChecksumMismatch:
+      return "OtherChecksumMismatch";
+    case Before::OtherModuleWithoutData:
+      return "OtherModuleWithoutData";
+    case Before::OtherMonitorEntered:
+      return "OtherMonitorEntered";
   }
   return "?";
 }
 
 const char* Name(Request r) {
   switch (r) {
-    case Request::Selection: return "Selection";
-    case Request::Download: return "Download";
-    case Request::Monitor: return "Monitor";
-    case Request::StartUp: return "StartUp";
-    case Request::StartUpAlone: return "StartUpAlone";
+    case Request::Selection:
+      return "Selection";
+    case Request::Download:
+      return "Download";
+    case Request::Monitor:
+      return "Monitor";
+    case Request::StartUp:
+      return "StartUp";
+    case Request::StartUpAlone:
+      return "StartUpAlone";
   }
   return "?";
 }
@@ -340,7 +353,7 @@ TEST_P(RequestAfterOpening, ReachesTheMasterSystemsOwnModule) {
         if (pb::GetEngine().online.openPath.load() != nullptr) {
           EXPECT_EQ(started, PBCORE_ERR_NO_PATH);
           EXPECT_NE(pb::GetEngine().error.Snapshot().lastErrorText.find("leads to the master module of master system " +
-                                                      std::to_string(other)),
+                                                                        std::to_string(other)),
                     std::string::npos)
               << pb::GetEngine().error.Snapshot().lastErrorText;
         }
