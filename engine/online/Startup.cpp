@@ -233,6 +233,9 @@ int32_t GetConfigData(OnlineEngine& engine, int32_t stationAddress, std::vector<
     engine.error.SetExtErrorCode(1);
     return FailComm(engine);
   }
+  // The station is asked on the bus the open path leads to: this master
+  // system's own only.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   MailboxMessage request = MakeRequest(kFamilyFieldbus, kCmdGetSlaveConfig);
   request.aiExtended[0] = static_cast<uint16_t>(static_cast<uint32_t>(stationAddress) * 256);
   MailboxMessage answer;
