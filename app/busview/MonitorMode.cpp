@@ -350,6 +350,12 @@ void MonitorMode::MonitorModifiyCyclic() {
   }
 
   PbCore& core = PbCore::Instance();
+  // The diagnosis reads act for the engine's current master system. A window
+  // open meanwhile (the group overview shows every master system) may have
+  // left another one current, whose path the open one is not: the engine
+  // would refuse the reads and the cycle would end as if the link were lost.
+  int32_t masterStation = 0;
+  if (core.PBCORE_GetMaster(view_.pbNo, &masterStation, QString()) == PBCORE_ERR_ENGINE_EXCEPTION) return;
   for (const int32_t address : slaveAddresses_) {
     if (SlaveAddressChangeActive) break;
     if (address == view_.MasterBusAddr) continue;

@@ -190,7 +190,9 @@ int32_t StartDownload(OnlineEngine& engine, int32_t masterNo) {
   const int32_t steps = static_cast<int32_t>(engine.project.CurrentMasterRecord().Slaves.size()) + 2;
   online.downloadResult = 0;
   online.remainingSteps = steps;
-  if (online.openPath.load() == nullptr) {
+  // Only over a path opened for this master system: another's leads to
+  // another module, and is closed for this one's own.
+  if (!PathServesCurrentMaster(engine)) {
     const int32_t opened = OpenModulePath(engine);
     if (opened < 0) return opened;
     // The path selection dialog lets the caller's own events call the engine

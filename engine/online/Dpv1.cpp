@@ -9,6 +9,7 @@
 #include "model/ValueChecks.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/ModulePath.h"
 #include "online/Monitor.h"
 #include "online/OnlineEngine.h"
 #include "online/ValueText.h"
@@ -186,6 +187,8 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
   // slave that happened to be current; it is looked up, not made current.
   const SlaveRecord* slave = SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
   if (slave == nullptr) return {PBCORE_ERR_NO_ELEMENT, {}};
+  // The station's address names it on this master system's bus only.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return {refused, {}};
   MonitorState& monitor = engine.online.monitor;
   {
     std::lock_guard lock(monitor.onlineMutex);

@@ -157,7 +157,13 @@ int32_t HostHandOver(OnlineEngine& engine) {
   HostLink& link = engine.online.hostLink;
   const FrameState& frame = engine.frame;
 
-  // The host opens the path itself.
+  // The host opens the path itself. The path taken again afterwards serves
+  // the master system that handed over.
+  PathOwner owner;
+  {
+    std::lock_guard lock(engine.online.mutex);
+    owner = engine.online.pathOwner;
+  }
   ClosePath(engine);
 
   const uint64_t generation = link.BeginHandOver();
@@ -198,7 +204,9 @@ int32_t HostHandOver(OnlineEngine& engine) {
     WriteCommLogLine(engine, "QVS_SelectPath(lxmyPath %d)\n", frame.setupPathId);
     QVS_PATH path = nullptr;
     const uint32_t selected = LinkSelectPath(engine, frame.setupPathId, &path);
+    std::lock_guard lock(engine.online.mutex);
     engine.online.openPath = selected == 0 ? path : nullptr;
+    engine.online.pathOwner = selected == 0 ? owner : PathOwner{};
   }
 
   if (outcome.state == kHostDone) {

@@ -131,6 +131,8 @@ void ClosePath(OnlineEngine& engine) {
   WriteCommLogLine(engine, "QVS_DestroyPath(lxmyPath %d)\n", PathNumber(path));
   if (path != nullptr) LinkDestroyPath(engine, path);
   engine.online.openPath = nullptr;
+  std::lock_guard lock(engine.online.mutex);
+  engine.online.pathOwner = {};
 }
 
 ExchangeOutcome Exchange(OnlineEngine& engine, const MailboxMessage& request, const char* title, AnswerBy by,

@@ -8,6 +8,7 @@
 #include "model/Slaves.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/ModulePath.h"
 #include "online/Monitor.h"
 #include "online/OnlineEngine.h"
 
@@ -105,6 +106,9 @@ int32_t GetFirstLiveListEntry(OnlineEngine& engine, std::string& record) {
     engine.error.SetLastLinkStatus(static_cast<int32_t>(engine.online.monitor.monitorStatus.load()));
     return PBCORE_ERR_NO_PATH;
   }
+  // The list is told against the current master system's stations: read from
+  // another's bus it would name that bus's stations as this one's.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   BusTimes times;
   CalcBusTimes(engine, engine.project.CurrentMasterRecord().Profile == kProfileUserDefined, times);
 
@@ -159,6 +163,8 @@ int32_t SetSlaveAddress(OnlineEngine& engine, int32_t currentAddress, int32_t ne
     engine.error.SetLastLinkStatus(static_cast<int32_t>(engine.online.monitor.monitorStatus.load()));
     return PBCORE_ERR_NO_PATH;
   }
+  // A station of another master system's bus is not this one's to readdress.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   std::string fileName;
   if (gsdFileName != nullptr) {
     fileName = *gsdFileName;

@@ -6,6 +6,7 @@
 #include "model/MasterSystems.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/Monitor.h"
 #include "online/OnlineEngine.h"
 
 namespace pb::online {
@@ -87,6 +88,19 @@ uint32_t StoreControlArea(OnlineEngine& engine, const MailboxMessage& answer) {
   return serial;
 }
 
+// The path identifier an opening for `master` selects by.
+int32_t PathIdToOpen(const OnlineEngine& engine, const MasterRecord& master) {
+  return engine.frame.hostMode == 1 ? engine.frame.setupPathId : master.lPathId;
+}
+
+// The path now open serves the current master system from here on.
+void TakePathForCurrentMaster(OnlineEngine& engine, QVS_PATH path) {
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  std::lock_guard lock(engine.online.mutex);
+  engine.online.openPath = path;
+  engine.online.pathOwner = {engine.project.CurrentMaster + 1, master.lPathId, master.SerialNumber};
+}
+
 // The model hands over the engine it knows; the writers are installed on the
 // whole engine only, which the online functions see.
 void WriteBusTimeEntry(ModelEngine& engine, std::string_view text) {
@@ -114,9 +128,48 @@ uint32_t ControlAreaSerialNumber(OnlineEngine& engine) {
   return uint32_t{a[6]} | (uint32_t{a[7]} << 8) | (uint32_t{a[8]} << 16) | (uint32_t{a[9]} << 24);
 }
 
+PathOwner OpenPathOwner(OnlineEngine& engine) {
+  std::lock_guard lock(engine.online.mutex);
+  return engine.online.pathOwner;
+}
+
+bool PathServesCurrentMaster(OnlineEngine& engine) {
+  if (engine.online.openPath.load() == nullptr) return false;
+  const PathOwner owner = OpenPathOwner(engine);
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  return owner.masterNo == engine.project.CurrentMaster + 1 && owner.pathId == PathIdToOpen(engine, master) &&
+         owner.serialNumber == master.SerialNumber;
+}
+
+int32_t RefuseOtherMastersPath(OnlineEngine& engine) {
+  if (engine.online.openPath.load() == nullptr || PathServesCurrentMaster(engine)) return 0;
+  const PathOwner owner = OpenPathOwner(engine);
+  const int32_t masterNo = engine.project.CurrentMaster + 1;
+  std::string text = "the open path (path " + std::to_string(owner.pathId) + ") ";
+  text += owner.masterNo == masterNo ? "was opened for an earlier record of master system " + std::to_string(masterNo)
+                                     : "leads to the master module of master system " + std::to_string(owner.masterNo);
+  text += "; PBCORE_GetPathSelection(" + std::to_string(masterNo) + ") opens master system " +
+          std::to_string(masterNo) + "'s";
+  engine.error.SetText(text);
+  engine.error.SetExtErrorCode(1);
+  engine.error.SetCommLogWritten(0);
+  return PBCORE_ERR_NO_PATH;
+}
+
 int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
   if (note != nullptr) note->nothingChosen = false;
-  if (engine.online.openPath.load() != nullptr) return 0;
+  if (engine.online.openPath.load() != nullptr) {
+    if (PathServesCurrentMaster(engine)) return 0;
+    // The path leads to another master system's module (or was opened for a
+    // record of this slot that has since been replaced): it is closed, and
+    // this master system's own path opened and checked. Not under a running
+    // download or module start-up, which go on over it.
+    if (const int32_t busy = RefuseWhileBusy(engine); busy < 0) return busy;
+  }
+  // Monitor mode of another master system ends here: its thread would go on
+  // over this master system's path and read another module as its own.
+  StopMonitorOfOtherMaster(engine, engine.project.CurrentMaster + 1);
+  if (engine.online.openPath.load() != nullptr) ClosePath(engine);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const FrameState& frame = engine.frame;
   const bool host = frame.hostWindow != 0;
@@ -139,7 +192,7 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
       }
       userSelection = true;
     } else {
-      engine.online.openPath = path;
+      TakePathForCurrentMaster(engine, path);
       for (;;) {
         MailboxMessage answer;
         const int32_t read = ReadControlArea(engine, answer);
@@ -190,12 +243,14 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
     return PBCORE_ERR_COMMUNICATION;
   }
   master.lPathId = chosenPathId;
-  engine.online.openPath = path;
+  TakePathForCurrentMaster(engine, path);
   MailboxMessage answer;
   const int32_t read = ReadControlArea(engine, answer);
   if (read < 0) return read;
   master.SerialNumber = static_cast<int32_t>(StoreControlArea(engine, answer));
   master.SNRValid = 1;
+  // The path serves the master system with the module it now names.
+  TakePathForCurrentMaster(engine, path);
   return 1;
 }
 

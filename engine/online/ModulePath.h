@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "online/OnlineState.h"
+
 namespace pb {
 struct OnlineEngine;
 }
@@ -20,7 +22,23 @@ struct UserSelectionNote {
   bool nothingChosen = false;  // the selection was asked for and failed or was cancelled
 };
 
+// While a path serves the current master system, the opening does nothing
+// (0). A path another master system opened (or one opened for a record of
+// this slot that names another path or module now) is closed first, ending
+// that master system's monitor mode, and this one's own path opened.
 int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note = nullptr);
+
+// Whom the open path serves (masterNo 0: no path open).
+PathOwner OpenPathOwner(OnlineEngine& engine);
+
+// True when a path is open and was opened for the current master system as
+// its record stands (the same path identifier and serial number).
+bool PathServesCurrentMaster(OnlineEngine& engine);
+
+// -10 with a text naming the open path when a path is open that does not
+// serve the current master system; 0 otherwise. For the calls that act for
+// the current master system over the open path without opening one.
+int32_t RefuseOtherMastersPath(OnlineEngine& engine);
 
 // The module's serial number as kept in the control area copy.
 uint32_t ControlAreaSerialNumber(OnlineEngine& engine);

@@ -56,8 +56,9 @@ MonitorPlan PlanFor(const MasterRecord& master) {
   return plan;
 }
 
-void StartThread(OnlineEngine& engine, MonitorPlan plan) {
+void StartThread(OnlineEngine& engine, MonitorPlan plan, int32_t masterNo) {
   MonitorState& monitor = engine.online.monitor;
+  monitor.masterNo = masterNo;
   monitor.monitorStatus = 0;
   monitor.stopRequest = 0;
   {
@@ -78,7 +79,9 @@ int32_t Enter(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   StopMonitorThread(engine);
   SelectMaster(engine, masterNo);
   int32_t result = 1;
-  if (engine.online.openPath.load() == nullptr) {
+  // A path another master system opened leads to its module: this master
+  // system's own is opened in its place.
+  if (!PathServesCurrentMaster(engine)) {
     const int32_t opened = OpenModulePath(engine);
     if (opened < 0) return opened;
     result = opened;
@@ -161,12 +164,18 @@ int32_t Enter(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   }
   MonitorPlan plan = PlanFor(master);
   if (outputSize < plan.outputBytesInUse || inputSize < plan.inputBytesInUse) result = PBCORE_ERR_OUTSIDE_IO_DATA;
-  StartThread(engine, std::move(plan));
+  StartThread(engine, std::move(plan), masterNo);
   return result;
 }
 
-int32_t Leave(OnlineEngine& engine, int32_t mode) {
+int32_t Leave(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   CreateLocks(engine);
+  // The path another master system opened is not this one's monitor mode:
+  // its module is neither stopped nor its path closed, its monitor goes on.
+  if (engine.online.openPath.load() != nullptr) {
+    const int32_t owner = OpenPathOwner(engine).masterNo;
+    if (owner != 0 && owner != masterNo) return 1;
+  }
   StopMonitorThread(engine);
   if (engine.online.openPath.load() == nullptr) return 1;
   MonitorState& monitor = engine.online.monitor;
@@ -206,7 +215,13 @@ int32_t MonitorModify(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   // Only the two bits have a meaning; any other value is a caller's mistake,
   // not a request to leave.
   if (mode < 0 || mode > 3) return PBCORE_ERR_GENERAL;
-  return (mode & kMonitorEnter) != 0 ? Enter(engine, mode, masterNo) : Leave(engine, mode);
+  return (mode & kMonitorEnter) != 0 ? Enter(engine, mode, masterNo) : Leave(engine, mode, masterNo);
+}
+
+void StopMonitorOfOtherMaster(OnlineEngine& engine, int32_t masterNo) {
+  MonitorState& monitor = engine.online.monitor;
+  if (monitor.masterNo == masterNo) return;
+  StopMonitorThread(engine);
 }
 
 void StopMonitorThread(OnlineEngine& engine) {

@@ -29,6 +29,10 @@ int32_t MonitorModify(OnlineEngine& engine, int32_t mode, int32_t masterNo);
 // while holding the mail lock: the thread may be waiting for that lock.
 void StopMonitorThread(OnlineEngine& engine);
 
+// Ends the monitor thread when it runs for another master system than
+// `masterNo` (1 to 16): that master system's path is about to close.
+void StopMonitorOfOtherMaster(OnlineEngine& engine, int32_t masterNo);
+
 // The program's ownership of the mail lock for one request (or a short
 // series). Released when it goes out of scope.
 class MailLock {

@@ -69,6 +69,8 @@ struct MonitorState {
   bool threadActive = false;  // under onlineMutex: the thread has not ended yet
   std::thread thread;         // joined by whoever stops or restarts it
 
+  // The master system (1 to 16) the thread was started for.
+  std::atomic<int32_t> masterNo{0};
   std::atomic<int32_t> stopRequest{0};
   std::atomic<uint32_t> monitorStatus{0};
   // 0x00FF not initialised at entry, else the mode byte << 8; 0 before any entry.

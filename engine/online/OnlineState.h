@@ -38,6 +38,16 @@ struct AlarmRecord {
 
 inline constexpr size_t kControlAreaSize = 36;
 
+// Whom the open path serves: the master system it was opened for, with the
+// path identifier and serial number that master system held then. A path
+// serves that master system only, and only while its record still names the
+// same path and module.
+struct PathOwner {
+  int32_t masterNo = 0;  // 1 to 16; 0 while no path is open
+  int32_t pathId = 0;
+  int32_t serialNumber = 0;
+};
+
 }  // namespace pb::online
 
 namespace pb {
@@ -61,6 +71,7 @@ struct OnlineState {
   mutable std::mutex mutex;
   std::string guiVersionText;
   std::array<uint8_t, online::kControlAreaSize> controlArea{};
+  online::PathOwner pathOwner;  // set with `openPath`, cleared as it closes
   online::AlarmRecord alarm;
 
   // Download: its outcome and the steps still to do, read by the program.

@@ -7,6 +7,7 @@
 #include "model/TagValues.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/ModulePath.h"
 #include "online/Monitor.h"
 #include "online/OnlineEngine.h"
 #include "online/SlaveDiag.h"
@@ -72,6 +73,9 @@ int32_t GetModuleBytes(OnlineEngine& engine, const SlaveRecord& slave, int32_t m
   const ModuleRecord* module = ModuleOf(slave, moduleNo);
   if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
   if (engine.online.openPath.load() == nullptr) return NoPath(engine);
+  // The images are those of the module the open path leads to: another
+  // master system's module holds no values of this one's stations.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   const uint32_t count = output ? module->OutputBytes : module->InputBytes;
   const int32_t address = output ? module->OutputDPRAddress : module->InputDPRAddress;
   if (!output && count == 0) return 0;
@@ -137,6 +141,8 @@ int32_t SetModuleOutputBytes(OnlineEngine& engine, const SlaveRecord& slave, int
 
 int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source) {
   if (engine.online.openPath.load() == nullptr) return NoPath(engine);
+  // Outputs of this master system's stations never go to another's bus.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   if (offset < 0 || length < 0 || offset + length > static_cast<int64_t>(kImageSize) ||
       static_cast<int64_t>(source.size()) < length)
     return PBCORE_ERR_OUTSIDE_IO_DATA;
@@ -240,6 +246,10 @@ ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t leng
       int64_t{dprAddress} - (output ? int64_t{master.Adressing_Offset_Outp} : int64_t{master.Adressing_Offset_Inp});
   if (length < 0) {
     t.result = PBCORE_ERR_OUTSIDE_IO_DATA;
+    return t;
+  }
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) {
+    t.result = refused;
     return t;
   }
   std::vector<uint8_t> bytes;

@@ -10,6 +10,7 @@
 #include "gsd/GsdLibraryEntry.h"
 #include "model/GsdAccess.h"
 #include "model/Slaves.h"
+#include "online/ModulePath.h"
 #include "online/Monitor.h"
 #include "online/OnlineEngine.h"
 
@@ -359,6 +360,11 @@ SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, 
   if (engine.online.openPath.load() == nullptr) {
     engine.error.SetLastLinkStatus(static_cast<int32_t>(status));
     r.result = PBCORE_ERR_NO_PATH;
+    return r;
+  }
+  // The monitor's copies are those of the module the open path leads to.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) {
+    r.result = refused;
     return r;
   }
   if (status != 0) {

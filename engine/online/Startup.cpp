@@ -11,6 +11,7 @@
 #include "online/Link.h"
 #include "online/LiveList.h"
 #include "online/Logs.h"
+#include "online/ModulePath.h"
 #include "online/OnlineEngine.h"
 
 namespace pb::online {
@@ -123,6 +124,11 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
     engine.online.downloadResult = PBCORE_ERR_GENERAL;
     return PBCORE_ERR_GENERAL;
   }
+  // The start-up sends this master system's record and settings: only to the
+  // module of a path opened for it. The checksum alone needs no path.
+  if (mode != 0 || option != -1) {
+    if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
+  }
   if (option == -1) {
     // The master record takes the slave interval of every station's file and
     // the poll time-out of the master's: while one is missing the engine
@@ -227,6 +233,9 @@ int32_t GetConfigData(OnlineEngine& engine, int32_t stationAddress, std::vector<
     engine.error.SetExtErrorCode(1);
     return FailComm(engine);
   }
+  // The station is asked on the bus the open path leads to: this master
+  // system's own only.
+  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   MailboxMessage request = MakeRequest(kFamilyFieldbus, kCmdGetSlaveConfig);
   request.aiExtended[0] = static_cast<uint16_t>(static_cast<uint32_t>(stationAddress) * 256);
   MailboxMessage answer;

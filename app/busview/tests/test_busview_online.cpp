@@ -25,6 +25,7 @@
 #include "busview/MonitorMode.h"
 #include "busview/StationMarks.h"
 #include "dialogs/groups/GroupForm.h"
+#include "dialogs/groups/GroupTabStrip.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/NetworkScan.h"
 #include "online/NetworkscanProgressbar.h"
@@ -64,10 +65,13 @@ class BusViewOnlineTest : public QObject {
   // the inverter at 5 (which reports a device diagnosis) and the encoder at 6,
   // each with the module the simulated station runs; saved, then opened as
   // File > Open does, so that the project has no changes.
-  // `edit`, when given, changes the saved file before it is opened.
-  BusViewForm* OpenDemoProject(bool withModules = true, const std::function<QByteArray(QByteArray)>& edit = {}) {
+  // `edit`, when given, changes the saved file before it is opened;
+  // `secondLine` adds master system 2 (one slave, no path).
+  BusViewForm* OpenDemoProject(bool withModules = true, const std::function<QByteArray(QByteArray)>& edit = {},
+                               bool secondLine = false) {
     PbCore& core = PbCore::Instance();
     BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Demo line"));
+    if (secondLine) BusViewFixture::AddMasterSystem(2, 2, {7}, QStringLiteral("Second line"));
     for (const auto& [address, gsd] :
          {std::pair{3, "ZEP0B10.GSD"}, std::pair{5, "ZEP0B12.GSD"}, std::pair{6, "ZEP0B13.GSD"}}) {
       if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(gsd)) < 0) return nullptr;
@@ -869,6 +873,44 @@ class BusViewOnlineTest : public QObject {
                      QStringLiteral("6 ") + Text("/SlaveInConfig")}));
     scan->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());
+  }
+
+  // The group overview shows every master system: opened while a view is
+  // online, a tab of another master system leaves that one current in the
+  // engine, which refuses the view's diagnosis reads over a path that is not
+  // that master system's. The view's cycle, running on under the dialog and
+  // after it, reads its own master system's stations all the same.
+  void cycleGoesOnWhileTheGroupOverviewShowsAnotherMasterSystem() {
+    BusViewForm* view = OpenDemoProject(true, {}, true);
+    QVERIFY(view != nullptr);
+    Download(*view);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {5, 2}}));
+    const qsizetype boxes = Boxes().shown.size();
+    bool otherShown = false;
+    bool cycleRan = false;
+    QTimer::singleShot(0, view, [&] {
+      auto* groups = qobject_cast<GroupForm*>(QApplication::activeModalWidget());
+      QVERIFY(groups != nullptr);
+      const GroupForm::Seam seam = groups->ForTests();
+      for (int tab = 0; tab < seam.NumberOfTabs; ++tab) {
+        if (seam.TabPBNo[static_cast<size_t>(tab)] != 2) continue;
+        seam.GroupviewTab->SetTab(tab);
+        otherShown = groups->ForTests().page.PicAllTag == QLatin1String("2");
+      }
+      AwaitFreshCycle();
+      Tick(*view, 3);
+      cycleRan = view->PartsForTests().TimerMonitor->isActive();
+      seam.cmdCancel->click();
+    });
+    view->PartsForTests().MenuProfibusGroupOverview->trigger();
+    QVERIFY(otherShown);
+    QVERIFY(cycleRan);
+    QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {5, 2}}));
+    QVERIFY(view->IsOnline());
+    QVERIFY(view->PartsForTests().TimerMonitor->isActive());
+    QCOMPARE(Boxes().shown.size(), boxes);
   }
 
   // The question about the master's own configuration must be readable: no

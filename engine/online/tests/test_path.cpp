@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "OnlineFixture.h"
+#include "model/MasterSystems.h"
 #include "online/Link.h"
 #include "online/ModulePath.h"
+#include "online/Startup.h"
 #include "pbcore.h"
 
 namespace {
@@ -73,6 +75,72 @@ TEST_F(PathTest, ASecondSelectionWhileOpenSendsNothing) {
   module.ClearSent();
   EXPECT_EQ(Select(1), 0);
   EXPECT_TRUE(module.Sent().empty());
+}
+
+// A path serves the master system that opened it, as its record stood then:
+// another master system's selection closes it and opens its own, and so does
+// a record of the same slot that names another path or module now.
+TEST_F(PathTest, APathServesTheMasterSystemAndTheRecordItWasOpenedFor) {
+  MasterRecord& two = engine().project.Masters[1];
+  two = master();
+  two.Name = "Master2";
+  two.lPathId = 9;
+  two.SerialNumber = static_cast<int32_t>(0xCAFE0001u);
+  ASSERT_EQ(Select(1), 0);
+  EXPECT_EQ(OpenPathOwner(engine()).masterNo, 1);
+  EXPECT_EQ(Select(2), 0);
+  EXPECT_EQ(module.lastPathId(), 9);
+  EXPECT_EQ(module.openPaths(), 1);
+  EXPECT_EQ(module.destroyCount(), 1);
+  EXPECT_EQ(ControlAreaSerialNumber(engine()), 0xCAFE0001u);
+  EXPECT_EQ(OpenPathOwner(engine()).masterNo, 2);
+  // The same master system again: nothing sent.
+  module.ClearSent();
+  EXPECT_EQ(Select(2), 0);
+  EXPECT_TRUE(module.Sent().empty());
+
+  // Slot 2 now holds a record of the module on path 7 (a load, say).
+  two.lPathId = 7;
+  two.SerialNumber = 0x12345678;
+  EXPECT_EQ(Select(2), 0);
+  EXPECT_EQ(module.lastPathId(), 7);
+  EXPECT_EQ(module.destroyCount(), 2);
+  EXPECT_EQ(ControlAreaSerialNumber(engine()), 0x12345678u);
+  EXPECT_EQ(EndInit(engine()), 1);
+  EXPECT_EQ(OpenPathOwner(engine()).masterNo, 0);
+}
+
+// Under a hosting program every master system opens the host's path; each
+// takes it for itself again, checking nothing, as its own opening does.
+TEST_F(PathTest, HostModeMasterSystemsEachTakeTheHostsPath) {
+  engine().frame.hostWindow = 1234;
+  engine().frame.hostMode = 1;
+  engine().frame.setupPathId = 9;
+  engine().project.Masters[1] = master();
+  ASSERT_EQ(Select(1), 0);
+  ASSERT_EQ(Select(2), 0);
+  EXPECT_EQ(module.lastPathId(), 9);
+  EXPECT_EQ(module.destroyCount(), 1);
+  EXPECT_EQ(OpenPathOwner(engine()).masterNo, 2);
+  EXPECT_EQ(CountSent(kCtrlInfo, kCmdReadControl), 2);
+}
+
+// The start-up sends the current master system's record: never over the
+// path another master system opened.
+TEST_F(PathTest, StartUpRefusesThePathOfAnotherMasterSystem) {
+  engine().project.Masters[1] = master();
+  engine().project.Masters[1].lPathId = 9;
+  engine().project.Masters[1].SerialNumber = static_cast<int32_t>(0xCAFE0001u);
+  ASSERT_EQ(Select(2), 0);
+  ASSERT_TRUE(SelectMaster(engine(), 1));
+  module.ClearSent();
+  EXPECT_EQ(InitMaster(engine(), 1, 1, -1), PBCORE_ERR_NO_PATH);
+  EXPECT_TRUE(module.Sent().empty());
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+            "the open path (path 9) leads to the master module of master system 2; PBCORE_GetPathSelection(1) opens "
+            "master system 1's");
+  // Its checksum alone needs no path.
+  EXPECT_NE(InitMaster(engine(), 0, 1, -1), PBCORE_ERR_NO_PATH);
 }
 
 TEST_F(PathTest, ForeignModuleIsTriedFourTimesThenTheUserChooses) {
