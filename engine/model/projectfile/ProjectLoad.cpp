@@ -501,6 +501,11 @@ class LoadedMasters {
 int64_t BusNumber(pugi::xml_node profibus) {
   const pugi::xml_attribute attribute = profibus.attribute("BusNo");
   if (!attribute) throw projectfile::MalformedProjectFile("a PROFIBUS element has no BusNo attribute");
+  // The parser takes an attribute twice, as well-formed XML does not.
+  for (pugi::xml_attribute other = attribute.next_attribute(); other; other = other.next_attribute())
+    if (std::strcmp(other.name(), "BusNo") == 0)
+      throw projectfile::MalformedProjectFile(
+          "a PROFIBUS element holds its BusNo attribute twice, which is not well-formed XML");
   int64_t busNo = 0;
   const std::string why =
       NumberTextRefusal(projectfile::Utf8ToLatin1(attribute.value()),
@@ -702,13 +707,14 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
       guiVersion = projectfile::DocumentTextValue(loaded.index.guiVersions[0], head);
       if (guiVersion) file.ProjectGuiVersion = *guiVersion;
     }
-    // The folder only serves the change test: one it cannot read fails no load.
-    if (loaded.index.gsdPathNames.size() == 1) {
-      try {
-        gsdFolder = projectfile::DocumentTextValue(loaded.index.gsdPathNames[0], head).value_or(std::string());
-      } catch (const projectfile::MalformedProjectFile&) {
-      }
-    }
+    // The folder only serves the change test: one without its value fails no
+    // load; its Value held twice is refused as anywhere.
+    if (loaded.index.gsdPathNames.size() == 1)
+      gsdFolder = projectfile::DocumentTextValue(loaded.index.gsdPathNames[0], head).value_or(std::string());
+    // Nothing is read from the version of the engine that saved the file but
+    // what well-formed XML asks.
+    for (pugi::xml_node version : loaded.document.document_element().children("DLLVersion"))
+      projectfile::ValueOnce(version);
     const int32_t result = ReadMasters(engine, loaded, masters, answer, progress, notes);
     if (result < 0) {
       answer.result = result;

@@ -205,18 +205,24 @@ std::optional<int64_t> PlainNumber(const char* text) {
 
 }  // namespace
 
-const char* RawValue(pugi::xml_node child) {
-  if (const pugi::xml_attribute alone = ValueAlone(child)) return alone.value();
+pugi::xml_attribute ValueOnce(pugi::xml_node element) {
+  if (const pugi::xml_attribute alone = ValueAlone(element)) return alone;
   pugi::xml_attribute value;
-  for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
     if (!IsValueName(a.name())) continue;
     // The parser takes an attribute twice; well-formed XML does not, and one
     // of the two would be lost without a word.
     if (value)
-      throw MalformedProjectFile(std::string("element ") + child.name() +
+      throw MalformedProjectFile(std::string("element ") + element.name() +
                                  " holds its Value attribute twice, which is not well-formed XML");
     value = a;
   }
+  return value;
+}
+
+const char* RawValue(pugi::xml_node child) {
+  if (const pugi::xml_attribute alone = ValueAlone(child)) return alone.value();
+  const pugi::xml_attribute value = ValueOnce(child);
   if (!value) throw MalformedProjectFile(std::string("element ") + child.name() + " has no Value attribute");
   return value.value();
 }

@@ -71,6 +71,9 @@ void RequireElement(pugi::xml_node child, const char* where);
 // The raw (UTF-8) text of the child's attribute Value; throws when it has
 // none, or holds it twice.
 const char* RawValue(pugi::xml_node child);
+// The element's attribute Value, none where it has none; throws where it
+// holds it twice, as RawValue does (for an element nothing is read from).
+pugi::xml_attribute ValueOnce(pugi::xml_node element);
 // The value as Latin-1 text.
 std::string TextValue(pugi::xml_node child);
 // The value as a whole decimal number: blanks around it, an optional sign and
