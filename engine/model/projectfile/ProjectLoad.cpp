@@ -345,8 +345,10 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
                          std::to_string(*nul));
     return;
   }
-  // A reference to one is decoded to one where it stands, and cuts its text there.
-  if (std::optional<std::string> where = projectfile::FirstNulReference({loaded.bytes->data(), loaded.size})) {
+  // A reference to one is decoded to one where it stands, and cuts its text
+  // there; one past the last character is decoded to other characters.
+  if (std::optional<std::string> where =
+          projectfile::FirstReferenceToNoCharacter({loaded.bytes->data(), loaded.size})) {
     engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: " + *where);
     return;
   }
@@ -592,9 +594,10 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
 // master systems) is left to the load, which reads and checks all of it.
 std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view path) {
   std::string head = ReadHead(path);
-  // A NUL character in the head, or a reference to one, is for the
-  // whole-file read to refuse.
-  if (head.empty() || projectfile::FirstNulCharacter(head) || projectfile::MayReferenceNul(head)) return std::nullopt;
+  // A NUL character in the head, or a reference to one or to no character,
+  // is for the whole-file read to refuse.
+  if (head.empty() || projectfile::FirstNulCharacter(head) || projectfile::MayReferenceNoCharacter(head))
+    return std::nullopt;
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer_inplace(head.data(), head.size(), kParseOptions, pugi::encoding_auto);
