@@ -397,6 +397,13 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
          return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"four\"/>");
        },
        m1 + "station 4, module 1: InputDPRAddress \"four\" is no address range (-, a start address, or start..end)"},
+      {"a module past the master module's memory",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"8190..8193\"/>");
+       },
+       m1 + "station 4, slot 0 \"AI 2 x 12 bit\": InputDPRAddress 8190: bytes 8190..8193 lie outside the 8192 bytes of "
+            "a master "
+            "module's memory"},
       {"a value attribute twice",
        [](const std::string& f) { return Replaced(f, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"1\" Value=\"0\"/>"); },
        m1 + "station 3: element WDogBit holds its Value attribute twice, which is not well-formed XML"},
