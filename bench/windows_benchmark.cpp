@@ -114,7 +114,11 @@ QStringList ScannedFullBus() {
 }
 
 // A main window with a new project of the demo master in its one bus view.
+// The engine lives as long as the process, and File > New beside no other
+// view takes over what it holds: the master systems an earlier run left go
+// first, as a window closed by the user takes its own along.
 BusViewForm* NewProjectWithMaster(MainWindowFixture& fx) {
+  for (int32_t n = 1; n <= bench::kMasters; ++n) PbCore::Instance().PBCORE_RemMaster(n);
   InstallDeviceCatalog();
   TreLLAN* main = fx.Start();
   InstallBusView();

@@ -42,6 +42,12 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
 
 void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& out);
 void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element, const ElementNotes& notes = {});
+// Reads a parameter value element as every file we write holds it (no
+// attribute of its own; of its three value elements none twice, each with
+// Value alone holding digits alone) at one look each: true, read as
+// ReadUserPrmValueElement reads it, without a note. False, having read
+// nothing, for any other, which ReadUserPrmValueElement takes.
+bool ReadUserPrmValueAsWritten(ExtUserPrmDataValue& value, pugi::xml_node element);
 
 // "0x%02X" per byte, separated by one blank.
 std::string ByteListText(const std::vector<uint8_t>& bytes);

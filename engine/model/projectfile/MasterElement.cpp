@@ -554,17 +554,18 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
           throw MalformedProjectFile(why);
       } else if (name == kChecksumSourceElement) {
         // Only weighed where a GSD file the checksum takes is missing: a
-        // source that is no number vouches for nothing.
+        // source that is no number, or none of 32 bits, vouches for nothing.
         int64_t value = 0;
-        if (NumberTextRefusal(
-                Utf8ToLatin1(RawValue(child)),
-                {kChecksumSourceElement, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()},
-                value)
-                .empty())
+        const std::string why = NumberTextRefusal(
+            Utf8ToLatin1(RawValue(child)),
+            {kChecksumSourceElement, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()}, value);
+        if (why.empty())
           master.ChecksumSource = static_cast<uint32_t>(value);
         else
-          notes.Add(std::string(kChecksumSourceElement) +
-                    " is not a whole number; it is passed over: a save writes it anew with the configuration checksum");
+          notes.Add((why.ends_with("is not a whole number")
+                         ? std::string(kChecksumSourceElement) + " is not a whole number"
+                         : why) +
+                    "; it is passed over: a save writes it anew with the configuration checksum");
       } else if (name == kChecksumGsdValuesElement) {
         // Weighed with the source: a text that is no list of CRCs vouches
         // for nothing.

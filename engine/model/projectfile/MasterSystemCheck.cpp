@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -66,8 +67,15 @@ class MasterSystemCheck {
     throw e;
   }
 
-  void Cut(std::string& text, const char* element, const std::string& owner) {
-    CutToTextBound(text, element, where_ + ", " + owner, loadInfo_);
+  // `owner` names the owner of the text where it is cut: a text or a
+  // callable that gives it, asked only then (a large file has many).
+  template <class Owner>
+  void Cut(std::string& text, const char* element, const Owner& owner) {
+    if (text.size() <= PBCORE_TEXT_BOUND) return;
+    if constexpr (std::is_invocable_v<Owner>)
+      CutToTextBound(text, element, where_ + ", " + owner(), loadInfo_);
+    else
+      CutToTextBound(text, element, where_ + ", " + std::string(owner), loadInfo_);
   }
 
   void CheckMaster() {
@@ -116,9 +124,11 @@ class MasterSystemCheck {
     // Free module elements at the end of the list (as earlier versions left
     // them) are no modules: no count shows them, and the project holds none.
     DropFreeSlotsAtTheEnd(slave);
-    CutModuleTexts(slave.GlobalModule, owner + ", the station's own parameters");
+    CutModuleTexts(slave.GlobalModule, [&owner] { return owner + ", the station's own parameters"; });
     for (size_t i = 0; i < slave.Modules.size(); ++i) {
-      const std::string module = owner + ", " + SlotText(static_cast<int32_t>(i + 1), slave.Modules[i]);
+      const auto module = [&owner, &slave, i] {
+        return owner + ", " + SlotText(static_cast<int32_t>(i + 1), slave.Modules[i]);
+      };
       CutModuleTexts(slave.Modules[i], module);
       RefuseBeyondTheMemory(slave.Modules[i], module);
       MarkModuleDpr(master_, slave.Modules[i]);
@@ -128,22 +138,24 @@ class MasterSystemCheck {
   // The memory of a master module is a map of kDprAreaSize bytes that every
   // address of a module indexes, online too: a module past the master's own
   // area is marked, one past the map cannot be held.
-  static void RefuseBeyondTheMemory(const ModuleRecord& module, const std::string& owner) {
+  template <class Owner>
+  static void RefuseBeyondTheMemory(const ModuleRecord& module, const Owner& owner) {
     for (const bool input : {true, false}) {
       const int64_t count = input ? module.InputBytes : module.OutputBytes;
       const int64_t first = input ? module.InputDPRAddress : module.OutputDPRAddress;
       if (count == 0 || (first >= 0 && first + count <= int64_t{kDprAreaSize})) continue;
-      Refuse(owner, std::string(input ? "InputDPRAddress " : "OutputDPRAddress ") + std::to_string(first) + ": bytes " +
-                        std::to_string(first) + ".." + std::to_string(first + count - 1) + " lie outside the " +
-                        std::to_string(kDprAreaSize) + " bytes of a master module's memory");
+      Refuse(owner(), std::string(input ? "InputDPRAddress " : "OutputDPRAddress ") + std::to_string(first) +
+                          ": bytes " + std::to_string(first) + ".." + std::to_string(first + count - 1) +
+                          " lie outside the " + std::to_string(kDprAreaSize) + " bytes of a master module's memory");
     }
   }
 
-  void CutModuleTexts(ModuleRecord& module, const std::string& owner) {
+  template <class Owner>
+  void CutModuleTexts(ModuleRecord& module, const Owner& owner) {
     Cut(module.Name, "Name", owner);
     for (auto [list, kind] : {std::pair{&module.m_InputTagList, "input"}, std::pair{&module.m_OutputTagList, "output"}})
       for (size_t i = 0; i < list->size(); ++i)
-        Cut((*list)[i].Name, "Name", owner + ", " + kind + " tag " + std::to_string(i + 1));
+        Cut((*list)[i].Name, "Name", [&, kind, i] { return owner() + ", " + kind + " tag " + std::to_string(i + 1); });
   }
 
   MasterRecord& master_;

@@ -200,12 +200,16 @@ bool ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
       module.m_ExtUserPrmDataConst = ByteListValue(child, notes);
     } else if (name == "ExtUserPrmDataObjectRef") {
       ExtUserPrmDataValue value;
-      const std::string place = "parameter " + std::to_string(module.ExtUserPrmDataObjectRef.size() + 1);
-      try {
-        ReadUserPrmValueElement(value, child, notes.Inside(place));
-      } catch (MalformedProjectFile& e) {
-        e.Within(place);
-        throw;
+      // Most of a large file: one as we write it is read at one look, any
+      // other with its notes and refusals, named.
+      if (!ReadUserPrmValueAsWritten(value, child)) {
+        const std::string place = "parameter " + std::to_string(module.ExtUserPrmDataObjectRef.size() + 1);
+        try {
+          ReadUserPrmValueElement(value, child, notes.Inside(place));
+        } catch (MalformedProjectFile& e) {
+          e.Within(place);
+          throw;
+        }
       }
       module.ExtUserPrmDataObjectRef.push_back(value);
     } else if (name == "m_FinalUserPrmData") {

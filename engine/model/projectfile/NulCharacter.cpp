@@ -46,16 +46,28 @@ size_t UnitWidth(std::string_view file) {
   return 1;
 }
 
-// The length of the reference at `at` of `text` (its "&#"), as the parser
-// decodes one, where it names the character 0; else 0. The parser takes
-// decimal digits, or "x" and hex digits, up to a ";", and adds the number up
-// in 32 bits.
-size_t NulReferenceLength(std::string_view text, size_t at) {
+// A character reference that names no character: XML allows neither.
+enum class NoCharacter {
+  kNul,       // the character 0, as the parser decodes the number
+  kPastLast,  // a number past U+10FFFF, the last character, as written
+};
+
+// The last character there is.
+constexpr uint64_t kLastCharacter = 0x10FFFF;
+
+// The length of the reference at `at` of `text` (its "&#") where it names no
+// character, and which (`kind`); else 0. The parser takes decimal digits, or
+// "x" and hex digits, up to a ";", and adds the number up in 32 bits: to 0
+// for "&#4294967296;", which cuts the text as the character 0 does; to
+// another character for "&#x100000041;", and to bytes that spell none past
+// that ("&#x110000;" reads as four Latin-1 characters).
+size_t NoCharacterReferenceLength(std::string_view text, size_t at, NoCharacter& kind) {
   size_t i = at + 2;
   const bool hex = i < text.size() && text[i] == 'x';
   if (hex) ++i;
   const size_t digits = i;
   uint32_t code = 0;
+  uint64_t written = 0;  // the number as written, held once it is past the last character
   for (; i < text.size(); ++i) {
     const char c = text[i];
     const char lower = static_cast<char>(c | ' ');
@@ -67,15 +79,23 @@ size_t NulReferenceLength(std::string_view text, size_t at) {
     else
       break;
     code = code * (hex ? 16u : 10u) + digit;
+    if (written <= kLastCharacter) written = written * (hex ? 16u : 10u) + digit;
   }
-  if (i == digits || i == text.size() || text[i] != ';' || code != 0) return 0;
+  if (i == digits || i == text.size() || text[i] != ';') return 0;
+  if (code == 0)
+    kind = NoCharacter::kNul;
+  else if (written > kLastCharacter)
+    kind = NoCharacter::kPastLast;
+  else
+    return 0;
   return i + 1 - at;
 }
 
-// The first reference to the character 0 in `text`, as written; empty where none.
-std::string_view NulReferenceIn(std::string_view text) {
+// The first reference to no character in `text`, as written, and which;
+// empty where none.
+std::string_view NoCharacterReferenceIn(std::string_view text, NoCharacter& kind) {
   for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 1))
-    if (const size_t length = NulReferenceLength(text, at); length > 0) return text.substr(at, length);
+    if (const size_t length = NoCharacterReferenceLength(text, at, kind); length > 0) return text.substr(at, length);
   return {};
 }
 
@@ -140,25 +160,26 @@ std::string ElementText(pugi::xml_node element) {
   return holder ? "the " + name + " element" : name;
 }
 
-// Finds the first reference to the character 0 in an attribute or a text.
-class NulReferenceFinder : public pugi::xml_tree_walker {
+// Finds the first reference to no character in an attribute or a text.
+class NoCharacterReferenceFinder : public pugi::xml_tree_walker {
  public:
   bool for_each(pugi::xml_node& node) override {
+    NoCharacter kind{};
     if (node.type() == pugi::node_element) {
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        const std::string_view reference = NulReferenceIn(a.value());
+        const std::string_view reference = NoCharacterReferenceIn(a.value(), kind);
         if (reference.empty()) continue;
         const bool value = std::strcmp(a.name(), "Value") == 0 && !NamesAPlace(node);
         Found(node,
               value ? ElementText(node)
                     : "the attribute " + Beginning(Utf8ToLatin1(a.name())) + " of " + ElementText(node),
-              reference);
+              reference, kind);
         return false;
       }
     } else if (node.type() == pugi::node_pcdata) {
-      const std::string_view reference = NulReferenceIn(node.value());
+      const std::string_view reference = NoCharacterReferenceIn(node.value(), kind);
       if (!reference.empty()) {
-        Found(node.parent(), "the text in " + ElementText(node.parent()), reference);
+        Found(node.parent(), "the text in " + ElementText(node.parent()), reference, kind);
         return false;
       }
     }
@@ -168,29 +189,32 @@ class NulReferenceFinder : public pugi::xml_tree_walker {
   std::optional<std::string> found;
 
  private:
-  void Found(pugi::xml_node element, const std::string& what, std::string_view reference) {
+  void Found(pugi::xml_node element, const std::string& what, std::string_view reference, NoCharacter kind) {
     const std::string places = PlacesOf(element);
     found = (places.empty() ? std::string() : places + ": ") + what + " holds \"" + Beginning(Utf8ToLatin1(reference)) +
-            "\", a reference to the character 0, which no XML document may hold";
+            (kind == NoCharacter::kNul ? "\", a reference to the character 0"
+                                       : "\", a reference past the last character (U+10FFFF)") +
+            ", which no XML document may hold";
   }
 };
 
 }  // namespace
 
-bool MayReferenceNul(std::string_view file) {
+bool MayReferenceNoCharacter(std::string_view file) {
   if (UnitWidth(file) != 1) return true;
+  NoCharacter kind{};
   for (size_t at = file.find("&#"); at != std::string_view::npos; at = file.find("&#", at + 1))
-    if (NulReferenceLength(file, at) > 0) return true;
+    if (NoCharacterReferenceLength(file, at, kind) > 0) return true;
   return false;
 }
 
-std::optional<std::string> FirstNulReference(std::string_view file) {
-  if (!MayReferenceNul(file)) return std::nullopt;
+std::optional<std::string> FirstReferenceToNoCharacter(std::string_view file) {
+  if (!MayReferenceNoCharacter(file)) return std::nullopt;
   // Parsed once more without decoding the references (rare: only a file that
   // may hold one), so that each is seen where it stands.
   pugi::xml_document document;
   if (!document.load_buffer(file.data(), file.size(), pugi::parse_cdata, pugi::encoding_auto)) return std::nullopt;
-  NulReferenceFinder finder;
+  NoCharacterReferenceFinder finder;
   document.traverse(finder);
   return finder.found;
 }

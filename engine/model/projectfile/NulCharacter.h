@@ -20,20 +20,23 @@ namespace pb::projectfile {
 // start: the NUL is named where it stands, as anywhere else.
 std::optional<size_t> FirstNulCharacter(std::string_view file);
 
-// Whether the file may reference the character 0 (a reference "&#0;",
-// "&#x00;", or one whose number the parser takes modulo 2^32 to 0): XML
-// allows it no more than the character itself, and the parser decodes it to
-// the NUL that ends the value, so that the rest of the text is lost without a
-// word. A look at the bytes that finds none in a single-byte file settles it;
-// a wide file always may.
-bool MayReferenceNul(std::string_view file);
-// Where the file references the character 0 first, in an attribute or a text
+// Whether the file may reference no character: the character 0 (a reference
+// "&#0;", "&#x00;", or one whose number the parser takes modulo 2^32 to 0),
+// which XML allows no more than the character itself, and which the parser
+// decodes to the NUL that ends the value, so that the rest of the text is
+// lost without a word; or a number past U+10FFFF, the last character
+// ("&#x110000;"), which the parser decodes to bytes that read as other
+// characters. A look at the bytes that finds none in a single-byte file
+// settles it; a wide file always may.
+bool MayReferenceNoCharacter(std::string_view file);
+// Where the file references no character first, in an attribute or a text
 // (in a comment or a CDATA section it is no reference), named as the load
 // names where a fault stands (the master system, station, module, tag or
 // parameter, then the element, its attribute, and the reference as written:
 // `master system 1 (BusNo 0), station 3: Name holds "&#0;", a reference to
-// the character 0, which no XML document may hold`); nothing where it
-// references none, or is no well-formed document (the load says so).
-std::optional<std::string> FirstNulReference(std::string_view file);
+// the character 0, which no XML document may hold`, `... holds "&#x110000;",
+// a reference past the last character (U+10FFFF), which ...`); nothing where
+// it references none, or is no well-formed document (the load says so).
+std::optional<std::string> FirstReferenceToNoCharacter(std::string_view file);
 
 }  // namespace pb::projectfile

@@ -345,8 +345,10 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
                          std::to_string(*nul));
     return;
   }
-  // A reference to one is decoded to one where it stands, and cuts its text there.
-  if (std::optional<std::string> where = projectfile::FirstNulReference({loaded.bytes->data(), loaded.size})) {
+  // A reference to one is decoded to one where it stands, and cuts its text
+  // there; one past the last character is decoded to other characters.
+  if (std::optional<std::string> where =
+          projectfile::FirstReferenceToNoCharacter({loaded.bytes->data(), loaded.size})) {
     engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: " + *where);
     return;
   }
@@ -501,6 +503,11 @@ class LoadedMasters {
 int64_t BusNumber(pugi::xml_node profibus) {
   const pugi::xml_attribute attribute = profibus.attribute("BusNo");
   if (!attribute) throw projectfile::MalformedProjectFile("a PROFIBUS element has no BusNo attribute");
+  // The parser takes an attribute twice, as well-formed XML does not.
+  for (pugi::xml_attribute other = attribute.next_attribute(); other; other = other.next_attribute())
+    if (std::strcmp(other.name(), "BusNo") == 0)
+      throw projectfile::MalformedProjectFile(
+          "a PROFIBUS element holds its BusNo attribute twice, which is not well-formed XML");
   int64_t busNo = 0;
   const std::string why =
       NumberTextRefusal(projectfile::Utf8ToLatin1(attribute.value()),
@@ -587,9 +594,10 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
 // master systems) is left to the load, which reads and checks all of it.
 std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view path) {
   std::string head = ReadHead(path);
-  // A NUL character in the head, or a reference to one, is for the
-  // whole-file read to refuse.
-  if (head.empty() || projectfile::FirstNulCharacter(head) || projectfile::MayReferenceNul(head)) return std::nullopt;
+  // A NUL character in the head, or a reference to one or to no character,
+  // is for the whole-file read to refuse.
+  if (head.empty() || projectfile::FirstNulCharacter(head) || projectfile::MayReferenceNoCharacter(head))
+    return std::nullopt;
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer_inplace(head.data(), head.size(), kParseOptions, pugi::encoding_auto);
@@ -702,13 +710,14 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
       guiVersion = projectfile::DocumentTextValue(loaded.index.guiVersions[0], head);
       if (guiVersion) file.ProjectGuiVersion = *guiVersion;
     }
-    // The folder only serves the change test: one it cannot read fails no load.
-    if (loaded.index.gsdPathNames.size() == 1) {
-      try {
-        gsdFolder = projectfile::DocumentTextValue(loaded.index.gsdPathNames[0], head).value_or(std::string());
-      } catch (const projectfile::MalformedProjectFile&) {
-      }
-    }
+    // The folder only serves the change test: one without its value fails no
+    // load; its Value held twice is refused as anywhere.
+    if (loaded.index.gsdPathNames.size() == 1)
+      gsdFolder = projectfile::DocumentTextValue(loaded.index.gsdPathNames[0], head).value_or(std::string());
+    // Nothing is read from the version of the engine that saved the file but
+    // what well-formed XML asks.
+    for (pugi::xml_node version : loaded.document.document_element().children("DLLVersion"))
+      projectfile::ValueOnce(version);
     const int32_t result = ReadMasters(engine, loaded, masters, answer, progress, notes);
     if (result < 0) {
       answer.result = result;

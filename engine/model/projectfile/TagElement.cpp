@@ -86,8 +86,10 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
     } else if (name == "hbf" || name == "Format") {
       // Named with the format's own range, whatever the number.
       tag.Format = static_cast<uint8_t>(NumberValue(child, TagField("format").first, TagField("format").last));
+    } else {
+      // SignFlag: nothing is read from it; its Value held twice is refused as anywhere.
+      ValueOnce(child);
     }
-    // SignFlag: nothing.
   }
   // A tag without a name is named as the record names one, and said so, as
   // a second such tag is when it is named anew.

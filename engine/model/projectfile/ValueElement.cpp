@@ -132,8 +132,18 @@ void RequireElement(pugi::xml_node child, const char* where) {
 
 namespace {
 
-bool IsValueName(const char* name) {
-  return std::strcmp(name, "Value") == 0;
+// Told in place: a value element's attribute is asked this once or twice.
+inline bool IsValueName(const char* name) {
+  return name[0] == 'V' && name[1] == 'a' && name[2] == 'l' && name[3] == 'u' && name[4] == 'e' && name[5] == '\0';
+}
+
+// The attribute Value where it is the element's only attribute, as every
+// file we write holds it (settled at one look); none otherwise (an
+// attribute's name is empty where there is none).
+[[gnu::always_inline]] inline pugi::xml_attribute ValueAlone(pugi::xml_node child) {
+  const pugi::xml_attribute first = child.first_attribute();
+  if (IsValueName(first.name()) && !first.next_attribute()) return first;
+  return {};
 }
 
 // The attributes of `element` but `kept`, each as `name="value"` (their
@@ -177,19 +187,42 @@ bool TakeValueElement(pugi::xml_node child, const ElementNotes& notes, bool requ
   return false;
 }
 
+// A number written as a save writes it: an optional "-" and 1 to 18 digits,
+// nothing around them (what NumberTextRefusal reads as the same number);
+// none for any other text, which the full reading judges.
+std::optional<int64_t> PlainNumber(const char* text) {
+  const bool negative = *text == '-';
+  const char* at = text + (negative ? 1 : 0);
+  int64_t value = 0;
+  int digits = 0;
+  for (; *at >= '0' && *at <= '9'; ++at, ++digits) {
+    if (digits == 18) return std::nullopt;
+    value = value * 10 + (*at - '0');
+  }
+  if (digits == 0 || *at != '\0') return std::nullopt;
+  return negative ? -value : value;
+}
+
 }  // namespace
 
-const char* RawValue(pugi::xml_node child) {
+pugi::xml_attribute ValueOnce(pugi::xml_node element) {
+  if (const pugi::xml_attribute alone = ValueAlone(element)) return alone;
   pugi::xml_attribute value;
-  for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
     if (!IsValueName(a.name())) continue;
     // The parser takes an attribute twice; well-formed XML does not, and one
     // of the two would be lost without a word.
     if (value)
-      throw MalformedProjectFile(std::string("element ") + child.name() +
+      throw MalformedProjectFile(std::string("element ") + element.name() +
                                  " holds its Value attribute twice, which is not well-formed XML");
     value = a;
   }
+  return value;
+}
+
+const char* RawValue(pugi::xml_node child) {
+  if (const pugi::xml_attribute alone = ValueAlone(child)) return alone.value();
+  const pugi::xml_attribute value = ValueOnce(child);
   if (!value) throw MalformedProjectFile(std::string("element ") + child.name() + " has no Value attribute");
   return value.value();
 }
@@ -210,8 +243,7 @@ void TakeValueElements(pugi::xml_node element, const OnceEach& once, const Eleme
   for (pugi::xml_node child = element.first_child(); child;) {
     const pugi::xml_node next = child.next_sibling();
     // Every file we write holds Value alone: settled at one look.
-    const pugi::xml_attribute first = child.first_attribute();
-    if (!(first && !first.next_attribute() && IsValueName(first.name())) && child.type() == pugi::node_element) {
+    if (!ValueAlone(child) && child.type() == pugi::node_element) {
       const std::string_view name = child.name();
       if (once.HoldsOnce(name) && std::find(containers.begin(), containers.end(), name) == containers.end() &&
           !TakeValueElement(child, notes, std::find(required.begin(), required.end(), name) != required.end()))
@@ -230,15 +262,29 @@ std::string TextValue(pugi::xml_node child) {
   return Utf8ToLatin1(RawValue(child));
 }
 
+std::optional<int64_t> PlainNumberValue(pugi::xml_node child, int64_t first, int64_t last) {
+  const pugi::xml_attribute value = ValueAlone(child);
+  if (!value) return std::nullopt;
+  const std::optional<int64_t> plain = PlainNumber(value.value());
+  if (!plain || *plain < first || *plain > last) return std::nullopt;
+  return plain;
+}
+
 int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last) {
+  const char* raw = RawValue(child);
+  // Digits alone, as every file we write holds a number: read as they stand.
+  if (const std::optional<int64_t> plain = PlainNumber(raw); plain && *plain >= first && *plain <= last) return *plain;
   int64_t value = 0;
-  const std::string why = NumberTextRefusal(Utf8ToLatin1(RawValue(child)), {child.name(), first, last}, value);
+  const std::string why = NumberTextRefusal(Utf8ToLatin1(raw), {child.name(), first, last}, value);
   if (!why.empty()) throw MalformedProjectFile(why);
   return value;
 }
 
 int64_t StoredNumber(pugi::xml_node child, int64_t first, int64_t last, int64_t storageFirst, int64_t storageLast) {
-  const std::string given = Utf8ToLatin1(RawValue(child));
+  const char* raw = RawValue(child);
+  if (const std::optional<int64_t> plain = PlainNumber(raw); plain && *plain >= storageFirst && *plain <= storageLast)
+    return *plain;
+  const std::string given = Utf8ToLatin1(raw);
   int64_t value = 0;
   const std::string why = NumberTextRefusal(given, {child.name(), storageFirst, storageLast}, value);
   if (why.empty()) return value;

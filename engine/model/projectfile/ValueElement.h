@@ -71,6 +71,9 @@ void RequireElement(pugi::xml_node child, const char* where);
 // The raw (UTF-8) text of the child's attribute Value; throws when it has
 // none, or holds it twice.
 const char* RawValue(pugi::xml_node child);
+// The element's attribute Value, none where it has none; throws where it
+// holds it twice, as RawValue does (for an element nothing is read from).
+pugi::xml_attribute ValueOnce(pugi::xml_node element);
 // The value as Latin-1 text.
 std::string TextValue(pugi::xml_node child);
 // The value as a whole decimal number: blanks around it, an optional sign and
@@ -82,6 +85,11 @@ int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last);
 // project's rules mark it); one it cannot hold, or no whole number, is refused
 // naming the storage's range, the field's beside it.
 int64_t StoredNumber(pugi::xml_node child, int64_t first, int64_t last, int64_t storageFirst, int64_t storageLast);
+// The number of a value element as every file we write holds it (Value its
+// only attribute, decimal digits alone) where it lies within first..last:
+// what NumberValue reads, told at one look. None for any other element,
+// which NumberValue judges.
+std::optional<int64_t> PlainNumberValue(pugi::xml_node child, int64_t first, int64_t last);
 // NumberValue over the signed 32-bit range, as the file writes a 32-bit field.
 int32_t Int32Value(pugi::xml_node child);
 // A value of the element held to a check of the model: throws "<element>: <refusal>"

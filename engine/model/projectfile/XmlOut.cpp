@@ -72,7 +72,19 @@ void XmlOut::Attribute(const char* name, std::string_view latin1) {
   buffer_.push_back(' ');
   buffer_.append(name);
   buffer_.append("=\"");
-  for (const char ch : latin1) {
+  // A text is mostly characters written as they are: each run of them goes
+  // into the buffer at once, the others one by one.
+  const auto plain = [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '"';
+  };
+  for (size_t at = 0; at < latin1.size();) {
+    size_t end = at;
+    while (end < latin1.size() && plain(latin1[end])) ++end;
+    buffer_.append(latin1.data() + at, end - at);
+    if (end == latin1.size()) break;
+    at = end + 1;
+    const char ch = latin1[end];
     const auto c = static_cast<unsigned char>(ch);
     if (c >= 0x80) {
       buffer_.push_back(static_cast<char>(0xC0 | (c >> 6)));
@@ -93,10 +105,8 @@ void XmlOut::Attribute(const char* name, std::string_view latin1) {
       buffer_.append("&amp;");
     } else if (c == '<') {
       buffer_.append("&lt;");
-    } else if (c == '"') {
-      buffer_.append("&quot;");
     } else {
-      buffer_.push_back(ch);
+      buffer_.append("&quot;");
     }
   }
   buffer_.push_back('"');

@@ -391,6 +391,63 @@ TEST(UserPrmValueElementTest, WriteAndReadRules) {
   EXPECT_EQ(kept, (ExtUserPrmDataValue{4, 7, 9}));
 }
 
+// A parameter value element as a save writes it is read at one look, to
+// what the full reader reads of it without a note; any other is left to the
+// full reader (its notes and refusals), nothing read.
+TEST(UserPrmValueElementTest, OneLookReadsWhatTheFullReaderReadsOrLeavesItToIt) {
+  struct Case {
+    const char* xml;
+    bool oneLook;
+  };
+  const Case cases[] = {
+      {"<E><m_ExtUserPrmDataOffset Value=\"3\"/><m_ExtUserPrmDataRef Value=\"12\"/><Value "
+       "Value=\"-2147483648\"/></E>",
+       true},
+      {"<E><Value Value=\"2147483647\"/><m_ExtUserPrmDataOffset Value=\"0\"/></E>", true},  // one missing
+      {"<E/>", true},
+      {"<E><Value Value=\"007\"/></E>", true},
+      {"<E><Value Value=\"+5\"/></E>", false},
+      {"<E><Value Value=\" 5 \"/></E>", false},
+      {"<E><Value Value=\"-\"/></E>", false},
+      {"<E><Value Value=\"\"/></E>", false},
+      {"<E><Value Value=\"0x5\"/></E>", false},
+      {"<E><Value Value=\"2147483648\"/></E>", false},
+      {"<E><Value Value=\"-2147483649\"/></E>", false},
+      {"<E><Value Value=\"1234567890123456789\"/></E>", false},
+      {"<E><Value Lang=\"de\" Value=\"5\"/></E>", false},
+      {"<E><Value Valeu=\"5\"/></E>", false},
+      {"<E><Value Value=\"5\" Value=\"6\"/></E>", false},
+      {"<E><Value Value=\"5\"/><Value Value=\"6\"/></E>", false},
+      {"<E Lang=\"de\"><Value Value=\"5\"/></E>", false},
+      {"<E><Extra Value=\"1\"/><Value Value=\"5\"/></E>", false},
+      {"<E>text<Value Value=\"5\"/></E>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    Parsed p(c.xml);
+    const ExtUserPrmDataValue held{1, 2, 3};
+    ExtUserPrmDataValue fast = held;
+    const bool oneLook = ReadUserPrmValueAsWritten(fast, p.root());
+    EXPECT_EQ(oneLook, c.oneLook);
+    ExtUserPrmDataValue full = held;
+    std::vector<std::string> notes;
+    bool refused = false;
+    try {
+      ReadUserPrmValueElement(full, p.root(), ElementNotes(&notes, "parameter"));
+    } catch (const MalformedProjectFile&) {
+      refused = true;
+    }
+    if (oneLook) {
+      EXPECT_EQ(fast, full);
+      EXPECT_FALSE(refused);
+      EXPECT_TRUE(notes.empty());
+    } else {
+      EXPECT_EQ(fast, held);
+      EXPECT_TRUE(refused || !notes.empty() || fast != full) << "a spelling the full reader reads as is";
+    }
+  }
+}
+
 TEST(ModuleElementTest, ReadingTwoElementsAppendsListsAndReplacesBytes) {
   const std::string first =
       "<Module><Name Value=\"A\"/><CfgData Value=\"0x13\"/><m_FinalUserPrmData Value=\"0x01 0x02\"/>"

@@ -256,12 +256,15 @@ TEST_F(LoadByMasterSystemsTest, ANulCharacterIsRefusedOnEveryRoadAlike) {
 }
 
 // A reference to the character 0 is decoded by the parser to one that cuts
-// its text there: wherever it stands as a reference (a value, a text, the
-// GSD folder; in any spelling the parser decodes to 0; in a wide file too)
-// the file is refused as not well-formed, on either way alike, naming where
-// it stands, and changes nothing. In a comment, inside CDATA, escaped
-// ("&amp;#0;") or spelled as no reference ("&#X0;") it is text.
-TEST_F(LoadByMasterSystemsTest, AReferenceToTheNulCharacterIsRefusedOnEveryRoadAlike) {
+// its text there, and one past U+10FFFF, the last character, to bytes that
+// read as other characters: wherever it stands as a reference (a value, a
+// text, the GSD folder; in any spelling the parser decodes to 0, or whose
+// number as written is past the last; in a wide file too) the file is
+// refused as not well-formed, on either way alike, naming where it stands,
+// and changes nothing. In a comment, inside CDATA, escaped ("&amp;#0;") or
+// spelled as no reference ("&#X0;") it is text; the last character itself
+// is one outside Latin-1.
+TEST_F(LoadByMasterSystemsTest, AReferenceToNoCharacterIsRefusedOnEveryRoadAlike) {
   const std::string line2 = "<Name Value=\"Line 2\"/>";
   const std::string inValue = Edited(line2, "<Name Value=\"Line&#0; 2\"/>");
   struct Case {
@@ -271,6 +274,7 @@ TEST_F(LoadByMasterSystemsTest, AReferenceToTheNulCharacterIsRefusedOnEveryRoadA
     bool folderRead;    // the GSD folder answered
   };
   const std::string reference = "\", a reference to the character 0, which no XML document may hold";
+  const std::string past = "\", a reference past the last character (U+10FFFF), which no XML document may hold";
   const std::vector<Case> cases = {
       {"in a value of a master system", inValue, "master system 6 (BusNo 5), master: Name holds \"&#0;" + reference,
        true},
@@ -285,6 +289,16 @@ TEST_F(LoadByMasterSystemsTest, AReferenceToTheNulCharacterIsRefusedOnEveryRoadA
       {"in a tag's name",
        Edited("<m_InputTagList><Name Value=\"Speed\"/>", "<m_InputTagList><Name Value=\"Speed&#x100000000;\"/>"),
        "master system 1 (BusNo 0), station 5, module 1, input tag 1: Name holds \"&#x100000000;" + reference, true},
+      {"past the last character, in a station's name",
+       Edited("<Name Value=\"Rack 5\"/>", "<Name Value=\"Rack&#x110000;5\"/>"),
+       "master system 1 (BusNo 0), station 5: Name holds \"&#x110000;" + past, true},
+      {"past the last character, in decimal, in the GSD folder",
+       Edited("<GSDPathName Value=\"/opt/trellan/GSD\"/>", "<GSDPathName Value=\"/opt&#1114112;/GSD\"/>"),
+       "GSDPathName holds \"&#1114112;" + past, false},
+      {"past the last character as written, which the parser takes modulo 2^32 to \"A\"",
+       Edited("<Comment Value=\"Station, left;", "<Comment Value=\"Station&#x100000041;, left;"),
+       "master system 1 (BusNo 0), station 5: Comment holds \"&#x100000041;" + past, true},
+      {"the last character", Edited(line2, "<Name Value=\"Line&#x10FFFF; 2\"/>"), "", true},
       {"in a text where elements belong", Edited(line2, line2 + "&#0;"),
        "master system 6 (BusNo 5), master: the text in the Master element holds \"&#0;" + reference, true},
       {"in a UTF-16 file", Utf16(inValue), "master system 6 (BusNo 5), master: Name holds \"&#0;" + reference, false},
@@ -306,7 +320,7 @@ TEST_F(LoadByMasterSystemsTest, AReferenceToTheNulCharacterIsRefusedOnEveryRoadA
     } else {
       EXPECT_EQ(asPlanned.result, PBCORE_ERR_GENERAL);
       EXPECT_EQ(asPlanned.error, "project file " + path + " is not well-formed XML: " + c.where);
-      EXPECT_TRUE(asPlanned.model == startModel) << "a file referencing a NUL character changed the model";
+      EXPECT_TRUE(asPlanned.model == startModel) << "a file referencing no character changed the model";
     }
     const ProjectFileAnswer folder = LoadProjectGsdPath(engine(), path);
     if (c.folderRead) {
@@ -320,6 +334,9 @@ TEST_F(LoadByMasterSystemsTest, AReferenceToTheNulCharacterIsRefusedOnEveryRoadA
   // A text that holds the spellings no reference makes reads them as written.
   ASSERT_EQ(LoadBytes(Edited(line2, "<Name Value=\"Line &#X0; &amp;#0; 2\"/>"), LoadRoute::kByMasterSystems).result, 1);
   EXPECT_EQ(engine().project.Masters[5].Name, "Line &#X0; &#0; 2");
+  // The last character is one outside Latin-1, read as "?".
+  ASSERT_EQ(LoadBytes(Edited(line2, "<Name Value=\"Line&#x10FFFF; 2\"/>"), LoadRoute::kByMasterSystems).result, 1);
+  EXPECT_EQ(engine().project.Masters[5].Name, "Line? 2");
 }
 
 // A UTF-16 file without a byte order mark is known by how its first

@@ -24,6 +24,16 @@ std::string Replaced(std::string bytes, const std::string& from, const std::stri
   return bytes;
 }
 
+// The first value element of that name as the file holds it, and one with that value.
+std::string Element(const std::string& bytes, const std::string& name) {
+  const size_t at = bytes.find("<" + name + " Value=");
+  EXPECT_NE(at, std::string::npos) << name;
+  return at == std::string::npos ? std::string("<" + name) : bytes.substr(at, bytes.find("/>", at) + 2 - at);
+}
+std::string Valued(const std::string& name, const std::string& value) {
+  return "<" + name + " Value=\"" + value + "\"/>";
+}
+
 // A free slot of a station's module list as a save writes it.
 constexpr const char* kFreeSlot =
     "<Module>\r\n<Name Value=\"\"/>\r\n<CfgData Value=\"\"/>\r\n<m_ExtUserPrmData Value=\"\"/>\r\n"
@@ -387,6 +397,13 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
          return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"four\"/>");
        },
        m1 + "station 4, module 1: InputDPRAddress \"four\" is no address range (-, a start address, or start..end)"},
+      {"a module past the master module's memory",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"8190..8193\"/>");
+       },
+       m1 + "station 4, slot 0 \"AI 2 x 12 bit\": InputDPRAddress 8190: bytes 8190..8193 lie outside the 8192 bytes of "
+            "a master "
+            "module's memory"},
       {"a value attribute twice",
        [](const std::string& f) { return Replaced(f, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"1\" Value=\"0\"/>"); },
        m1 + "station 3: element WDogBit holds its Value attribute twice, which is not well-formed XML"},
@@ -825,6 +842,23 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
        },
        m1 + "master: UINT32ChkSum \"x\" is not a whole number; it is passed over: a save writes the configuration "
             "checksum anew",
+       {},
+       true},
+      {"a checksum's source that is no number",
+       [](const std::string& f) {
+         return Replaced(f, Element(f, "UINT32ChkSumSource"), Valued("UINT32ChkSumSource", "x"));
+       },
+       m1 + "master: UINT32ChkSumSource is not a whole number; it is passed over: a save writes it anew with the "
+            "configuration checksum",
+       {},
+       true},
+      {"a checksum's source past 32 bits",
+       [](const std::string& f) {
+         return Replaced(f, Element(f, "UINT32ChkSumSource"), Valued("UINT32ChkSumSource", "5241555627"));
+       },
+       m1 +
+           "master: UINT32ChkSumSource 5241555627 is outside -2147483648..4294967295; it is passed over: a save writes "
+           "it anew with the configuration checksum",
        {},
        true},
   };

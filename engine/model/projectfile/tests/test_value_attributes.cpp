@@ -379,5 +379,42 @@ TEST_F(ValueAttributes, EveryElementKindIsReadFromValueOrRefusedNamingWhere) {
   }
 }
 
+// An attribute held twice is no well-formed XML, though the parser takes it:
+// a value element holding Value twice (a PROFIBUS element its BusNo) is
+// refused naming where it stands, whether anything is read from it or not
+// (the head's DLLVersion, a tag's SignFlag), and leaves the project as it was.
+TEST_F(ValueAttributes, AValueAttributeHeldTwiceIsRefusedInEveryElementKind) {
+  const Outcome base = Open(base_);
+  ASSERT_EQ(base.result, 1) << base.reason;
+  std::vector<Kind> kinds;
+  for (const Kind& kind : Kinds())
+    if (!kind.element.empty() || kind.place.path == std::vector<std::string>{"PROFIBUS"}) kinds.push_back(kind);
+  kinds.push_back({{{}, "", "project file"}, "DLLVersion"});
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(KindName(kind));
+    const bool profibus = kind.element.empty();
+    const char* valueName = profibus ? "BusNo" : "Value";
+    const Outcome o = Open(Edited(kind, [&](pugi::xml_node e) {
+      // After the first, or in front of it: either is lost to the parser's reader.
+      if (kind.element == "Name")
+        e.prepend_attribute(valueName).set_value("9");
+      else
+        e.append_attribute(valueName).set_value(e.attribute(valueName).value());
+    }));
+    if (profibus) {
+      ExpectRefusedLeavingTheProject(
+          o, base, "a PROFIBUS element holds its BusNo attribute twice, which is not well-formed XML");
+      continue;
+    }
+    // Until its Address is read (its Name comes first) a station is named by its place.
+    const bool unnamed = kind.place.path == std::vector<std::string>{"PROFIBUS", "Master", "Slave"} &&
+                         (kind.element == "Name" || kind.element == "Address");
+    const std::string where = unnamed ? "master system 1 (BusNo 0), Slave element 1" : kind.place.refusal;
+    ExpectRefusedLeavingTheProject(o, base,
+                                   (where.empty() ? "" : where + ": ") + "element " + kind.element +
+                                       " holds its Value attribute twice, which is not well-formed XML");
+  }
+}
+
 }  // namespace
 }  // namespace pb::test
