@@ -153,9 +153,11 @@ class MasterSystemCheck {
   template <class Owner>
   void CutModuleTexts(ModuleRecord& module, const Owner& owner) {
     Cut(module.Name, "Name", owner);
-    for (auto [list, kind] : {std::pair{&module.m_InputTagList, "input"}, std::pair{&module.m_OutputTagList, "output"}})
-      for (size_t i = 0; i < list->size(); ++i)
-        Cut((*list)[i].Name, "Name", [&, kind, i] { return owner() + ", " + kind + " tag " + std::to_string(i + 1); });
+    for (const auto& side : {std::pair{&module.m_InputTagList, "input"}, std::pair{&module.m_OutputTagList, "output"}}) {
+      const char* kind = side.second;
+      for (size_t i = 0; i < side.first->size(); ++i)
+        Cut((*side.first)[i].Name, "Name", [&, kind, i] { return owner() + ", " + kind + " tag " + std::to_string(i + 1); });
+    }
   }
 
   MasterRecord& master_;
