@@ -142,4 +142,20 @@ function(trellan_add_test name)
   if(T_VENDOR_FILES)
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${TRELLAN_NO_VENDOR_FILES}")
   endif()
+  trellan_test_takes_processor(${name})
+endfunction()
+
+# Most tests keep a processor busy while they run; some spend minutes waiting
+# on the simulated bus or on timers and use it for seconds. Where CTest is
+# given a resource file naming how many processors there are (test.sh writes
+# one, with a slot per job), a busy test takes a processor slot and a waiting
+# test none, so that the waits run beside the work instead of holding the
+# slots of a small machine idle. Without such a file CTest counts every test
+# as one job, as usual.
+function(trellan_test_takes_processor)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS "processors:1")
+endfunction()
+
+function(trellan_test_mostly_waits)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS "")
 endfunction()

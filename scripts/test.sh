@@ -21,8 +21,16 @@ export QT_QPA_PLATFORM=offscreen
 # names.
 build="$root/build"
 TRELLAN_BUILD_DIR="$build" "$root/scripts/build.sh" -DTRELLAN_SANITIZE=address,undefined -DTRELLAN_BUILD_BENCH=ON
+# A test that keeps a processor busy takes one of the $jobs slots this file
+# names; a test that mostly waits on the simulated bus takes none and runs
+# beside them (cmake/TrellanTesting.cmake marks which is which).
+cat > "$build/processors.json" <<EOF
+{ "version": { "major": 1, "minor": 0 },
+  "local": [ { "processors": [ { "id": "all", "slots": $jobs } ] } ] }
+EOF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+  ctest --test-dir "$build" --output-on-failure --parallel "$((jobs + 24))" \
+  --resource-spec-file "$build/processors.json"
 
 FUZZ_JOBS="$jobs" "$root/scripts/fuzz.sh"
 
