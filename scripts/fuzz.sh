@@ -4,7 +4,8 @@
 # time (FUZZ_SECONDS, 60 by default) from its seed corpus in fuzz/corpus, all
 # at once, from a fixed random seed (FUZZ_SEED, 1 by default), so that a run
 # is repeated as it went, a shorter one as the beginning of a longer one; a
-# longer search takes another seed. New inputs go to a
+# longer search takes another seed. With --build-only it builds them and stops.
+# New inputs go to a
 # scratch folder, never into the repository; a crash fails the script and
 # leaves the input that caused it in the build folder.
 set -euo pipefail
@@ -19,6 +20,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
   -DTRELLAN_SANITIZE=address,undefined >/dev/null
 targets=(gsd project slave_diag serial_frame call_sequences)
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]/#/fuzz_}" trellan_data
+if [ "${1:-}" = "--build-only" ]; then exit 0; fi
 
 # They run side by side, so the whole takes about FUZZ_SECONDS. Their
 # scratch files go to memory where there is a file system for it.

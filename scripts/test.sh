@@ -28,14 +28,34 @@ cat > "$build/processors.json" <<EOF
 { "version": { "major": 1, "minor": 0 },
   "local": [ { "processors": [ { "id": "all", "slots": $jobs } ] } ] }
 EOF
+
+# The fuzz targets and the threaded build need nothing of the suite: they are
+# built beside it at the lowest priority, on the processor time its waits leave
+# idle, so that no test waits for them. Their output is shown where they fail.
+tsan="$root/build-tsan"
+side_log="$build/side-builds.log"
+set -m
+(
+  FUZZ_JOBS="$jobs" nice -n 19 "$root/scripts/fuzz.sh" --build-only
+  cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP=OFF -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
+    -DCMAKE_C_FLAGS_DEBUG=-O1 -DTRELLAN_SANITIZE=thread >/dev/null
+  nice -n 19 cmake --build "$tsan" --parallel "$jobs" --target engine_two_callers_tests qvmlink zeptprtr zepqvs trellan_data
+) >"$side_log" 2>&1 &
+side=$!
+set +m
+trap 'kill -- "-$side" 2>/dev/null || true' EXIT
+
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$build" --output-on-failure --parallel "$((jobs + 24))" \
   --resource-spec-file "$build/processors.json"
 
+if ! wait "$side"; then
+  tail -n 80 "$side_log"
+  echo "The fuzz targets or the threaded build failed to build (the whole output: $side_log)"
+  exit 1
+fi
+trap - EXIT
+
 FUZZ_JOBS="$jobs" "$root/scripts/fuzz.sh"
 
-tsan="$root/build-tsan"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP=OFF -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1 \
-  -DTRELLAN_SANITIZE=thread >/dev/null
-cmake --build "$tsan" --parallel "$jobs" --target engine_two_callers_tests qvmlink zeptprtr zepqvs trellan_data
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan" --output-on-failure -R '^engine_two_callers_tests$'
