@@ -14,10 +14,10 @@
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/slave/SlaveAddressList.h"
 
-// Runs `open`, and once the dialog it brings up is shown gives the slave
-// `designation` and `address` and presses OK. True when the dialog came and
-// has closed again.
-inline bool AnswerSlaveDialog(const std::function<void()>& open, const QString& designation, int32_t address) {
+// Runs `open`, and once the slave properties dialog it brings up is shown
+// hands it to `answer`, which closes it. True when the dialog came and has
+// closed again.
+inline bool WithSlaveDialog(const std::function<void()>& open, const std::function<void(PropertyDPSlave*)>& answer) {
   bool seen = false;
   QTimer poll;
   poll.setInterval(20);
@@ -26,13 +26,27 @@ inline bool AnswerSlaveDialog(const std::function<void()>& open, const QString& 
     if (dialog == nullptr) return;
     poll.stop();
     seen = true;
-    dialog->txtDesignation->setText(designation);
-    for (int i = 0; i < dialog->lstSlaveAddr->count(); ++i) {
-      if (AddressOfItem(dialog->lstSlaveAddr->item(i)->text()) == address) dialog->lstSlaveAddr->setCurrentRow(i);
-    }
-    dialog->cmdOK->click();
+    answer(dialog);
   });
   poll.start();
   open();
   return QTest::qWaitFor([&] { return seen && QApplication::activeModalWidget() == nullptr; });
+}
+
+// Selects `address` in the dialog's address list.
+inline void SelectSlaveAddress(PropertyDPSlave* dialog, int32_t address) {
+  for (int i = 0; i < dialog->lstSlaveAddr->count(); ++i) {
+    if (AddressOfItem(dialog->lstSlaveAddr->item(i)->text()) == address) dialog->lstSlaveAddr->setCurrentRow(i);
+  }
+}
+
+// Runs `open`, and once the dialog it brings up is shown gives the slave
+// `designation` and `address` and presses OK. True when the dialog came and
+// has closed again.
+inline bool AnswerSlaveDialog(const std::function<void()>& open, const QString& designation, int32_t address) {
+  return WithSlaveDialog(open, [&](PropertyDPSlave* dialog) {
+    dialog->txtDesignation->setText(designation);
+    SelectSlaveAddress(dialog, address);
+    dialog->cmdOK->click();
+  });
 }

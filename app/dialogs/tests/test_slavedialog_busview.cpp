@@ -113,24 +113,16 @@ class TestSlaveDialogBusView : public QObject {
     ScriptedMessageBoxes& boxes = *fx->fx->boxes;
     boxes.shown.clear();
     int kept = -1;
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<PropertyDPSlave*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      poll.stop();
-      seen = true;
-      for (int i = 0; i < dialog->lstSlaveAddr->count(); ++i) {
-        if (AddressOfItem(dialog->lstSlaveAddr->item(i)->text()) == 20) dialog->lstSlaveAddr->setCurrentRow(i);
-      }
-      kept = AddressOfItem(dialog->lstSlaveAddr->currentItem()->text());
-      dialog->cmdCancel->click();
-    });
-    poll.start();
-    view->NodeGlyph_Click(index);
-    view->NodeGlyph_DblClick(index);
-    QVERIFY(QTest::qWaitFor([&] { return seen && QApplication::activeModalWidget() == nullptr; }));
+    QVERIFY(WithSlaveDialog(
+        [&] {
+          view->NodeGlyph_Click(index);
+          view->NodeGlyph_DblClick(index);
+        },
+        [&](PropertyDPSlave* dialog) {
+          SelectSlaveAddress(dialog, 20);
+          kept = AddressOfItem(dialog->lstSlaveAddr->currentItem()->text());
+          dialog->cmdCancel->click();
+        }));
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, LngText("/Error/ErrAddressOfOtherMasterSystem")
                                       .arg(QStringLiteral("20"), QStringLiteral("IO station 20"), QStringLiteral("Line B")));

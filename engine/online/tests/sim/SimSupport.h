@@ -66,11 +66,12 @@ inline void DefineStationsInTheirFiles() {
   }
 }
 
-// A download as the program runs it: polls the progress until no step is left
-// and answers the result of the last progress call.
-inline int32_t DownloadToEnd(int32_t& remaining) {
+// A download (of master system 1 unless named) as the program runs it: polls
+// the progress until no step is left and answers the result of the last
+// progress call.
+inline int32_t DownloadToEnd(int32_t& remaining, int32_t master = 1) {
   DefineStationsInTheirFiles();
-  const int32_t steps = PBCORE_CfgDownload(1);
+  const int32_t steps = PBCORE_CfgDownload(master);
   if (steps < 0) return steps;
   int32_t result = 0;
   do {

@@ -236,16 +236,8 @@ class TwoPaths : public ::testing::Test {
 
   // A download of master system n as the program runs it, to its end.
   static int32_t DownloadOf(int32_t n) {
-    simtest::DefineStationsInTheirFiles();
-    const int32_t steps = PBCORE_CfgDownload(n);
-    if (steps < 0) return steps;
     int32_t remaining = 0;
-    int32_t result = 0;
-    do {
-      result = PBCORE_GetDownloadProgress(&remaining);
-    } while (remaining > 0 && result >= 0);
-    pb::online::JoinDownloadThread(pb::GetEngine());
-    return PBCORE_GetDownloadProgress(&remaining);
+    return simtest::DownloadToEnd(remaining, n);
   }
 
   // The configuration checksum of master system n as its records stand.
