@@ -245,6 +245,13 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
   EXPECT_TRUE(a.Block == b.Block) << where << " Block";
   SAME_MASTER_FIELD(Comment);
   SAME_MASTER_FIELD(UINT32ChkSum);
+  // What vouches for that checksum (the CRC of what the save wrote and the
+  // GSD values it was counted with) is what a load took from the file; a
+  // project built through the calls holds none until it is read back.
+  if (a.ChecksumSource.has_value() || !a.CountedGsdValues.empty()) {
+    SAME_MASTER_FIELD(ChecksumSource);
+    SAME_MASTER_FIELD(CountedGsdValues);
+  }
   SAME_MASTER_FIELD(Dual_Port_Ram_Type);
   SAME_MASTER_FIELD(Adressing_Offset_Inp);
   SAME_MASTER_FIELD(Adressing_Offset_Outp);
@@ -296,8 +303,11 @@ std::vector<pb::MasterRecord> SavedRecords::SaveAndReopen() {
   for (const int32_t pbNo : used) {
     const pb::MasterRecord& record = pb::GetEngine().project.Masters[static_cast<size_t>(pbNo - 1)];
     before.push_back(record);
-    // The checksum is the save's; a copy of a record leaves it behind.
+    // The checksum is the save's, as is what vouches for it; a copy of a
+    // record leaves them behind.
     before.back().UINT32ChkSum = record.UINT32ChkSum;
+    before.back().ChecksumSource = record.ChecksumSource;
+    before.back().CountedGsdValues = record.CountedGsdValues;
   }
 
   StopEngine();
@@ -327,6 +337,14 @@ TEST_F(SavedRecords, EveryFieldOfEveryRecordComesBackFromTheFile) {
   EXPECT_NE(before[0].SerialNumber, fresh.SerialNumber);
   EXPECT_NE(before[1].Block.Tsl, fresh.Block.Tsl);
   EXPECT_NE(before[1].StoredWatchdog, fresh.StoredWatchdog);
+  // Saved again as it was read, the project writes back what vouches for its
+  // checksums, and the load reads the same again.
+  const std::vector<pb::MasterRecord> read = SaveAndReopen();
+  ASSERT_EQ(read.size(), 2u);
+  for (const pb::MasterRecord& master : read) {
+    EXPECT_TRUE(master.ChecksumSource.has_value());
+    EXPECT_FALSE(master.CountedGsdValues.empty());
+  }
 }
 
 // What a MultiMasterDP bus gives each of its master systems (the bus's HSA,
