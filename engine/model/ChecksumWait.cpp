@@ -44,18 +44,26 @@ bool RecordsAsTaken(ModelEngine& engine, size_t slot, const RecordsStandIn& stan
 
 }  // namespace
 
+void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares) {
+  basis.gsdShares.clear();
+  basis.gsdShares.reserve(shares.size());
+  for (const std::optional<uint32_t>& share : shares) basis.gsdShares.push_back(share.value_or(0));
+  basis.sharesOfEarlierVersion = false;
+}
+
 bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master) {
   if (FindMasterEntry(engine, master.GSDFileName) == nullptr) return false;
-  return std::all_of(master.Slaves.begin(), master.Slaves.end(), [&](const SlaveRecord& slave) {
-    return FindStationEntry(engine, slave.GSDFileName) != nullptr;
-  });
+  return std::all_of(master.Slaves.begin(), master.Slaves.end(),
+                     [&](const SlaveRecord& slave) { return FindStationEntry(engine, slave.GSDFileName) != nullptr; });
 }
 
 bool GsdValuesAsCounted(ModelEngine& engine, size_t slot) {
-  const MasterRecord& master = engine.project.Masters[slot];
-  const std::vector<std::optional<uint32_t>> now = GsdValuesCrcs(engine, master);
-  const std::vector<uint32_t>& counted = master.CountedGsdValues;
-  if (now.size() != counted.size()) return false;
+  const ChecksumBasis& basis = engine.project.Masters[slot].Basis;
+  // An earlier version counted a few of the values alone: they vouch for nothing.
+  if (basis.sharesOfEarlierVersion) return false;
+  const std::vector<std::optional<uint32_t>> now = GsdFileShares(engine, slot);
+  const std::vector<uint32_t>& counted = basis.gsdShares;
+  if (now.empty() || now.size() != counted.size()) return false;
   for (size_t i = 0; i < now.size(); ++i)
     if (now[i] && *now[i] != counted[i]) return false;
   return true;
@@ -84,18 +92,17 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
                                                       : ChecksumHeld::None;
       continue;
     }
+    // Its files all there, the records' stand-in is the records themselves:
+    // their checksum, built without the download's side effects (the
+    // slaves' kept records, the link told of each) that a change of the
+    // catalog has no business with, and what the files give them now. The
+    // change test's write-out stored both.
     if (!writtenOut) {
-      // Its files all there, the records' stand-in is the records themselves:
-      // their checksum, built without the download's side effects (the
-      // slaves' kept records, the link told of each) that a change of the
-      // catalog has no business with.
-      const std::optional<uint32_t> checksum = RecordsStandInCrc(engine, slot);
-      if (!checksum) continue;
-      master.UINT32ChkSum = *checksum;
+      const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
+      if (!records) continue;
+      master.UINT32ChkSum = records->checksum;
+      TakeCountedShares(master.Basis, records->fileShares);
     }
-    // Counted with what the files give now.
-    master.CountedGsdValues.clear();
-    for (const std::optional<uint32_t>& crc : GsdValuesCrcs(engine, master)) master.CountedGsdValues.push_back(*crc);
     held[slot] = ChecksumHeld::Vouched;
   }
   return held;

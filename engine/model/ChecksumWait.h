@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "model/MasterRecord.h"
 
@@ -16,6 +18,10 @@ struct ModelEngine;
 
 inline constexpr size_t kChecksumSlots = 16;
 using SlotFlags = std::array<bool, kChecksumSlots>;
+
+// The checksum of a master system counted with every file: what the files
+// gave its records (GsdFileShares) is what it was counted from.
+void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares);
 
 // Whether the GSD files of `master` and of each of its stations are
 // installed, each a file of its kind.
@@ -35,7 +41,7 @@ bool HeldChecksumStands(ModelEngine& engine, size_t slot);
 bool HeldChecksumAsRead(ModelEngine& engine, size_t slot);
 
 // Whether the installed files give master slot `slot`'s records the values
-// its UINT32ChkSum was counted with (MasterRecord::CountedGsdValues); a file
+// its UINT32ChkSum was counted with (MasterRecord::Basis); a file
 // that is missing gives none.
 bool GsdValuesAsCounted(ModelEngine& engine, size_t slot);
 

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "core/Crc32.h"
+#include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
 #include "model/ChecksumWait.h"
 #include "model/DatabaseFile.h"
 #include "model/GsdAccess.h"
+#include "model/MasterGsdFile.h"
+#include "model/MasterRecord.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
 #include "pbcore.h"
@@ -38,19 +41,36 @@ class ValueBytes {
     for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>((v >> shift) & 0xFF));
     return *this;
   }
+  ValueBytes& Append(const std::vector<uint8_t>& bytes) {
+    *this << bytes.size();
+    bytes_.append(bytes.begin(), bytes.end());
+    return *this;
+  }
   uint32_t Crc() const { return Crc32(bytes_); }
 
  private:
   std::string bytes_;
 };
 
-uint32_t StationValuesCrc(const GsdLibraryEntry& e, uint32_t baudCode) {
-  const SlaveGsdValues v = GsdValuesOf(e);
-  ValueBytes bytes;
-  bytes << v.failSafe << v.dpv1DataTypes << v.dpv1Slave << v.maxDiagDataLen << v.c1ResponseTimeout
-        << v.freezeModeSupported << v.syncModeSupported << v.identNumber
-        << (baudCode < e.MaxTsdr.size() ? e.MaxTsdr[baudCode] : 0u) << e.MIN_SLAVE_INTERVALL;
-  return bytes.Crc();
+// What the master's file gives the master record: the record of a master
+// that holds nothing but what it takes from the file, as the download builds
+// it. Values a master takes that the record does not carry (the memory
+// sizes and type) reach no configuration the module compares.
+uint32_t MasterFileShare(ModelEngine& engine, GsdLibraryEntry& entry) {
+  ReadGsdDetails(engine, entry);
+  MasterRecord probe;
+  TakeMasterGsdValues(probe, entry, kAllMasterGsdValues);
+  MasterParameterBlock block = probe.Block;
+  TakeMasterFileTiming(&entry, block);
+  return Crc32(block.ToWire());
+}
+
+// What a station's file gives what a download sends of it: the station's
+// record as the download builds it (of the values the catalog step took
+// into the station's record and those the download reads from the file as
+// it stands) and the timing the bus times count of it.
+uint32_t StationFileShare(const SlaveDownloadRecord& record, const SlaveTiming& timing) {
+  return (ValueBytes().Append(record.packed) << timing.maxTsdr << timing.minSlaveInterval).Crc();
 }
 
 int32_t Refuse(ModelEngine& engine, std::string text) {
@@ -72,11 +92,15 @@ int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master) {
   return 1;
 }
 
+void TakeMasterFileTiming(const GsdLibraryEntry* entry, MasterParameterBlock& working) {
+  if (entry != nullptr && entry->MIN_POLL_TIMEOUT != 0)
+    working.PollTimeout = static_cast<uint16_t>(entry->MIN_POLL_TIMEOUT * 10);
+}
+
 MasterParameterBlock PrepareWorkingBlock(ModelEngine& engine, bool fromOne) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   MasterParameterBlock working = master.Block;
-  if (const GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName); entry && entry->MIN_POLL_TIMEOUT != 0)
-    working.PollTimeout = static_cast<uint16_t>(entry->MIN_POLL_TIMEOUT * 10);
+  TakeMasterFileTiming(FindMasterEntry(engine, master.GSDFileName), working);
   if (fromOne) working.MinSlaveInterval = 1;
   for (const SlaveRecord& slave : master.Slaves) {
     const GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
@@ -127,6 +151,12 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
   context.watchdogCount = watchdogCount;
 
   database.slaves.clear();
+  database.fileShares.clear();
+  database.fileShares.reserve(master.Slaves.size() + 1);
+  if (GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName))
+    database.fileShares.emplace_back(MasterFileShare(engine, *entry));
+  else
+    database.fileShares.emplace_back();
   int32_t k = 0;
   // The records go by station address; the slave array keeps its order.
   for (const size_t position : master.SlavesInAddressOrder()) {
@@ -137,6 +167,9 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
     auto record = BuildSlaveRecord(slave, entry != nullptr ? GsdValuesOf(*entry) : SlaveGsdValues{}, context, why);
     if (!record) return Refuse(engine, why);
     checksum.AddSlave(record->packed, static_cast<uint8_t>(slave.Address));
+    database.fileShares.push_back(entry != nullptr ? std::optional<uint32_t>(StationFileShare(
+                                                         *record, LookupSlaveTiming(engine, slave, working.BaudRate)))
+                                                   : std::nullopt);
     if (!standIn) {
       slave.DownloadRecord.fill(0);
       std::copy(record->packed.begin(), record->packed.end(), slave.DownloadRecord.begin());
@@ -167,21 +200,6 @@ int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileNam
   return WriteCurrentDatabaseTo(engine, DatabaseFileName(fileName, engine.project.CurrentMasterRecord().PB_Name));
 }
 
-std::vector<std::optional<uint32_t>> GsdValuesCrcs(ModelEngine& engine, const MasterRecord& master) {
-  std::vector<std::optional<uint32_t>> crcs;
-  crcs.reserve(master.Slaves.size() + 1);
-  if (const GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName))
-    crcs.emplace_back((ValueBytes() << entry->MIN_POLL_TIMEOUT).Crc());
-  else
-    crcs.emplace_back();
-  for (const size_t position : master.SlavesInAddressOrder()) {
-    const GsdLibraryEntry* entry = FindStationEntry(engine, master.Slaves[position].GSDFileName);
-    crcs.push_back(entry != nullptr ? std::optional<uint32_t>(StationValuesCrc(*entry, master.Block.BaudRate))
-                                    : std::nullopt);
-  }
-  return crcs;
-}
-
 ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIndex) {
   ConfigChecksumResult out;
   if (masterIndex < 0 || masterIndex >= kMasterSlotCount) {
@@ -198,8 +216,8 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
       return out;
     }
     CheckGsdEntries(engine, master);
-    out.result =
-        Refuse(engine, "the configuration checksum cannot be told without the GSD files: " + engine.error.Snapshot().lastErrorText);
+    out.result = Refuse(engine, "the configuration checksum cannot be told without the GSD files: " +
+                                    engine.error.Snapshot().lastErrorText);
     return out;
   }
   // A token time counted (by a change since the wait began) without a file
@@ -226,11 +244,12 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
   if (out.result >= 0) {
     out.result = 1;
     out.checksum = database.checksum;
+    out.fileShares = std::move(database.fileShares);
   }
   return out;
 }
 
-std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot) {
+std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot) {
   const int32_t cursor = engine.project.CurrentMaster;
   const uint64_t serial = engine.error.TextSerial();
   const std::string error = engine.error.Snapshot().lastErrorText;
@@ -240,7 +259,19 @@ std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot) {
   engine.project.CurrentMaster = cursor;
   if (engine.error.TextSerial() != serial) engine.error.SetText(error);
   if (built < 0) return std::nullopt;
-  return database.checksum;
+  return database;
+}
+
+std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot) {
+  const std::optional<DownloadDatabase> database = BuildRecordsStandIn(engine, slot);
+  if (!database) return std::nullopt;
+  return database->checksum;
+}
+
+std::vector<std::optional<uint32_t>> GsdFileShares(ModelEngine& engine, size_t slot) {
+  std::optional<DownloadDatabase> database = BuildRecordsStandIn(engine, slot);
+  if (!database) return {};
+  return std::move(database->fileShares);
 }
 
 int32_t WriteDatabaseFile(ModelEngine& engine, int32_t masterIndex, const std::string& projectPath) {

@@ -17,6 +17,7 @@
 namespace pb {
 
 struct ModelEngine;
+struct GsdLibraryEntry;
 class MasterRecord;
 
 // The records of one master as built for a download.
@@ -24,11 +25,16 @@ struct DownloadDatabase {
   std::array<uint8_t, kMasterParameterBlockSize> masterRecord{};
   std::vector<std::pair<uint8_t, SlaveDownloadRecord>> slaves;  // station address, record; by address
   uint32_t checksum = 0;
+  // What each GSD file gives the records: GsdFileShares.
+  std::vector<std::optional<uint32_t>> fileShares;
 };
 
 struct ConfigChecksumResult {
   int32_t result = 0;     // 1, or -1 (no master, GSD file missing, record too long; LastErrorText says which)
   uint32_t checksum = 0;  // valid when result is 1
+  // Where the checksum was counted of the records with every file: what
+  // each file gave them (GsdFileShares). Empty where the checksum held stands.
+  std::vector<std::optional<uint32_t>> fileShares;
 };
 
 // The configuration checksum of master slot `masterIndex` (0 to 15), as a
@@ -45,14 +51,22 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
 // themselves. None where they cannot be built. Changes nothing, the last
 // error text included.
 std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot);
+// Those records themselves, with the files' shares (GsdFileShares), the
+// slaves' records not kept. None where they cannot be built. Changes nothing.
+std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot);
 
-// What the GSD files give the records of `master` beyond what its project
-// file holds, one CRC for each file's share: the master's file first (its
-// poll time-out), then each station's in address order (the values its
-// record takes from the file, its station delay at the master's rate and
-// its slave interval). None for a file that is not installed (or not one of
-// its kind). A checksum counted with every file holds for these values.
-std::vector<std::optional<uint32_t>> GsdValuesCrcs(ModelEngine& engine, const MasterRecord& master);
+// What each GSD file gives what a download of master slot `slot` sends,
+// one CRC for each file's share: the master's file first (the master record
+// of a master that holds only what it takes from the file), then each
+// station's in address order (the station's record as the download builds
+// it, of its record as the catalog step brought it in line and the file's
+// values as they stand, with the timing the bus times count of the file).
+// So every value a file gives that reaches the module is in its share, and
+// no value that reaches nothing. None for a file that is not installed (or
+// not one of its kind); empty where the records cannot be built. A checksum
+// counted with every file holds while the shares are what they were.
+// Changes nothing, the last error text included.
+std::vector<std::optional<uint32_t>> GsdFileShares(ModelEngine& engine, size_t slot);
 
 // Writes the download database file of master slot `masterIndex` beside the
 // project: `projectPath` + "_" + the bus title (stripped of path separators,
@@ -84,6 +98,9 @@ enum class RecordsOf { Download, StandIn };
 // block, bus parameters and every record with the checksum. 1 or -1.
 int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of = RecordsOf::Download);
 
+// What the master's GSD file `entry` (none: not installed) gives the working
+// copy of a master's block: its poll time-out.
+void TakeMasterFileTiming(const GsdLibraryEntry* entry, MasterParameterBlock& working);
 // The working copy of the current master's block before the records are
 // built: poll time-out from the master's GSD file and the largest minimum
 // slave interval of the slaves' GSD files. `fromOne` starts the interval at 1

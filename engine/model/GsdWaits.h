@@ -51,7 +51,7 @@
 //     other master systems, a call refused or one that only reads leave it
 //     as it was. A change of what the records hold makes the stand-in
 //     differ, and so does an installed file that gives them other values
-//     than the checksum was counted with (MasterRecord::CountedGsdValues):
+//     than the checksum was counted with (MasterRecord::Basis):
 //     the engine then cannot tell the checksum, and says which file it
 //     needs; a save then writes none (0, without a source), so that no later
 //     load trusts it. While the records are as read, a save writes back the

@@ -23,31 +23,40 @@ struct ValueTraits {
   int stated;           // its bit in MasterAreaSizesStated; -1: every file states it
   int64_t (*ofMaster)(const MasterRecord&);
   void (*toMaster)(MasterRecord&, const GsdLibraryEntry&);
+  void (*put)(MasterRecord&, int64_t);  // a value ofMaster answered, back into the record
 };
 
 // Each value as the master's record holds it: the record's own width, as
 // AddMaster has always cut the file's value to it.
 constexpr std::array<ValueTraits, kMasterGsdValueCount> kValues = {{
     {"IdentNumber", "ident number", -1, [](const MasterRecord& m) -> int64_t { return m.Block.IdentNumber; },
-     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Block.IdentNumber = e.IDENT_NUMBER; }},
+     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Block.IdentNumber = e.IDENT_NUMBER; },
+     [](MasterRecord& m, int64_t v) { m.Block.IdentNumber = static_cast<uint16_t>(v); }},
     {"Adressing_Offset_Inp", "input offset", -1,
      [](const MasterRecord& m) -> int64_t { return m.Adressing_Offset_Inp; },
-     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Offset_Inp = e.ADRESSING_OFFSET_INP; }},
+     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Offset_Inp = e.ADRESSING_OFFSET_INP; },
+     [](MasterRecord& m, int64_t v) { m.Adressing_Offset_Inp = static_cast<uint32_t>(v); }},
     {"Adressing_Offset_Outp", "output offset", -1,
      [](const MasterRecord& m) -> int64_t { return m.Adressing_Offset_Outp; },
-     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Offset_Outp = e.ADRESSING_OFFSET_OUTP; }},
+     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Offset_Outp = e.ADRESSING_OFFSET_OUTP; },
+     [](MasterRecord& m, int64_t v) { m.Adressing_Offset_Outp = static_cast<uint32_t>(v); }},
     {"WordAddr_Mode", "addressing mode", -1, [](const MasterRecord& m) -> int64_t { return m.Block.WordAddr_Mode; },
-     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Block.WordAddr_Mode = static_cast<uint8_t>(e.ADRESSING_MODE); }},
+     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Block.WordAddr_Mode = static_cast<uint8_t>(e.ADRESSING_MODE); },
+     [](MasterRecord& m, int64_t v) { m.Block.WordAddr_Mode = static_cast<uint8_t>(v); }},
     {"Motorola__Format", "word format", -1, [](const MasterRecord& m) -> int64_t { return m.Block.Motorola__Format; },
      [](MasterRecord& m, const GsdLibraryEntry& e) {
        m.Block.Motorola__Format = static_cast<uint8_t>(e.ADRESSING_FORMAT);
-     }},
+     },
+     [](MasterRecord& m, int64_t v) { m.Block.Motorola__Format = static_cast<uint8_t>(v); }},
     {"Dual_Port_Ram_Type", "memory type", -1, [](const MasterRecord& m) -> int64_t { return m.Dual_Port_Ram_Type; },
-     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Dual_Port_Ram_Type = e.DUAL_PORT_RAM_TYPE; }},
+     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Dual_Port_Ram_Type = e.DUAL_PORT_RAM_TYPE; },
+     [](MasterRecord& m, int64_t v) { m.Dual_Port_Ram_Type = static_cast<uint32_t>(v); }},
     {"Adressing_Size_Inp", "input area", 0, [](const MasterRecord& m) -> int64_t { return m.Adressing_Size_Inp; },
-     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Size_Inp = e.ADRESSING_SIZE_INP; }},
+     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Size_Inp = e.ADRESSING_SIZE_INP; },
+     [](MasterRecord& m, int64_t v) { m.Adressing_Size_Inp = static_cast<uint32_t>(v); }},
     {"Adressing_Size_Outp", "output area", 1, [](const MasterRecord& m) -> int64_t { return m.Adressing_Size_Outp; },
-     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Size_Outp = e.ADRESSING_SIZE_OUTP; }},
+     [](MasterRecord& m, const GsdLibraryEntry& e) { m.Adressing_Size_Outp = e.ADRESSING_SIZE_OUTP; },
+     [](MasterRecord& m, int64_t v) { m.Adressing_Size_Outp = static_cast<uint32_t>(v); }},
 }};
 
 // "ident number: 0x18F0 -> 0x0A1C", "input area: 0 -> 1024 bytes"; an ident
@@ -105,6 +114,20 @@ std::vector<MasterGsdValueChange> TakeMasterGsdValues(MasterRecord& master, cons
     if (before != after) changes.push_back({static_cast<MasterGsdValue>(i), before, after});
   }
   return changes;
+}
+
+MasterGsdValuesHeld HeldMasterGsdValues(const MasterRecord& master) {
+  MasterGsdValuesHeld held;
+  for (size_t i = 0; i < kValues.size(); ++i) held.values[i] = kValues[i].ofMaster(master);
+  held.missing = master.GsdValuesMissing;
+  return held;
+}
+
+void SwapMasterGsdValues(MasterRecord& master, MasterGsdValuesHeld& held) {
+  const MasterGsdValuesHeld now = HeldMasterGsdValues(master);
+  for (size_t i = 0; i < kValues.size(); ++i) kValues[i].put(master, held.values[i]);
+  master.GsdValuesMissing = held.missing;
+  held = now;
 }
 
 std::string UnstatedMasterGsdValues(const MasterRecord& master, const GsdLibraryEntry& entry) {

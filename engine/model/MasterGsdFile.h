@@ -5,30 +5,20 @@
 // from the file, and a master system may be given another master file in place.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/MasterGsdValues.h"
+
 namespace pb {
 
 struct ModelEngine;
 struct GsdLibraryEntry;
 class MasterRecord;
-
-// The values a master takes from its GSD file, in the order a project file holds them.
-enum MasterGsdValue : size_t {
-  kGsdIdentNumber,
-  kGsdOffsetInput,
-  kGsdOffsetOutput,
-  kGsdWordAddrMode,
-  kGsdMotorolaFormat,
-  kGsdDualPortRamType,
-  kGsdSizeInput,
-  kGsdSizeOutput,
-  kMasterGsdValueCount
-};
 
 // Which of the values a change takes, one bit each (1u << MasterGsdValue).
 using MasterGsdValueSet = uint32_t;
@@ -54,6 +44,11 @@ MasterGsdValue MasterGsdValueOfElement(std::string_view element);
 // names; answers those that changed.
 std::vector<MasterGsdValueChange> TakeMasterGsdValues(MasterRecord& master, const GsdLibraryEntry& entry,
                                                       MasterGsdValueSet which);
+
+MasterGsdValuesHeld HeldMasterGsdValues(const MasterRecord& master);
+// Puts `held` into the master and what it held into `held`: a load weighs the
+// master system as it read it, before the catalog step took the file's.
+void SwapMasterGsdValues(MasterRecord& master, MasterGsdValuesHeld& held);
 
 // "" when the entry (its details read) states every value the master takes
 // from it; else the note that names those it does not state, with the

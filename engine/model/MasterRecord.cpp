@@ -120,8 +120,7 @@ void MasterRecord::Initialise() {
   GsdValuesMissing = 0;
   NameMissing = false;
   WatchdogMissing = false;
-  ChecksumSource.reset();
-  CountedGsdValues.clear();
+  Basis = ChecksumBasis{};
   Wait = GsdWait{};
 }
 

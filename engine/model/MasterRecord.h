@@ -9,6 +9,7 @@
 
 #include "model/DprOccupancyMap.h"
 #include "model/GsdWaits.h"
+#include "model/MasterGsdValues.h"
 #include "model/MasterParameterBlock.h"
 #include "model/SlaveRecord.h"
 
@@ -25,6 +26,31 @@ enum BusProfile : uint32_t {
   kProfileUserDefined = 3,
 };
 
+// What a master system's UINT32ChkSum was counted from, as the project file
+// gave it (the load weighs it against the records and the GSD files
+// installed) or as a catalog change found it with every file there.
+struct ChecksumBasis {
+  // The source (the CRC of the master system's element as the save that
+  // vouched for the checksum wrote it): a save that writes the checksum back
+  // as read writes it back where it is the CRC of what it wrote.
+  std::optional<uint32_t> source;
+  // What the GSD files gave the records when the checksum was counted
+  // (GsdFileShares: the master's file, then each station's in address
+  // order); empty where nothing says.
+  std::vector<uint32_t> gsdShares;
+  // Whether gsdShares are what an earlier version wrote: a narrower count of
+  // a few of the files' values, which vouches for nothing; a save that
+  // writes the checksum back as read writes them back as they were.
+  bool sharesOfEarlierVersion = false;
+  // The checksum as the project file spelled it where it spelled it
+  // otherwise than a save does ("2341304139", which a save writes
+  // "-1953663157"), and the value so spelled: a save that writes that
+  // checksum writes it back so.
+  std::string spelling;
+  uint32_t spelledValue = 0;
+  bool operator==(const ChecksumBasis&) const = default;
+};
+
 class MasterRecord {
  public:
   std::string Name;
@@ -38,17 +64,9 @@ class MasterRecord {
   MasterParameterBlock Block;
   std::string Comment;
   uint32_t UINT32ChkSum = 0;  // configuration checksum of the last save; never copied
-  // What the project file gave as the source of its UINT32ChkSum (the CRC of
-  // the master system's element as the save that vouched for the checksum
-  // wrote it): the load weighs it, and a save that writes the checksum back
-  // as read writes it back where it is the CRC of what it wrote; never
-  // copied.
-  std::optional<uint32_t> ChecksumSource;
-  // What the GSD files gave the records when UINT32ChkSum was counted
-  // (GsdValuesCrcs: the master's file, then each station's in address
-  // order), as the project file holds it or as a catalog change found it
-  // with every file there; empty where nothing says. Never copied.
-  std::vector<uint32_t> CountedGsdValues;
+  // What UINT32ChkSum was counted from, as the project file says it or a
+  // catalog change found it; never copied.
+  ChecksumBasis Basis;
   uint32_t Dual_Port_Ram_Type = 0;
   uint32_t Adressing_Offset_Inp = 0;
   uint32_t Adressing_Offset_Outp = 0;
@@ -78,6 +96,10 @@ class MasterRecord {
   // A user-defined watchdog the project file lacked: the load counts it from
   // the bus times, as Recalculate does, since nothing counts it later.
   bool WatchdogMissing = false;
+  // The values of the master's file as the project file held them, where
+  // the load took the file's in their place: what the load weighs the
+  // checksum's source against, until it has. Never copied.
+  std::optional<MasterGsdValuesHeld> GsdValuesAsRead;
   // What the master system waits for while GSD files it counts with are
   // missing (GsdWaits.h). The records' stand-in goes with the checksum: the
   // copy keeps its own.

@@ -45,8 +45,7 @@ struct SnapshotState {
     // its wait for a missing file. A change that is refused (one that takes
     // the slot anew, say) leaves the checksum's trust as it was.
     uint32_t checksum = 0;
-    std::optional<uint32_t> checksumSource;
-    std::vector<uint32_t> countedGsdValues;
+    ChecksumBasis basis;
     std::optional<RecordsStandIn> records;
     bool kept = false;                               // a slot neither in use nor named is not
     std::optional<std::vector<SlaveRecord>> slaves;  // of the master systems named
@@ -169,8 +168,7 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     if (!kept.head) kept.head = std::make_unique<MasterRecord>();
     kept.head->CopyHeadFrom(master, kept.maps);
     kept.checksum = master.UINT32ChkSum;
-    kept.checksumSource = master.ChecksumSource;
-    kept.countedGsdValues = master.CountedGsdValues;
+    kept.basis = master.Basis;
     kept.records = master.Wait.records;
     kept.kept = true;
     // A change that names its slaves or appends them leaves the others alone.
@@ -305,8 +303,7 @@ void ModelSnapshot::SwapMasters() {
     MasterRecord& master = project.Masters[i];
     kept.head->SwapHead(master, kept.maps);
     std::swap(kept.checksum, master.UINT32ChkSum);
-    std::swap(kept.checksumSource, master.ChecksumSource);
-    std::swap(kept.countedGsdValues, master.CountedGsdValues);
+    std::swap(kept.basis, master.Basis);
     std::swap(kept.records, master.Wait.records);
     if (kept.appendOnly) {
       // A change that appends slaves keeps those before.

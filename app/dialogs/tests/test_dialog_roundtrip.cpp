@@ -190,7 +190,7 @@ QStringList ChangedValues(const QByteArray& before, const QByteArray& after) {
   const auto lines = [](const QByteArray& bytes) {
     QList<QByteArray> all = bytes.split('\n');
     all.removeIf([](const QByteArray& line) {
-      return line.contains("<UINT32ChkSumSource ") || line.contains("<UINT32ChkSumGSDValues ");
+      return line.contains("<UINT32ChkSumSource ") || line.contains("<UINT32ChkSumGSDShares ");
     });
     return all;
   };
@@ -359,8 +359,9 @@ class TestDialogRoundTrip : public QObject {
     // has, so that a pass that writes a default shows: the hot-standby
     // master's host delay, or none at all, each with factors of the
     // master's own.
-    made = made && set(PBMASTER_HSBY_SWITCHOVERTIME, QString::fromLatin1(profile == kHotStandby ? kUsersHostDelay : "-1") +
-                                                         QString::fromLatin1(kUsersFactors));
+    made =
+        made && set(PBMASTER_HSBY_SWITCHOVERTIME, QString::fromLatin1(profile == kHotStandby ? kUsersHostDelay : "-1") +
+                                                      QString::fromLatin1(kUsersFactors));
     core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, TransferRoom());
     QStringList fields = core.TransferText().split(QLatin1Char('@'));
     made = made && fields.size() == kBusParFields;
@@ -492,8 +493,7 @@ class TestDialogRoundTrip : public QObject {
   // Types another value into the box an edit names, leaves it, and types
   // back the value the dialog opened with: each is what the engine holds
   // once the box is left.
-  static void TypeAndBack(PropertyDPMaster& master, const QString& edit,
-                          const std::function<QString(int)>& held) {
+  static void TypeAndBack(PropertyDPMaster& master, const QString& edit, const std::function<QString(int)>& held) {
     const QString name = edit.section(QStringLiteral(" and back"), 0, 0);
     struct Box {
       const char* name;
@@ -760,12 +760,10 @@ class TestDialogRoundTrip : public QObject {
       // the engine holds the other, so the value is written again, and the
       // file is as it was. Whether a box was changed is told by what the
       // engine holds, never by what the dialog opened with.
-      const std::pair<int, const char*> typedBack[] = {{kUserDefined, "watchdog and back"},
-                                                       {kUserDefined, "gap and back"},
-                                                       {kUserDefined, "Delta Ttr and back"},
-                                                       {kDpFms, "HSA and back"},
-                                                       {kMultiMasterDp, "Delta Ttr and back"},
-                                                       {kHotStandby, "host delay and back"}};
+      const std::pair<int, const char*> typedBack[] = {
+          {kUserDefined, "watchdog and back"},    {kUserDefined, "gap and back"},
+          {kUserDefined, "Delta Ttr and back"},   {kDpFms, "HSA and back"},
+          {kMultiMasterDp, "Delta Ttr and back"}, {kHotStandby, "host delay and back"}};
       for (const auto& [profile, edit] : typedBack)
         QTest::addRow("%s, %s, %s", edit, profile == kUserDefined ? "user-defined" : "its profile", files)
             << profile << edit << missing << QStringList{} << QStringList{}

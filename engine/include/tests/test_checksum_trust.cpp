@@ -337,7 +337,7 @@ TEST_F(ChecksumTrust, WhatCannotVouchForItsChecksumIsNotTrustedOnAnyRoad) {
     EXPECT_NE(why.find("install it"), std::string::npos) << why;
   };
   std::string earlier = made;
-  for (const char* name : {"UINT32ChkSumSource", "UINT32ChkSumGSDValues"}) {
+  for (const char* name : {"UINT32ChkSumSource", "UINT32ChkSumGSDShares"}) {
     const std::string element = FirstElement(earlier, name);
     ASSERT_FALSE(element.empty()) << name;
     earlier.erase(earlier.find(element), element.size() + 2);

@@ -245,13 +245,9 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
   EXPECT_TRUE(a.Block == b.Block) << where << " Block";
   SAME_MASTER_FIELD(Comment);
   SAME_MASTER_FIELD(UINT32ChkSum);
-  // What vouches for that checksum (the CRC of what the save wrote and the
-  // GSD values it was counted with) is what a load took from the file; a
-  // project built through the calls holds none until it is read back.
-  if (a.ChecksumSource.has_value() || !a.CountedGsdValues.empty()) {
-    SAME_MASTER_FIELD(ChecksumSource);
-    SAME_MASTER_FIELD(CountedGsdValues);
-  }
+  // What vouches for that checksum (the CRC of what the save wrote and what
+  // the GSD files gave the records it was counted of) is what the save wrote.
+  SAME_MASTER_FIELD(Basis);
   SAME_MASTER_FIELD(Dual_Port_Ram_Type);
   SAME_MASTER_FIELD(Adressing_Offset_Inp);
   SAME_MASTER_FIELD(Adressing_Offset_Outp);
@@ -306,8 +302,7 @@ std::vector<pb::MasterRecord> SavedRecords::SaveAndReopen() {
     // The checksum is the save's, as is what vouches for it; a copy of a
     // record leaves them behind.
     before.back().UINT32ChkSum = record.UINT32ChkSum;
-    before.back().ChecksumSource = record.ChecksumSource;
-    before.back().CountedGsdValues = record.CountedGsdValues;
+    before.back().Basis = record.Basis;
   }
 
   StopEngine();
@@ -342,8 +337,8 @@ TEST_F(SavedRecords, EveryFieldOfEveryRecordComesBackFromTheFile) {
   const std::vector<pb::MasterRecord> read = SaveAndReopen();
   ASSERT_EQ(read.size(), 2u);
   for (const pb::MasterRecord& master : read) {
-    EXPECT_TRUE(master.ChecksumSource.has_value());
-    EXPECT_FALSE(master.CountedGsdValues.empty());
+    EXPECT_TRUE(master.Basis.source.has_value());
+    EXPECT_FALSE(master.Basis.gsdShares.empty());
   }
 }
 

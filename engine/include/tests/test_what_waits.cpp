@@ -568,7 +568,7 @@ TEST_F(HeldChecksum, AFileThatCannotVouchForItsChecksumNamesTheFileItNeeds) {
     return bytes;
   };
   const auto edited = [&made, &edit](const std::string& from, const std::string& to) { return edit(made, from, to); };
-  const std::string values = element("UINT32ChkSumGSDValues");
+  const std::string values = element("UINT32ChkSumGSDShares");
   ASSERT_FALSE(values.empty()) << "a save that can tell the checksum writes what the files gave it";
   const std::string address = "<Address Value=\"3\"/>";
   const std::string zero = "<UINT32ChkSum Value=\"0\"/>";

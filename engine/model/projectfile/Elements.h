@@ -102,11 +102,14 @@ void NoteGsdDefaultsTaken(const SlaveRecord& slave, const GsdLibraryEntry& entry
 // The element after UINT32ChkSum that names what the checksum was counted
 // from: the CRC-32 of the master element's content before it, as written.
 inline constexpr const char* kChecksumSourceElement = "UINT32ChkSumSource";
-// The element before the source that names the values of the GSD files the
-// checksum was counted with (GsdValuesCrcs): one CRC-32 in eight hexadecimal
-// digits for each file's share, the master's first, then each station's in
-// address order, separated by a space.
-inline constexpr const char* kChecksumGsdValuesElement = "UINT32ChkSumGSDValues";
+// The element before the source that names what the GSD files gave the
+// records the checksum was counted of (GsdFileShares): one CRC-32 in eight
+// hexadecimal digits for each file's share, the master's first, then each
+// station's in address order, separated by a space.
+inline constexpr const char* kChecksumGsdSharesElement = "UINT32ChkSumGSDShares";
+// The same place in a file of the earlier version that counted a few of the
+// files' values alone: read, never trusted, and written back as read.
+inline constexpr const char* kEarlierChecksumGsdValuesElement = "UINT32ChkSumGSDValues";
 
 // How a save writes a master system's UINT32ChkSum: as the engine tells it
 // (`Vouched`: ComputeConfigChecksum answered it), with the values of the
@@ -123,8 +126,9 @@ enum class ChecksumWritten { None, AsRead, Vouched };
 uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out, ChecksumWritten checksum);
 // The source a save that vouches for the current master's UINT32ChkSum
 // would write with it now: whether the master system is as the save that
-// vouched for it wrote it, with the values its installed files give. None
-// where the values of its missing files are not known. Writes nothing.
+// vouched for it wrote it, with the shares its installed files give. None
+// where the shares of its missing files are not known (a file of an
+// earlier version knows none). Writes nothing.
 std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
 // file is not installed is read as the file holds it, for the rules to mark.

@@ -183,24 +183,34 @@ void ReadKeptBusParametersMissing(pugi::xml_node element, MasterRecord& master, 
 
 namespace {
 
-// The values of the GSD files a checksum the engine tells was counted with:
-// what the installed files give, and for a missing one what the checksum
-// held was counted with. None where that is not known.
-std::optional<std::vector<uint32_t>> VouchedGsdValues(ModelEngine& engine, const MasterRecord& master) {
-  const std::vector<std::optional<uint32_t>> now = GsdValuesCrcs(engine, master);
-  const std::vector<uint32_t>& counted = master.CountedGsdValues;
-  std::vector<uint32_t> values;
-  values.reserve(now.size());
+// What the GSD files give the records of master slot `slot` as a load
+// weighs the checksum it holds: what the installed files give now, and for
+// a missing one what the checksum was counted with. None where that is not
+// known.
+std::optional<std::vector<uint32_t>> SharesOfTheFilesNow(ModelEngine& engine, size_t slot) {
+  const ChecksumBasis& basis = engine.project.Masters[slot].Basis;
+  if (basis.sharesOfEarlierVersion) return std::nullopt;
+  const std::vector<std::optional<uint32_t>> now = GsdFileShares(engine, slot);
+  const std::vector<uint32_t>& counted = basis.gsdShares;
+  if (now.empty()) return std::nullopt;
+  std::vector<uint32_t> shares;
+  shares.reserve(now.size());
   for (size_t i = 0; i < now.size(); ++i) {
     if (now[i])
-      values.push_back(*now[i]);
+      shares.push_back(*now[i]);
     else if (counted.size() == now.size())
-      values.push_back(counted[i]);
+      shares.push_back(counted[i]);
     else
       return std::nullopt;
   }
-  return values;
+  return shares;
 }
+
+// The element of the shares a checksum goes with, and what it holds.
+struct SharesWritten {
+  const char* element = kChecksumGsdSharesElement;
+  std::vector<uint32_t> shares;
+};
 
 std::string GsdValuesText(const std::vector<uint32_t>& values) {
   std::string text;
@@ -238,36 +248,43 @@ std::optional<std::vector<uint32_t>> ReadGsdValuesText(const std::string& text) 
 }
 
 // The master element as a save writes it, the checksum as `checksum` says
-// with the values of the files `values` (none: the element left out).
+// with the shares of the files `shares` (none: the element left out).
 uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum,
-                                const std::optional<std::vector<uint32_t>>& values);
+                                const std::optional<SharesWritten>& shares);
 
 }  // namespace
 
 uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum) {
-  std::optional<std::vector<uint32_t>> values;
-  if (checksum == ChecksumWritten::Vouched) {
-    values = VouchedGsdValues(engine, master);
-  } else if (checksum == ChecksumWritten::AsRead && !master.CountedGsdValues.empty()) {
-    values = master.CountedGsdValues;
+  // A checksum the engine tells goes with what it was counted from (just
+  // now, or as the held one was, which the installed files still give);
+  // one written back as read with what the file gave, under its element.
+  std::optional<SharesWritten> shares;
+  const ChecksumBasis& basis = master.Basis;
+  if (checksum == ChecksumWritten::Vouched && !basis.sharesOfEarlierVersion && !basis.gsdShares.empty()) {
+    shares = SharesWritten{kChecksumGsdSharesElement, basis.gsdShares};
+  } else if (checksum == ChecksumWritten::AsRead && !basis.gsdShares.empty()) {
+    shares = SharesWritten{basis.sharesOfEarlierVersion ? kEarlierChecksumGsdValuesElement : kChecksumGsdSharesElement,
+                           basis.gsdShares};
   }
-  return WriteMasterElementWith(engine, master, element, checksum, values);
+  return WriteMasterElementWith(engine, master, element, checksum, shares);
 }
 
 std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master) {
-  const std::optional<std::vector<uint32_t>> values = VouchedGsdValues(engine, master);
-  if (!values) return std::nullopt;
+  const auto slot = static_cast<size_t>(&master - engine.project.Masters.data());
+  std::optional<std::vector<uint32_t>> shares = SharesOfTheFilesNow(engine, slot);
+  if (!shares) return std::nullopt;
   XmlOut out([](std::string_view) {});
   // As the document frames it: the master element open, its first line break written.
   out.Begin("Master");
   out.Break();
-  return WriteMasterElementWith(engine, master, out, ChecksumWritten::Vouched, values);
+  return WriteMasterElementWith(engine, master, out, ChecksumWritten::Vouched,
+                                SharesWritten{kChecksumGsdSharesElement, std::move(*shares)});
 }
 
 namespace {
 
 uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum,
-                                const std::optional<std::vector<uint32_t>>& values) {
+                                const std::optional<SharesWritten>& shares) {
   // The source of the checksum: everything the element holds before it.
   element.BeginTap();
   // The bus times as they stand (what waits for a missing file, held): the
@@ -335,18 +352,23 @@ uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOu
   // A checksum the engine cannot tell, nor write back as read, is written as
   // none (0): a load that would trust it while a GSD file is missing must
   // not find one.
-  WriteIntValue(element, "UINT32ChkSum", checksum != ChecksumWritten::None ? SignedBits(master.UINT32ChkSum) : 0);
+  // Spelled as the project file spelled it, where it is that checksum.
+  if (checksum != ChecksumWritten::None && !master.Basis.spelling.empty() &&
+      master.Basis.spelledValue == master.UINT32ChkSum)
+    WriteTextValue(element, "UINT32ChkSum", master.Basis.spelling);
+  else
+    WriteIntValue(element, "UINT32ChkSum", checksum != ChecksumWritten::None ? SignedBits(master.UINT32ChkSum) : 0);
   if (held(kGsdDualPortRamType)) WriteIntValue(element, "Dual_Port_Ram_Type", SignedBits(master.Dual_Port_Ram_Type));
   if (held(kGsdSizeInput)) WriteIntValue(element, "Adressing_Size_Inp", master.Adressing_Size_Inp);
   if (held(kGsdSizeOutput)) WriteIntValue(element, "Adressing_Size_Outp", master.Adressing_Size_Outp);
   // What the files gave the records the checksum counts.
-  if (values) WriteTextValue(element, kChecksumGsdValuesElement, GsdValuesText(*values));
+  if (shares) WriteTextValue(element, shares->element, GsdValuesText(shares->shares));
   const uint32_t source = element.EndTap();
   // With the checksum goes what it was counted from: a load that finds the
   // master system as written (the CRC of the element before this) may hold
   // it while a file the count takes is missing; any other may not. One
   // written back as read keeps the source it had while that still holds.
-  if (checksum == ChecksumWritten::Vouched || (checksum == ChecksumWritten::AsRead && master.ChecksumSource == source))
+  if (checksum == ChecksumWritten::Vouched || (checksum == ChecksumWritten::AsRead && master.Basis.source == source))
     WriteIntValue(element, kChecksumSourceElement, SignedBits(source));
   return source;
 }
@@ -407,7 +429,8 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  "Dual_Port_Ram_Type",
                  "Adressing_Size_Inp",
                  "Adressing_Size_Outp",
-                 kChecksumGsdValuesElement,
+                 kEarlierChecksumGsdValuesElement,
+                 kChecksumGsdSharesElement,
                  kChecksumSourceElement},
                 {"Slave"});
   const ElementNotes notes(&loadInfo.lines, where + ", master");
@@ -545,9 +568,14 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         int64_t value = 0;
         const std::string why = NumberTextRefusal(
             given, {"UINT32ChkSum", std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()}, value);
-        if (why.empty())
+        if (why.empty()) {
           master.UINT32ChkSum = static_cast<uint32_t>(value);
-        else if (why.ends_with("is not a whole number"))
+          // A spelling of its own (unsigned, say) is written back as it is.
+          if (given != std::to_string(SignedBits(master.UINT32ChkSum))) {
+            master.Basis.spelling = given;
+            master.Basis.spelledValue = master.UINT32ChkSum;
+          }
+        } else if (why.ends_with("is not a whole number"))
           notes.Add("UINT32ChkSum \"" + Beginning(given) +
                     "\" is not a whole number; it is passed over: a save writes the configuration checksum anew");
         else
@@ -560,22 +588,24 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
             Utf8ToLatin1(RawValue(child)),
             {kChecksumSourceElement, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()}, value);
         if (why.empty())
-          master.ChecksumSource = static_cast<uint32_t>(value);
+          master.Basis.source = static_cast<uint32_t>(value);
         else
           notes.Add((why.ends_with("is not a whole number")
                          ? std::string(kChecksumSourceElement) + " is not a whole number"
                          : why) +
                     "; it is passed over: a save writes it anew with the configuration checksum");
-      } else if (name == kChecksumGsdValuesElement) {
+      } else if (name == kChecksumGsdSharesElement || name == kEarlierChecksumGsdValuesElement) {
         // Weighed with the source: a text that is no list of CRCs vouches
-        // for nothing.
+        // for nothing, and neither does what an earlier version counted.
         const std::string given = Utf8ToLatin1(RawValue(child));
-        if (std::optional<std::vector<uint32_t>> values = ReadGsdValuesText(given))
-          master.CountedGsdValues = std::move(*values);
-        else
-          notes.Add(std::string(kChecksumGsdValuesElement) + " \"" + Beginning(given) +
+        if (std::optional<std::vector<uint32_t>> values = ReadGsdValuesText(given)) {
+          master.Basis.gsdShares = std::move(*values);
+          master.Basis.sharesOfEarlierVersion = name == kEarlierChecksumGsdValuesElement;
+        } else {
+          notes.Add(std::string(name) + " \"" + Beginning(given) +
                     "\" is no list of CRCs in eight hexadecimal digits; it is passed over: a save writes it anew with "
                     "the configuration checksum");
+        }
       } else if (name == "Dual_Port_Ram_Type") {
         master.Dual_Port_Ram_Type = Bits32(child);
       } else if (name == "Adressing_Size_Inp") {
@@ -612,6 +642,10 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
   if (entry != nullptr) {
     ReadGsdDetails(engine, *entry);
     const MasterGsdValueSet missing = kAllMasterGsdValues & ~fileValuesHeld;
+    // The checksum the element holds is weighed against the master system
+    // as the element held it.
+    master.GsdValuesAsRead = HeldMasterGsdValues(master);
+    master.GsdValuesAsRead->missing = missing;
     const std::vector<MasterGsdValueChange> changes =
         TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets | missing);
     if (!changes.empty())

@@ -56,6 +56,9 @@ uint32_t WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder,
     projectfile::ChecksumWritten written = projectfile::ChecksumWritten::None;
     if (checksum.result == 1) {
       master.UINT32ChkSum = checksum.checksum;
+      // Counted of the records with every file: what the files gave them
+      // goes with it.
+      if (!checksum.fileShares.empty()) TakeCountedShares(master.Basis, checksum.fileShares);
       written = projectfile::ChecksumWritten::Vouched;
     } else if (HeldChecksumAsRead(engine, static_cast<size_t>(i))) {
       written = projectfile::ChecksumWritten::AsRead;
@@ -66,7 +69,9 @@ uint32_t WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder,
     out.Break();
     out.Begin("Master");
     out.Break();
-    projectfile::WriteMasterElement(engine, master, out, written);
+    const uint32_t source = projectfile::WriteMasterElement(engine, master, out, written);
+    // What vouches for the checksum is what the file now says of it.
+    if (written == projectfile::ChecksumWritten::Vouched) master.Basis.source = source;
     out.Break();
     out.End();
     out.End();

@@ -27,6 +27,7 @@
 #include "model/ChecksumWait.h"
 #include "model/CursorGuard.h"
 #include "model/KeptRules.h"
+#include "model/MasterGsdFile.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -618,18 +619,23 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
 // Which master systems of `read` the file vouches for the checksum of, as
 // read into the project: those whose own GSD files are not all installed and
 // that hold what the save that wrote their checksum's source wrote, the
-// values of the GSD files it was counted with among it. A file of an earlier
-// version has no source: its checksum may be stale (a save after a change
-// while a file was missing kept the old one), so it is not told while a file
-// is missing.
-SlotFlags ChecksumsVouchedFor(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read) {
+// shares of the GSD files it was counted with among it. The values the
+// master takes from its file are weighed as read (`asRead`): what the catalog
+// step took of the file since reaches the download through the file's share
+// alone. A file of an earlier version has no source: its checksum may be
+// stale (a save after a change while a file was missing kept the old one),
+// so it is not told while a file is missing.
+SlotFlags ChecksumsVouchedFor(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read,
+                              std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead) {
   CursorGuard cursor(engine);
   SlotFlags vouched{};
   for (size_t i = 0; i < read.size(); ++i) {
     MasterRecord& master = engine.project.Masters[i];
-    if (!read[i] || !master.ChecksumSource || !master.IsUsed() || OwnGsdFilesInstalled(engine, master)) continue;
+    if (!read[i] || !master.Basis.source || !master.IsUsed() || OwnGsdFilesInstalled(engine, master)) continue;
     engine.project.CurrentMaster = static_cast<int32_t>(i);
-    vouched[i] = projectfile::MasterElementChecksumSource(engine, master) == master.ChecksumSource;
+    SwapMasterGsdValues(master, asRead[i]);
+    vouched[i] = projectfile::MasterElementChecksumSource(engine, master) == master.Basis.source;
+    SwapMasterGsdValues(master, asRead[i]);
   }
   return vouched;
 }
@@ -756,13 +762,20 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   bool changedByLoad = !notes.lines.empty();
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(notes.lines.begin()),
                              std::make_move_iterator(notes.lines.end()));
+  std::array<MasterGsdValuesHeld, kMasterSlotCount> masterValuesAsRead;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (!read[i]) continue;
+    MasterRecord& master = engine.project.Masters[i];
+    masterValuesAsRead[i] = master.GsdValuesAsRead.value_or(HeldMasterGsdValues(master));
+    master.GsdValuesAsRead.reset();
+  }
   // What a load does with the GSD files is what a catalog change with the
   // project open does: one step, so that the order of the two decides nothing.
   CatalogStepResult step = BringIntoLineWithCatalog(engine, read, timesAsRead);
   changedByLoad = changedByLoad || step.changed;
   // The checksum the file holds stands for the records a missing file takes
   // part in, as the bus times do, where the file vouches for it.
-  ChecksumsAfterLoad(engine, read, ChecksumsVouchedFor(engine, read));
+  ChecksumsAfterLoad(engine, read, ChecksumsVouchedFor(engine, read, masterValuesAsRead));
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
   for (size_t i = 0; i < keptBefore.size(); ++i) {
