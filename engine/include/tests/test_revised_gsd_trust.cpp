@@ -66,7 +66,7 @@ std::vector<Revision> RevisionsOf(const std::string& file, const std::string& te
 
 // How master system 1 meets the revised file while the slow station's file
 // is missing.
-enum class Meeting { Load, Install, SavedAndReopened };
+enum class Meeting { Load, Install, SavedAndReopened, InstalledSavedAndReopened };
 
 const char* MeetingName(Meeting road) {
   switch (road) {
@@ -76,6 +76,8 @@ const char* MeetingName(Meeting road) {
       return "the install road (installed over its entry with the project open)";
     case Meeting::SavedAndReopened:
       return "the load road's save, reopened";
+    case Meeting::InstalledSavedAndReopened:
+      return "the install road's save, reopened";
   }
   return "";
 }
@@ -182,15 +184,18 @@ TEST_F(RevisedGsdTrust, MonitorModeEntersOnlyWhereTheModuleHoldsWhatADownloadSen
     if (!holds) ++reachTheModule;
     ++tried;
 
-    for (const Meeting road : {Meeting::Load, Meeting::SavedAndReopened, Meeting::Install}) {
+    for (const Meeting road :
+         {Meeting::Load, Meeting::SavedAndReopened, Meeting::Install, Meeting::InstalledSavedAndReopened}) {
       SCOPED_TRACE(MeetingName(road));
-      itest::WriteFile(file, road == Meeting::Install ? original : revised);
+      const bool installed = road == Meeting::Install || road == Meeting::InstalledSavedAndReopened;
+      itest::WriteFile(file, installed ? original : revised);
       ASSERT_TRUE(EmptiedWith(FilesBut(kSlow)));
       Load(made);
-      if (road == Meeting::Install) {
+      if (installed) {
         itest::WriteFile(file, revised);
         ASSERT_TRUE(InstallIfItInstalls(revision.file));
-      } else if (road == Meeting::SavedAndReopened) {
+      }
+      if (road == Meeting::SavedAndReopened || road == Meeting::InstalledSavedAndReopened) {
         const std::string saved = Save("saved.xml");
         ASSERT_TRUE(EmptiedWith(FilesBut(kSlow)));
         Load(saved, "reopened.xml");
@@ -217,8 +222,8 @@ TEST_F(RevisedGsdTrust, MonitorModeEntersOnlyWhereTheModuleHoldsWhatADownloadSen
   // and slave interval are counted with every other station's, the missing
   // file's among them, so a change of them cannot be weighed while it is
   // missing (the delay at the master's rate and the interval, each on the
-  // three roads). Nothing else may be lost.
-  EXPECT_LE(lostWithoutNeed.size(), 6u) << "the trust lost without need:" << lost;
+  // four roads). Nothing else may be lost.
+  EXPECT_LE(lostWithoutNeed.size(), 8u) << "the trust lost without need:" << lost;
 }
 
 }  // namespace
