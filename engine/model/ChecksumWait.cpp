@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "model/BusTimes.h"
 #include "model/ConfigDatabase.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "model/projectfile/ChangeReference.h"
 
 namespace pb {
@@ -29,7 +31,7 @@ RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, ChecksumHeld held) {
 // checksum held as `held` says while its own files are not all there.
 void TakeChecksumWait(ModelEngine& engine, size_t slot, ChecksumHeld held) {
   MasterRecord& master = engine.project.Masters[slot];
-  if (!master.IsUsed() || OwnGsdFilesInstalled(engine, master)) {
+  if (!master.IsUsed() || ChecksumFilesInstalled(engine, master)) {
     master.Wait.records.reset();
     return;
   }
@@ -55,6 +57,50 @@ bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master) {
   if (FindMasterEntry(engine, master.GSDFileName) == nullptr) return false;
   return std::all_of(master.Slaves.begin(), master.Slaves.end(),
                      [&](const SlaveRecord& slave) { return FindStationEntry(engine, slave.GSDFileName) != nullptr; });
+}
+
+bool ChecksumFilesInstalled(ModelEngine& engine, const MasterRecord& master) {
+  return OwnGsdFilesInstalled(engine, master) &&
+         (master.Profile != kProfileMultiMasterDp || BusTimingKnown(engine, master));
+}
+
+std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
+  const MasterRecord& master = engine.project.Masters[slot];
+  const auto stationFile = [&engine](const MasterRecord& m) -> std::string {
+    for (const size_t position : m.SlavesInAddressOrder()) {
+      const SlaveRecord& slave = m.Slaves[position];
+      if (FindStationEntry(engine, slave.GSDFileName) != nullptr) continue;
+      std::string text = StationText(static_cast<int32_t>(slave.Address)) + ": ";
+      if (slave.GSDFileName.empty()) return text + "the station names no GSD file";
+      const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+      return text + "GSD file " + slave.GSDFileName +
+             (entry != nullptr ? " describes a master module, not a slave: install the station's file under that name"
+                               : " is not installed: install it");
+    }
+    return {};
+  };
+  std::string missing;
+  if (FindMasterEntry(engine, master.GSDFileName) == nullptr)
+    missing = master.GSDFileName.empty()
+                  ? std::string("the master names no GSD file of its master module")
+                  : "the master's GSD file " + master.GSDFileName + " is not installed: install it";
+  if (missing.empty()) missing = stationFile(master);
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; missing.empty() && i < masters.size(); ++i) {
+    if (i == slot || !masters[i].IsUsed()) continue;
+    if (std::string other = stationFile(masters[i]); !other.empty())
+      missing = "the bus times count the stations of " + MasterSystemText(i) + ": " + other;
+  }
+  std::string text = "the configuration checksum cannot be told without the GSD files: " + missing;
+  // The file's own checksum, which an earlier version wrote without what it
+  // was counted from: one save where every file is there vouches for it.
+  const ChecksumBasis& basis = master.Basis;
+  if (HeldChecksumAsRead(engine, slot) && (!basis.source || basis.sharesOfEarlierVersion))
+    text +=
+        ". The project file was saved by an earlier version, which did not note what its checksum was counted "
+        "from: saved once on a computer where every GSD file it names is installed, it can be monitored here while "
+        "the file is missing";
+  return text;
 }
 
 bool GsdValuesAsCounted(ModelEngine& engine, size_t slot) {
@@ -86,7 +132,7 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
   for (size_t slot = 0; slot < slots.size(); ++slot) {
     MasterRecord& master = engine.project.Masters[slot];
     if (!slots[slot] || !master.IsUsed()) continue;
-    if (!OwnGsdFilesInstalled(engine, master)) {
+    if (!ChecksumFilesInstalled(engine, master)) {
       held[slot] = HeldChecksumStands(engine, slot)   ? ChecksumHeld::Vouched
                    : HeldChecksumAsRead(engine, slot) ? ChecksumHeld::AsRead
                                                       : ChecksumHeld::None;
@@ -122,9 +168,9 @@ void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, co
   }
 }
 
-void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotFlags& vouched) {
+void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotHeld& held) {
   for (size_t slot = 0; slot < read.size() && slot < engine.project.Masters.size(); ++slot)
-    if (read[slot]) TakeChecksumWait(engine, slot, vouched[slot] ? ChecksumHeld::Vouched : ChecksumHeld::AsRead);
+    if (read[slot]) TakeChecksumWait(engine, slot, held[slot]);
 }
 
 void TakePendingRecordsStandIns(ModelEngine& engine) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/MasterRecord.h"
@@ -26,6 +27,19 @@ void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uin
 // Whether the GSD files of `master` and of each of its stations are
 // installed, each a file of its kind.
 bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master);
+
+// Whether every GSD file the checksum of `master` counts with is installed:
+// its own (the master's, its stations') and, under MultiMasterDP, those of
+// the stations of the bus's other master systems, whose token time its bus
+// times count. Where one is missing, the checksum the project file holds
+// stands where it can be vouched for (the wait below).
+bool ChecksumFilesInstalled(ModelEngine& engine, const MasterRecord& master);
+
+// Why the checksum of master slot `slot`, waiting for a file, cannot be told:
+// the file it needs, and that installing it is the way; for a project file
+// of an earlier version, that one save with every file lets it be monitored
+// while the file is missing.
+std::string ChecksumWaitText(ModelEngine& engine, size_t slot);
 
 // Whether UINT32ChkSum of master slot `slot`, whose own files are not all
 // installed, is the checksum its files give its records as they are now:
@@ -63,14 +77,11 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
 void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
                                  uint64_t revisionBefore);
 
-// After a load that read the master systems `read`: the checksum the file
-// holds stands for each of them whose own files are not all installed where
-// the file vouches for it (`vouched`: the master system is as the save that
-// could tell its checksum wrote it, with the values of the files it was
-// counted with); for the others it is the file's own, which a save writes
-// back while the records are as read, and cannot be told until the files
-// are there. A master system the load did not read keeps its wait.
-void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotFlags& vouched);
+// After a load that read the master systems `read`: each of them whose
+// files are not all installed waits, its checksum held as `held` says (the
+// load weighed what the file vouches for); a master system the load did not
+// read keeps its wait.
+void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotHeld& held);
 
 // Before a call changes the project, or a load replaces part of it: each
 // stand-in still to be built is built of the records as they are, which

@@ -207,7 +207,7 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
     return out;
   }
   const MasterRecord& master = engine.project.Masters[static_cast<size_t>(masterIndex)];
-  if (!master.Name.empty() && !OwnGsdFilesInstalled(engine, master)) {
+  if (!master.Name.empty() && !ChecksumFilesInstalled(engine, master)) {
     // What the records take from a missing file waits for it: the checksum
     // the project file holds stands while the records are as they were.
     if (HeldChecksumStands(engine, static_cast<size_t>(masterIndex))) {
@@ -215,9 +215,7 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
       out.checksum = master.UINT32ChkSum;
       return out;
     }
-    CheckGsdEntries(engine, master);
-    out.result = Refuse(engine, "the configuration checksum cannot be told without the GSD files: " +
-                                    engine.error.Snapshot().lastErrorText);
+    out.result = Refuse(engine, ChecksumWaitText(engine, static_cast<size_t>(masterIndex)));
     return out;
   }
   // A token time counted (by a change since the wait began) without a file

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +47,7 @@ class ChecksumTrust : public itest::HeldChecksum {
   enum class Road {
     Opened,
     LoadedAtOnceAfterALoad,
+    LoadedAtOnceBeforeALoad,
     LoadedAfterACall,
     LoadedAtOnceSavedAndReopened,
     ARefusedCallBetween,
@@ -59,6 +62,8 @@ class ChecksumTrust : public itest::HeldChecksum {
         return "opened";
       case Road::LoadedAtOnceAfterALoad:
         return "a load into the open project at once after its load";
+      case Road::LoadedAtOnceBeforeALoad:
+        return "its load into the open project at once after another load";
       case Road::LoadedAfterACall:
         return "a load into the open project after a call (InitMaster(0))";
       case Road::LoadedAtOnceSavedAndReopened:
@@ -86,8 +91,10 @@ class ChecksumTrust : public itest::HeldChecksum {
   // load brings `second`.
   void TakenDown(const std::string& made, const std::string& second, Road road, const std::vector<std::string>& files) {
     Emptied(files);
+    if (road == Road::LoadedAtOnceBeforeALoad) Load(second, "second.xml");
     Load(made);
     switch (road) {
+      case Road::LoadedAtOnceBeforeALoad:
       case Road::Opened:
         break;
       case Road::LoadedAtOnceAfterALoad:
@@ -145,6 +152,56 @@ class ChecksumTrust : public itest::HeldChecksum {
     EXPECT_EQ(PBCORE_AddSlaveModule(1, 3), 1) << itest::LastErrorText();
     return Save("multi.xml");
   }
+
+  // That project with master system 1 on the driver path's module and master
+  // system 2 on the serial path's, saved with every file and each master
+  // system downloaded to its own module.
+  std::string MultiMasterOnTwoModules() {
+    std::string made = MultiMaster();
+    const auto onPath = [&made](int32_t pbNo, int32_t path, const std::string& serial) {
+      const size_t master = made.find("BusNo=\"" + std::to_string(pbNo - 1) + "\"");
+      ASSERT_NE(master, std::string::npos);
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                         "<lPathId Value=\"0\"/>", "<lPathId Value=\"" + std::to_string(path) + "\"/>"},
+                                     {"<SNRValid Value=\"-1\"/>", "<SNRValid Value=\"1\"/>"}}) {
+        const size_t at = made.find(from, master);
+        ASSERT_NE(at, std::string::npos) << from;
+        made.replace(at, from.size(), to);
+      }
+      const size_t number = made.find("<SerialNumber Value=\"", master);
+      ASSERT_NE(number, std::string::npos);
+      made.replace(number, made.find("/>", number) + 2 - number, "<SerialNumber Value=\"" + serial + "\"/>");
+    };
+    onPath(1, 1, std::to_string(0x00A10001));
+    onPath(2, 2, std::to_string(0x00A10002));
+    Start();
+    InstallFiles(Every());
+    Load(made);
+    made = Save("paths.xml");
+    Buffer version("3.1.0");
+    for (const int32_t pbNo : {1, 2}) {
+      EXPECT_EQ(PBCORE_GetPathSelection(pbNo, &version.text), 0) << itest::LastErrorText();
+      int32_t remaining = PBCORE_CfgDownload(pbNo);
+      EXPECT_GT(remaining, 0) << itest::LastErrorText();
+      int32_t result = 0;
+      for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+      EXPECT_EQ(result, 0) << itest::LastErrorText();
+      EXPECT_EQ(PBCORE_EndInit(), 1);
+    }
+    return made;
+  }
+
+  // Monitor mode of master system `pbNo` on its own module entered (and left
+  // again): the answer, and the last error text where it refused.
+  static int32_t MonitorOf(int32_t pbNo, std::string& why) {
+    Buffer version("3.1.0");
+    EXPECT_GE(PBCORE_GetPathSelection(pbNo, &version.text), 0) << itest::LastErrorText();
+    const int32_t entered = PBCORE_MonitorModify(1, pbNo);
+    why = entered < 0 ? itest::LastErrorText() : std::string();
+    if (entered >= 0) PBCORE_MonitorModify(0, pbNo);
+    PBCORE_EndInit();
+    return entered;
+  }
 };
 
 // Every road master system 1 comes by, whatever the second load brings, with
@@ -162,8 +219,9 @@ TEST_F(ChecksumTrust, AMasterSystemsTrustIsDecidedByItsOwnLoadAndItsChangesAlone
     const std::string checksum = FirstElement(made, "UINT32ChkSum");
     ASSERT_FALSE(FirstElement(made, "UINT32ChkSumSource").empty());
     Downloaded(made);
-    for (const Road road : {Road::Opened, Road::LoadedAtOnceAfterALoad, Road::LoadedAfterACall,
-                            Road::LoadedAtOnceSavedAndReopened, Road::ARefusedCallBetween, Road::AReadingCallBetween}) {
+    for (const Road road :
+         {Road::Opened, Road::LoadedAtOnceAfterALoad, Road::LoadedAtOnceBeforeALoad, Road::LoadedAfterACall,
+          Road::LoadedAtOnceSavedAndReopened, Road::ARefusedCallBetween, Road::AReadingCallBetween}) {
       for (const Brings brings : {Brings::OthersOnly, Brings::ItsOwn}) {
         if (road == Road::Opened && brings == Brings::ItsOwn) continue;
         const bool holds = road == Road::Opened || brings == Brings::ItsOwn || kind != Kind::MultiMaster;
@@ -200,47 +258,8 @@ TEST_F(ChecksumTrust, AMasterSystemsTrustIsDecidedByItsOwnLoadAndItsChangesAlone
 // bus was counted without that file, master system 2 cannot tell its
 // checksum either and names the file, on the module that holds its project.
 TEST_F(ChecksumTrust, AMasterSystemWhoseBusTimesWaitForAFileNamesIt) {
-  std::string made = MultiMaster();
-  // Master system 1 on the driver path's module, master system 2 on the
-  // serial path's.
-  const auto onPath = [&made](int32_t pbNo, int32_t path, const std::string& serial) {
-    const size_t master = made.find("BusNo=\"" + std::to_string(pbNo - 1) + "\"");
-    ASSERT_NE(master, std::string::npos);
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{
-                                       "<lPathId Value=\"0\"/>", "<lPathId Value=\"" + std::to_string(path) + "\"/>"},
-                                   {"<SNRValid Value=\"-1\"/>", "<SNRValid Value=\"1\"/>"}}) {
-      const size_t at = made.find(from, master);
-      ASSERT_NE(at, std::string::npos) << from;
-      made.replace(at, from.size(), to);
-    }
-    const size_t number = made.find("<SerialNumber Value=\"", master);
-    ASSERT_NE(number, std::string::npos);
-    made.replace(number, made.find("/>", number) + 2 - number, "<SerialNumber Value=\"" + serial + "\"/>");
-  };
-  onPath(1, 1, std::to_string(0x00A10001));
-  onPath(2, 2, std::to_string(0x00A10002));
-  Start();
-  InstallFiles(Every());
-  Load(made);
-  made = Save("paths.xml");
-  Buffer version("3.1.0");
-  for (const int32_t pbNo : {1, 2}) {
-    ASSERT_EQ(PBCORE_GetPathSelection(pbNo, &version.text), 0) << itest::LastErrorText();
-    int32_t remaining = PBCORE_CfgDownload(pbNo);
-    ASSERT_GT(remaining, 0) << itest::LastErrorText();
-    int32_t result = 0;
-    for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
-    ASSERT_EQ(result, 0) << itest::LastErrorText();
-    ASSERT_EQ(PBCORE_EndInit(), 1);
-  }
-  const auto monitor = [&version](int32_t pbNo, std::string& why) {
-    EXPECT_GE(PBCORE_GetPathSelection(pbNo, &version.text), 0) << itest::LastErrorText();
-    const int32_t entered = PBCORE_MonitorModify(1, pbNo);
-    why = entered < 0 ? itest::LastErrorText() : std::string();
-    if (entered >= 0) PBCORE_MonitorModify(0, pbNo);
-    PBCORE_EndInit();
-    return entered;
-  };
+  const std::string made = MultiMasterOnTwoModules();
+  const auto monitor = [](int32_t pbNo, std::string& why) { return MonitorOf(pbNo, why); };
   Emptied(EveryBut(kSlow));
   Load(made);
   itest::Notes();
@@ -261,6 +280,84 @@ TEST_F(ChecksumTrust, AMasterSystemWhoseBusTimesWaitForAFileNamesIt) {
   InstallFiles({kSlow});
   itest::Notes();
   for (const int32_t pbNo : {1, 2}) EXPECT_GE(monitor(pbNo, why), 0) << "master system " << pbNo << ": " << why;
+}
+
+// Master system 2 of a MultiMasterDP bus counts the token time and the
+// highest address of master system 1, one of whose stations' file is
+// missing. A change of master system 1 counted meanwhile leaves that
+// station's timing out: where it reaches what master system 2 sends, master
+// system 2 cannot tell its checksum and names the file (never the checksum
+// error of a count without it), kept open and after a save reopened alike.
+TEST_F(ChecksumTrust, TheOtherMasterSystemOfAWaitingBusAnswersAlikeOnEveryRoad) {
+  const std::string made = MultiMasterOnTwoModules();
+  struct BusChange {
+    const char* name;
+    std::function<void()> make;
+    bool reachesTheOther;  // the bus's token time or highest address
+  };
+  const std::vector<BusChange> changes = {
+      {"a station added", [] { AddSlave(1, 7, "ZEP0B10.GSD"); }, true},
+      {"a station moved to 50",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+         ASSERT_GE(PBCORE_MoveSlave(1, 50), 0) << itest::LastErrorText();
+       },
+       true},
+      {"a station removed",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+         ASSERT_EQ(PBCORE_RemSlave(), 1) << itest::LastErrorText();
+       },
+       true},
+      {"a module added",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+         ASSERT_EQ(PBCORE_AddSlaveModule(3, 1), 3) << itest::LastErrorText();
+       },
+       true},
+      {"a module removed",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+         ASSERT_EQ(PBCORE_RemSlaveModule(2), 1) << itest::LastErrorText();
+       },
+       true},
+      {"the master moved", [] { ASSERT_GE(PBCORE_MoveMaster(1, 60), 0) << itest::LastErrorText(); }, true},
+      {"the rate", [] { ASSERT_EQ(itest::MasterSet(1, PBMASTER_BAUD, "4"), 1) << itest::LastErrorText(); }, true},
+      {"the master's comment",
+       [] { ASSERT_EQ(itest::MasterSet(1, PBMASTER_COMMENT, "Checked"), 1) << itest::LastErrorText(); }, false},
+  };
+  for (const BusChange& change : changes) {
+    std::optional<bool> enteredKeptOpen;
+    for (const bool reopened : {false, true}) {
+      SCOPED_TRACE(std::string(change.name) + (reopened ? ", saved and reopened" : ", kept open"));
+      Emptied(EveryBut(kSlow));
+      Load(made);
+      itest::Notes();
+      change.make();
+      if (reopened) {
+        const std::string saved = Save("changed.xml");
+        Emptied(EveryBut(kSlow));
+        Load(saved, "reopened.xml");
+      }
+      itest::Notes();
+      std::string why;
+      const int32_t answer = MonitorOf(2, why);
+      if (answer < 0) {
+        EXPECT_EQ(answer, PBCORE_ERR_GENERAL) << why;
+        EXPECT_NE(why.find(kSlow), std::string::npos) << why;
+        EXPECT_NE(why.find("install it"), std::string::npos) << why;
+      }
+      if (change.reachesTheOther) {
+        EXPECT_EQ(answer, PBCORE_ERR_GENERAL) << why;
+      } else {
+        EXPECT_GE(answer, 0) << why;
+      }
+      if (enteredKeptOpen) {
+        EXPECT_EQ(answer >= 0, *enteredKeptOpen) << "one answer on both roads";
+      }
+      enteredKeptOpen = answer >= 0;
+    }
+  }
 }
 
 // A GSD file revised since the save, installed while the slow station's file

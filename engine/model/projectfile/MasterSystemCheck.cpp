@@ -153,10 +153,12 @@ class MasterSystemCheck {
   template <class Owner>
   void CutModuleTexts(ModuleRecord& module, const Owner& owner) {
     Cut(module.Name, "Name", owner);
-    for (const auto& side : {std::pair{&module.m_InputTagList, "input"}, std::pair{&module.m_OutputTagList, "output"}}) {
+    for (const auto& side :
+         {std::pair{&module.m_InputTagList, "input"}, std::pair{&module.m_OutputTagList, "output"}}) {
       const char* kind = side.second;
       for (size_t i = 0; i < side.first->size(); ++i)
-        Cut((*side.first)[i].Name, "Name", [&, kind, i] { return owner() + ", " + kind + " tag " + std::to_string(i + 1); });
+        Cut((*side.first)[i].Name, "Name",
+            [&, kind, i] { return owner() + ", " + kind + " tag " + std::to_string(i + 1); });
     }
   }
 

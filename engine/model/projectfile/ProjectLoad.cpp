@@ -616,28 +616,41 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
   }
 }
 
-// Which master systems of `read` the file vouches for the checksum of, as
-// read into the project: those whose own GSD files are not all installed and
-// that hold what the save that wrote their checksum's source wrote, the
-// shares of the GSD files it was counted with among it. The values the
-// master takes from its file are weighed as read (`asRead`): what the catalog
-// step took of the file since reaches the download through the file's share
-// alone. A file of an earlier version has no source: its checksum may be
-// stale (a save after a change while a file was missing kept the old one),
-// so it is not told while a file is missing.
-SlotFlags ChecksumsVouchedFor(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read,
-                              std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead) {
+// What the checksum each master system of `read` holds is, as read into the
+// project, for those whose GSD files are not all installed: vouched for
+// where the master system holds what the save that wrote the checksum's
+// source wrote, the shares of the GSD files it was counted with among it
+// (the values the master takes from its file weighed as read, `asRead`: what
+// the catalog step took of the file since reaches the download through the
+// file's share alone); the file's own otherwise, which a save writes back
+// while the records are as read. A file of an earlier version has no source:
+// its checksum may be stale (a save after a change while a file was missing
+// kept the old one), so it is not told while a file is missing. Under
+// MultiMasterDP the token time counts every master system of the project:
+// one the load did not read was not there when the file was written, and
+// the checksum is none of this bus's.
+SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read,
+                                std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead) {
   CursorGuard cursor(engine);
-  SlotFlags vouched{};
+  SlotHeld held{};
+  bool kept = false;
+  for (size_t i = 0; i < read.size(); ++i) kept = kept || (!read[i] && engine.project.Masters[i].IsUsed());
   for (size_t i = 0; i < read.size(); ++i) {
     MasterRecord& master = engine.project.Masters[i];
-    if (!read[i] || !master.Basis.source || !master.IsUsed() || OwnGsdFilesInstalled(engine, master)) continue;
+    if (!read[i] || !master.IsUsed() || ChecksumFilesInstalled(engine, master)) continue;
+    if (master.Profile == kProfileMultiMasterDp && kept) {
+      held[i] = ChecksumHeld::None;
+      continue;
+    }
+    held[i] = ChecksumHeld::AsRead;
+    if (!master.Basis.source) continue;
     engine.project.CurrentMaster = static_cast<int32_t>(i);
     SwapMasterGsdValues(master, asRead[i]);
-    vouched[i] = projectfile::MasterElementChecksumSource(engine, master) == master.Basis.source;
+    if (projectfile::MasterElementChecksumSource(engine, master) == master.Basis.source)
+      held[i] = ChecksumHeld::Vouched;
     SwapMasterGsdValues(master, asRead[i]);
   }
-  return vouched;
+  return held;
 }
 
 }  // namespace
@@ -775,7 +788,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   changedByLoad = changedByLoad || step.changed;
   // The checksum the file holds stands for the records a missing file takes
   // part in, as the bus times do, where the file vouches for it.
-  ChecksumsAfterLoad(engine, read, ChecksumsVouchedFor(engine, read, masterValuesAsRead));
+  ChecksumsAfterLoad(engine, read, ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead));
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
   for (size_t i = 0; i < keptBefore.size(); ++i) {

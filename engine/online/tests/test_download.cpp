@@ -322,7 +322,7 @@ TEST_F(DownloadTest, MissingGsdFileIsReportedNotGuessed) {
   // No checksum the project file holds stands for records that never waited.
   EXPECT_EQ(engine().error.Snapshot().lastErrorText,
             "the configuration checksum cannot be told without the GSD files: station 17: GSD file gone.gsd is not "
-            "installed: install it, or replace the station by one whose GSD file is installed");
+            "installed: install it");
 }
 
 TEST_F(DownloadTest, DatabaseFileNameIsStrippedAndFailuresReported) {
