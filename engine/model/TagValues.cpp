@@ -119,24 +119,10 @@ uint64_t ValueOfStream(const std::array<uint8_t, 8>& s, const ByteOrder& order) 
   return v;
 }
 
-std::string Nibbles(uint64_t v, int first, int count) {
-  std::string out;
-  for (int i = first; i < first + count; ++i) out += std::to_string((v >> (4 * (15 - i))) & 0xF);
-  return out;
-}
-
 std::string Hex(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%x", v);
   return buf;
-}
-
-// The decimal digits of a text read as hexadecimal digits (a BCD number).
-uint64_t BcdOfDigits(std::string_view text) {
-  uint64_t v = 0;
-  for (char c : text)
-    if (std::isdigit(static_cast<unsigned char>(c))) v = (v << 4) | static_cast<uint64_t>(c - '0');
-  return v;
 }
 
 // The stream bytes of a value in the tag's byte order: the reverse of ValueOfStream.
@@ -150,6 +136,66 @@ std::string_view TrimBlanks(std::string_view text) {
   const size_t from = text.find_first_not_of(" \t");
   if (from == std::string_view::npos) return {};
   return text.substr(from, text.find_last_not_of(" \t") - from + 1);
+}
+
+// DATE, TOD and DT hold decimal digits, one in each four bits (BCD), from the
+// value's most significant bits down: a DATE all its 32 bits, a TOD and a DT
+// all but their last byte, which is 0. Their text is those digits in the form
+// the type is shown in, one rule for reading and writing, so a text written
+// reads back as written; each 'd' of the form stands for one digit.
+struct DigitForm {
+  std::string_view form;
+  int width = 0;           // the value's bits
+  std::string_view takes;  // what a refusal says the type takes
+};
+
+std::optional<DigitForm> DigitFormOf(uint32_t type) {
+  switch (type) {
+    case kTagDate:
+      return DigitForm{"dddd-dd-dd", 32, "a date yyyy-mm-dd, each place a decimal digit"};
+    case kTagTod:
+      return DigitForm{"dd:dd:dd", 32, "a time of day hh:mm:ss, each place a decimal digit"};
+    case kTagDt:
+      return DigitForm{"dddd-dd-dd-dd:dd:dd", 64, "a date and time yyyy-mm-dd-hh:mm:ss, each place a decimal digit"};
+    default:
+      return std::nullopt;
+  }
+}
+
+// The value's digits in the type's form. A place whose four bits hold more
+// than 9 (bytes no text put there) shows as that number, 10 to 15.
+std::string DigitsShown(uint64_t v, const DigitForm& f) {
+  std::string out;
+  int shift = f.width;
+  for (const char c : f.form) {
+    if (c != 'd') {
+      out += c;
+      continue;
+    }
+    shift -= 4;
+    out += std::to_string((v >> shift) & 0xF);
+  }
+  return out;
+}
+
+// The value a text in the type's form gives; nothing for any other text. The
+// form holds every digit the value has room for, so no text is cut to fit.
+std::optional<uint64_t> DigitsOfText(std::string_view text, const DigitForm& f) {
+  text = TrimBlanks(text);
+  if (text.size() != f.form.size()) return std::nullopt;
+  uint64_t v = 0;
+  int shift = f.width;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (f.form[i] != 'd') {
+      if (c != f.form[i]) return std::nullopt;
+      continue;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    v = (v << 4) | static_cast<uint64_t>(c - '0');
+    shift -= 4;
+  }
+  return v << shift;
 }
 
 // The value of a BOOL text: true or false in any letter case, 1 or 0; nothing
@@ -254,20 +300,14 @@ int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleB
         text = std::to_string(static_cast<int32_t>(v));
       else if (tag.Type == kTagDword)
         text = Hex(v);
-      else if (tag.Type == kTagDate) {
-        const uint64_t w = uint64_t{v} << 32;
-        text = Nibbles(w, 0, 4) + "-" + Nibbles(w, 4, 2) + "-" + Nibbles(w, 6, 2);
-      } else if (tag.Type == kTagTod) {
-        const uint64_t w = uint64_t{v} << 32;
-        text = Nibbles(w, 0, 2) + ":" + Nibbles(w, 2, 2) + ":" + Nibbles(w, 4, 2);
-      } else
+      else if (const std::optional<DigitForm> digits = DigitFormOf(tag.Type))
+        text = DigitsShown(v, *digits);
+      else
         text = std::to_string(v);
       break;
     }
     case Method::Dt: {
-      const uint64_t v = valueOf(8);
-      text = Nibbles(v, 0, 4) + "-" + Nibbles(v, 4, 2) + "-" + Nibbles(v, 6, 2) + "-" + Nibbles(v, 8, 2) + ":" +
-             Nibbles(v, 10, 2) + ":" + Nibbles(v, 12, 2);
+      text = DigitsShown(valueOf(8), *DigitFormOf(kTagDt));
       break;
     }
     case Method::Real: {
@@ -339,14 +379,21 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
       break;
     }
     case kTagDate:
-      v = static_cast<uint32_t>(BcdOfDigits(value));
-      break;
     case kTagTod:
-      v = static_cast<uint32_t>(BcdOfDigits(value) * 256);
+    case kTagDt: {
+      // Only the form the value is shown in: any other text (a number such as
+      // 0x11223344, a digit too many) would lose digits on the way in and
+      // read back as something else.
+      const DigitForm digits = *DigitFormOf(tag.Type);
+      const std::optional<uint64_t> number = DigitsOfText(value, digits);
+      if (!number) return notOfType(std::string(digits.takes));
+      // A tag of fewer bits would keep only part of the digits.
+      if (tag.BitLength < digits.width)
+        return refuse(-1, "\"" + ShownValue(value) + "\" does not fit the tag's " + std::to_string(tag.BitLength) +
+                              " bits: a " + std::string(TypeName(tag.Type)) + " takes " + std::to_string(digits.width));
+      v = *number;
       break;
-    case kTagDt:
-      v = BcdOfDigits(value) * 256;
-      break;
+    }
     default: {
       // A number the type cannot hold is refused, never cut to the tag's bits:
       // the output would carry a value nobody typed.

@@ -38,7 +38,8 @@ int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleB
 // bits stay. 0; -17 when the tag reaches past the bytes; -1 when the text is no
 // value of the tag's type (an integer outside the type's range or not a whole
 // number, a BOOL other than true, false, 1 or 0, a REAL that is no plain number
-// a REAL holds). Nothing is written on failure; `why` (when given) gets the
+// a REAL holds, a DATE, TOD or DT other than its digits in the form it is shown
+// in, or one in a tag of fewer bits than the type). Nothing is written on failure; `why` (when given) gets the
 // reason, naming the value as given and what the type takes.
 int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<uint8_t>& moduleBytes,
                       std::string* why = nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "core/tests/GermanLocale.h"
 #include "model/KeptRules.h"
@@ -362,6 +363,132 @@ TEST(TagValueTest, SixteenAndEightBitValuesTakeTheOrderOfAHalf) {
   EXPECT_EQ(text, "0x1234");
 }
 
+// Where the reference puts each byte of a value, in its own words: 0x11223344
+// held in byte orders 0 to 3 (a 32-bit value: DATE, TOD and the other 32-bit
+// types), and a DT's 0x1122334455667788, Intel in 0 and reversed in every other.
+// The byte 0x11 is the most significant, 0x44 (or 0x88) the least.
+const std::array<std::vector<uint8_t>, 4> kHeld32 = {
+    {{0x44, 0x33, 0x22, 0x11}, {0x11, 0x22, 0x33, 0x44}, {0x22, 0x11, 0x44, 0x33}, {0x33, 0x44, 0x11, 0x22}}};
+const std::vector<uint8_t> kDtIntel = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+const std::vector<uint8_t> kDtReversed = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+const std::array<std::vector<uint8_t>, 4> kHeldDt = {kDtIntel, kDtReversed, kDtReversed, kDtReversed};
+
+// The bytes `v` takes where the reference's value has the bytes `held`: each
+// place holds v's byte of the significance the reference's byte there has.
+std::vector<uint8_t> Placed(uint64_t v, const std::vector<uint8_t>& held) {
+  std::vector<uint8_t> bytes;
+  for (const uint8_t h : held) {
+    const size_t significance = held.size() - (h >> 4);
+    bytes.push_back(static_cast<uint8_t>(v >> (8 * significance)));
+  }
+  return bytes;
+}
+
+// DATE, TOD and DT are written and shown as their decimal digits (yyyy-mm-dd,
+// hh:mm:ss, yyyy-mm-dd-hh:mm:ss), one digit in each four bits from the most
+// significant; a TOD and a DT keep their last byte 0. Their bytes follow the
+// reference's order for their width, and every text written reads back as
+// written, up to the largest the digits hold.
+TEST(TagValueTest, DatesAndTimesTakeTheOrderOfTheirWidthAndReadBackAsWritten) {
+  struct Case {
+    uint32_t type;
+    const char* text;
+    uint64_t value;  // the value the reference's placement is applied to
+  };
+  const Case cases[] = {
+      {kTagTod, "11:22:33", 0x11223300},  // the top byte taken
+      {kTagTod, "12:30:45", 0x12304500},
+      {kTagTod, "00:00:00", 0},
+      {kTagTod, "99:99:99", 0x99999900},  // the largest the digits hold
+      {kTagDt, "1122-33-44-55:66:77", 0x1122334455667700},
+      {kTagDt, "2024-05-17-12:30:45", 0x2024051712304500},
+      {kTagDt, "9999-99-99-99:99:99", 0x9999999999999900},
+      {kTagDate, "1122-33-44", 0x11223344},
+      {kTagDate, "9999-99-99", 0x99999999},
+  };
+  for (const Case& c : cases) {
+    const bool dt = c.type == kTagDt;
+    for (const uint8_t format : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << c.text << " in byte order " << int{format});
+      const std::vector<uint8_t> expected = Placed(c.value, (dt ? kHeldDt : kHeld32)[format]);
+      const TagRecord tag = MakeTag(c.type, 0, dt ? 77 : 37, format);
+      std::vector<uint8_t> bytes(expected.size(), 0x5A);
+      ASSERT_EQ(WriteTagValue(tag, c.text, bytes), 0);
+      EXPECT_EQ(bytes, expected);
+      std::string text;
+      ASSERT_EQ(FormatTagValue(tag, bytes, text), 0);
+      EXPECT_EQ(text, c.text);
+    }
+  }
+
+  // The reference's own bytes read as the digits they hold, in each order; a
+  // TOD's and a DT's last byte is not shown.
+  for (const uint8_t format : {0, 1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "byte order " << int{format});
+    std::string text;
+    ASSERT_EQ(FormatTagValue(MakeTag(kTagTod, 0, 37, format), kHeld32[format], text), 0);
+    EXPECT_EQ(text, "11:22:33");
+    ASSERT_EQ(FormatTagValue(MakeTag(kTagDate, 0, 37, format), kHeld32[format], text), 0);
+    EXPECT_EQ(text, "1122-33-44");
+    ASSERT_EQ(FormatTagValue(MakeTag(kTagDt, 0, 77, format), kHeldDt[format], text), 0);
+    EXPECT_EQ(text, "1122-33-44-55:66:77");
+  }
+  // Blanks around the digits are no part of the value.
+  std::vector<uint8_t> bytes(4, 0x5A);
+  ASSERT_EQ(WriteTagValue(MakeTag(kTagTod, 0, 37, 1), " 11:22:33 ", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x00}));
+}
+
+// Any other text is refused, not read for its digits: a number (0x11223344
+// lost its first byte and answered 0), a digit too many or too few, another
+// separator. So is a date or time in a tag of fewer bits, which would keep
+// only part of it. Nothing is written.
+TEST(TagValueTest, DatesAndTimesOutsideTheirFormAreRefusedAndWriteNothing) {
+  struct Refused {
+    uint32_t type;
+    int32_t end;
+    const char* text;
+  };
+  const Refused cases[] = {
+      {kTagTod, 37, "0x11223344"},
+      {kTagTod, 37, "287454020"},  // 0x11223344 in decimal
+      {kTagTod, 37, "112233"},
+      {kTagTod, 37, "100:00:00"},
+      {kTagTod, 37, "11:22:33:44"},
+      {kTagTod, 37, "11:22:3"},
+      {kTagTod, 37, "1:22:33"},
+      {kTagTod, 37, "11:2a:33"},
+      {kTagTod, 37, "11-22-33"},
+      {kTagTod, 37, "-1:22:33"},
+      {kTagTod, 37, ""},
+      {kTagTod, 37, "2024-05-17"},
+      {kTagDt, 77, "0x1122334455667788"},
+      {kTagDt, 77, "1122-33-44-55:66:777"},
+      {kTagDt, 77, "11122-33-44-55:66:77"},
+      {kTagDt, 77, "1122-33-44 55:66:77"},
+      {kTagDt, 77, "1122-33-44"},
+      {kTagDt, 77, "11:22:33"},
+      {kTagDate, 37, "0x20240517"},
+      {kTagDate, 37, "20240517"},
+      {kTagDate, 37, "2024-05-17-1"},
+      {kTagDate, 37, "2024-5-17"},
+      // Right digits, too few bits to hold them.
+      {kTagTod, 27, "11:22:33"},
+      {kTagDate, 17, "1122-33-44"},
+      {kTagDt, 37, "1122-33-44-55:66:77"},
+      {kTagDt, 67, "1122-33-44-55:66:77"},
+  };
+  for (const Refused& c : cases) {
+    for (const uint8_t format : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "type " << c.type << " text '" << c.text << "' format " << int{format});
+      std::vector<uint8_t> bytes = {0x5A, 0xA5, 0x5A, 0xA5, 0x5A, 0xA5, 0x5A, 0xA5};
+      const std::vector<uint8_t> before = bytes;
+      EXPECT_EQ(WriteTagValue(MakeTag(c.type, 0, c.end, format), c.text, bytes), -1);
+      EXPECT_EQ(bytes, before);
+    }
+  }
+}
+
 // A value the tag's type cannot hold is refused whole; cutting it to the
 // tag's bits would put a number on the live output that nobody typed.
 TEST(TagValueTest, ValuesTheTypeCannotHoldAreRefusedAndWriteNothing) {
@@ -453,6 +580,9 @@ TEST(TagValueTest, ARefusalNamesTheValueAndWhatTheTypeTakes) {
       {kTagBool, 0, 0, "yes", -1, "\"yes\" is no BOOL value (true, false, 1 or 0)"},
       {kTagReal, 0, 37, "1e39", -1,
        "\"1e39\" is no REAL value (a plain number such as 2, -0.5 or 1e3, within the range of a 32-bit REAL)"},
+      {kTagTod, 0, 37, "0x11223344", -1,
+       "\"0x11223344\" is no TOD value (a time of day hh:mm:ss, each place a decimal digit)"},
+      {kTagTod, 0, 27, "11:22:33", -1, "\"11:22:33\" does not fit the tag's 24 bits: a TOD takes 32"},
       {kTagDint, 0, 77, "5", -17, "the tag's bytes 0..7 lie past the module's 4 bytes"},
   };
   for (const Case& c : cases) {

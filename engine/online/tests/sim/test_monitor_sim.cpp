@@ -698,6 +698,26 @@ TEST_F(MonitorSim, TextAnswersKeepToTheCallersRoom) {
   EXPECT_EQ(buffer[PBCORE_TEXT_CAPACITY + 1], 'z');
 }
 
+// Where the reference puts each byte of a value, in its own words: 0x11223344
+// in byte orders 0 to 3 (32 bits: DATE, TOD, ...), and a DT's
+// 0x1122334455667788, Intel in 0 and reversed in every other. 0x11 is the
+// most significant byte.
+const std::array<std::vector<uint8_t>, 4> kHeld32 = {
+    {{0x44, 0x33, 0x22, 0x11}, {0x11, 0x22, 0x33, 0x44}, {0x22, 0x11, 0x44, 0x33}, {0x33, 0x44, 0x11, 0x22}}};
+const std::vector<uint8_t> kDtIntel = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+const std::vector<uint8_t> kDtReversed = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+const std::array<std::vector<uint8_t>, 4> kHeldDt = {kDtIntel, kDtReversed, kDtReversed, kDtReversed};
+
+// The bytes `v` takes in each order: each place holds v's byte of the
+// significance the reference's byte there has.
+std::array<std::vector<uint8_t>, 4> PlacedInEachOrder(uint64_t v, const std::array<std::vector<uint8_t>, 4>& held) {
+  std::array<std::vector<uint8_t>, 4> orders;
+  for (size_t order = 0; order < 4; ++order)
+    for (const uint8_t h : held[order])
+      orders[order].push_back(static_cast<uint8_t>(v >> (8 * (held[order].size() - (h >> 4)))));
+  return orders;
+}
+
 // Every tag type in every byte order, against the module's own bytes: a
 // value written into an output tag lands in the module's output area in the
 // order of its format and reads back as written; the same bytes put into the
@@ -778,18 +798,24 @@ TEST_F(MonitorSim, EveryTagTypeInEveryByteOrderReadsBackAsWrittenAndHoldsItsOrde
        "  -98.7654",
        {Bytes{0xE3, 0x87, 0xC5, 0xC2}, {0xC2, 0xC5, 0x87, 0xE3}, {0xC5, 0xC2, 0xE3, 0x87}, {0x87, 0xE3, 0xC2, 0xC5}}},
       {"DT", 5, 7, 7, "2024-05-17-12:30:45", "2024-05-17-12:30:45", {dtIntel, dtOther, dtOther, dtOther}},
+      // Their top bytes taken, the bytes placed as the reference places
+      // 0x11223344 and a DT's 0x1122334455667788.
+      {"TOD", 12, 3, 7, "11:22:33", "11:22:33", PlacedInEachOrder(0x11223300, kHeld32)},
+      {"DT", 5, 7, 7, "1122-33-44-55:66:77", "1122-33-44-55:66:77", PlacedInEachOrder(0x1122334455667700, kHeldDt)},
       {"STRING", 10, 7, 7, "Hi", "Hi", {hi, hi, hi, hi}},
   };
 
   pb::Engine& e = pb::GetEngine();
   ASSERT_GE(PBCORE_SetActiveSlave(1, kStation), 0);
-  // One tag of each type and order each way, numbered in this order.
-  for (const Case& c : cases)
+  // One tag of each case and order each way, numbered in this order.
+  for (size_t caseNo = 0; caseNo < cases.size(); ++caseNo)
     for (int order = 0; order < 4; ++order)
       for (const int32_t direction : {0, 1}) {
-        const std::string text = std::string(direction == 0 ? "I" : "O") + c.type + std::to_string(order) + "@" +
-                                 std::to_string(c.index) + "@0@0@" + std::to_string(c.lastByte) + "@" +
-                                 std::to_string(c.lastBit) + "@0@" + std::to_string(order);
+        const Case& c = cases[caseNo];
+        const std::string text = std::string(direction == 0 ? "I" : "O") + c.type + std::to_string(caseNo) + "_" +
+                                 std::to_string(order) + "@" + std::to_string(c.index) + "@0@0@" +
+                                 std::to_string(c.lastByte) + "@" + std::to_string(c.lastBit) + "@0@" +
+                                 std::to_string(order);
         ASSERT_EQ(pb::AddModuleTag(e, kModule, direction, text), 1) << text << ": " << e.error.Snapshot().lastErrorText;
       }
 
@@ -856,6 +882,29 @@ TEST_F(MonitorSim, EveryTagTypeInEveryByteOrderReadsBackAsWrittenAndHoldsItsOrde
       EXPECT_EQ(tagText(tagNo, false), c.read);
     }
   }
+
+  // A number is no TOD or DT text: refused with its reason, and nothing
+  // reaches the module (it keeps the last row's bytes), where it was once
+  // taken short of its first byte and answered 0.
+  const Bytes last = moduleOutputs();
+  const std::string lastImage = imageOutputs();
+  const std::pair<const char*, std::string> refused[] = {
+      {"TOD", "0x11223344"}, {"DT", "0x1122334455667788"}, {"TOD", "24:00"}};
+  for (const auto& [type, written] : refused) {
+    SCOPED_TRACE(written);
+    int32_t tagNo = 0;  // the type's first tag, byte order 0
+    for (size_t caseNo = 0; caseNo < cases.size() && tagNo == 0; ++caseNo)
+      if (std::string(cases[caseNo].type) == type) tagNo = static_cast<int32_t>(caseNo) * 4 + 1;
+    std::string value = written;
+    PbcoreText in{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size())};
+    EXPECT_EQ(PBCORE_SetTagDPRDataOutput(kStation, kModule, tagNo, &in), PBCORE_ERR_GENERAL);
+    EXPECT_NE(pb::GetEngine().error.Snapshot().lastErrorText.find("\"" + written + "\" is no " + type + " value"),
+              std::string::npos)
+        << pb::GetEngine().error.Snapshot().lastErrorText;
+    EXPECT_EQ(imageOutputs(), lastImage);
+  }
+  ASSERT_TRUE(WaitCycles());
+  EXPECT_EQ(moduleOutputs(), last);
 }
 
 // A tag written reads back at once, and the next tag written on the same
