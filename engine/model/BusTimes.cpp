@@ -52,6 +52,14 @@ int64_t WatchdogCountBound(uint32_t code) {
   return static_cast<int64_t>(WatchdogBoundMs(code)) / 10;
 }
 
+}  // namespace
+
+uint32_t CountedStationDelay(const SlaveTiming& timing, uint32_t baudCode) {
+  return baudCode == 5 ? 150u : timing.maxTsdr;
+}
+
+namespace {
+
 // Token-holding time of one master with the timing of `b` (its block, or a
 // copy of it) without its hot-standby and interval rules: the frame of the
 // token, every slave's poll and the retries. Raises b's minimum slave
@@ -64,7 +72,7 @@ uint32_t PollCycleTime(const ModelEngine& engine, const MasterRecord& master, Ma
   for (const SlaveRecord& slave : master.Slaves) {
     const SlaveTiming timing = LookupSlaveTiming(engine, slave, b.BaudRate);
     if (!timing.fileInstalled && missing != nullptr) *missing = true;
-    const uint32_t m = b.BaudRate == 5 ? 150u : timing.maxTsdr;
+    const uint32_t m = CountedStationDelay(timing, b.BaudRate);
     if (timing.minSlaveInterval > b.MinSlaveInterval)
       b.MinSlaveInterval = static_cast<uint16_t>(timing.minSlaveInterval);
     ttr += 11u * (SlaveInputBytes(slave) + 2u * SlaveOutputBytes(slave) + 27u) + b.TID1 + b.MaxTSDR + m + b.Tsl;

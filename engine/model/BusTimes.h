@@ -37,6 +37,10 @@ struct SlaveTiming {
 // counts with the station delay a fresh GSD entry has for that rate and no interval.
 SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slave, uint32_t baudCode);
 
+// The station delay of a slave the bus times count at rate `baudCode`: its
+// file's, but at 1.5 Mbit/s (code 5) always 150 bit times.
+uint32_t CountedStationDelay(const SlaveTiming& timing, uint32_t baudCode);
+
 // The profile's own values of `master`'s bus parameters put into `block`, for
 // the block's rate: the timing of its row; under the single-master profile
 // also the row's Delta_TTR and the highest station address in use as HSA,

@@ -68,9 +68,9 @@ uint32_t MasterFileShare(ModelEngine& engine, GsdLibraryEntry& entry) {
 // What a station's file gives what a download sends of it: the station's
 // record as the download builds it (of the values the catalog step took
 // into the station's record and those the download reads from the file as
-// it stands) and the timing the bus times count of it.
-uint32_t StationFileShare(const SlaveDownloadRecord& record, const SlaveTiming& timing) {
-  return (ValueBytes().Append(record.packed) << timing.maxTsdr << timing.minSlaveInterval).Crc();
+// it stands) and the timing the bus times count of it at rate `baudCode`.
+uint32_t StationFileShare(const SlaveDownloadRecord& record, const SlaveTiming& timing, uint32_t baudCode) {
+  return (ValueBytes().Append(record.packed) << CountedStationDelay(timing, baudCode) << timing.minSlaveInterval).Crc();
 }
 
 int32_t Refuse(ModelEngine& engine, std::string text) {
@@ -167,8 +167,9 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
     auto record = BuildSlaveRecord(slave, entry != nullptr ? GsdValuesOf(*entry) : SlaveGsdValues{}, context, why);
     if (!record) return Refuse(engine, why);
     checksum.AddSlave(record->packed, static_cast<uint8_t>(slave.Address));
+    const uint32_t rate = working.BaudRate;
     database.fileShares.push_back(entry != nullptr ? std::optional<uint32_t>(StationFileShare(
-                                                         *record, LookupSlaveTiming(engine, slave, working.BaudRate)))
+                                                         *record, LookupSlaveTiming(engine, slave, rate), rate))
                                                    : std::nullopt);
     if (!standIn) {
       slave.DownloadRecord.fill(0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HeldChecksumClient.h"
+#include "core/Crc32.h"
 
 namespace {
 
@@ -39,6 +40,25 @@ std::vector<std::string> Elements(const std::string& bytes, const std::string& n
 std::string FirstElement(const std::string& bytes, const std::string& name) {
   const std::vector<std::string> found = Elements(bytes, name);
   return found.empty() ? std::string() : found.front();
+}
+
+// `bytes` without the first element named `name` (and its line break).
+std::string Without(std::string bytes, const std::string& name) {
+  const std::string element = FirstElement(bytes, name);
+  if (!element.empty()) bytes.erase(bytes.find(element), element.size() + 2);
+  return bytes;
+}
+
+// `bytes` with the source of its first master element counted anew of what
+// the element holds before it, as a save writes it: the CRC-32 of
+// everything between the element's first line break and the source.
+std::string WithSourceOf(std::string bytes) {
+  const std::string source = FirstElement(bytes, "UINT32ChkSumSource");
+  const size_t from = bytes.find("<Master>\r\n") + 10;
+  const size_t to = bytes.find(source);
+  const auto crc = static_cast<int32_t>(pb::Crc32(std::string_view(bytes).substr(from, to - from)));
+  bytes.replace(to, source.size(), "<UINT32ChkSumSource Value=\"" + std::to_string(crc) + "\"/>");
+  return bytes;
 }
 
 class ChecksumTrust : public itest::HeldChecksum {
@@ -378,6 +398,10 @@ TEST_F(ChecksumTrust, ARevisedGsdFileIsOutsideTheTrust) {
       {"Fail_Safe", "ZEP0B10.GSD", "Fail_Safe           = 0", "Fail_Safe           = 1", true},
       {"a longer slave interval", "ZEP0B10.GSD", "Min_Slave_Intervall = 1", "Min_Slave_Intervall = 200", true},
       {"the master's poll time-out", "ZEPF0A1C.GSD", "Min_Poll_Timeout    = 10", "Min_Poll_Timeout    = 20", true},
+      // The line's token time is the slow station's slave interval's until
+      // the sum of the delays passes it.
+      {"a station delay long enough to count at the line's rate", "ZEP0B10.GSD", "MaxTsdr_1.5M        = 150",
+       "MaxTsdr_1.5M        = 40000", true},
       {"a comment", "ZEP0B10.GSD", "Fail_Safe           = 0", "Fail_Safe           = 0 ; revised", false},
   };
   const std::string made = Made(Kind::SingleMaster);
@@ -456,6 +480,173 @@ TEST_F(ChecksumTrust, WhatCannotVouchForItsChecksumIsNotTrustedOnAnyRoad) {
   Load(moved, "moved.xml");
   itest::Notes();
   notTrusted("the last station moved from 6 to 7, saved and reopened");
+
+  // Moved to an address that keeps the stations' order and the highest
+  // address: the records are another configuration all the same.
+  Emptied(EveryBut(kSlow));
+  Load(made);
+  itest::Notes();
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_GE(PBCORE_MoveSlave(1, 2), 0) << itest::LastErrorText();
+  notTrusted("the first station moved from 3 to 2, kept open");
+  const std::string movedDown = Save("moved-down.xml");
+  Emptied(EveryBut(kSlow));
+  Load(movedDown, "moved-down.xml");
+  itest::Notes();
+  notTrusted("the first station moved from 3 to 2, saved and reopened");
+
+  // A file of the version before the shares: its source counted of the
+  // element without them, as that version wrote it. It vouches for the
+  // records but not for what the files gave them.
+  ASSERT_EQ(WithSourceOf(made), made) << "the source counts what the element holds before it";
+  const std::string previous = WithSourceOf(Without(made, "UINT32ChkSumGSDShares"));
+  Emptied(EveryBut(kSlow));
+  Load(previous, "previous.xml");
+  itest::Notes();
+  notTrusted("a file of the version before the shares, its source counted without them");
+  // With every file it is counted, and the module holds it.
+  Emptied(Every());
+  Load(previous, "previous.xml");
+  itest::Notes();
+  std::string why;
+  EXPECT_GE(Monitor(why), 0) << why;
+}
+
+// A file of an earlier version opened while a station's file is missing:
+// monitor mode says which file it needs, that installing it is the way, and
+// that the file is of an earlier version, which one save on a computer that
+// holds every file mends. After that save the module is monitored with the
+// file missing.
+TEST_F(ChecksumTrust, AnEarlierVersionsFileSaysWhyAndHowOneSaveMendsIt) {
+  const std::string made = Made(Kind::SingleMaster);
+  Downloaded(made);
+  std::string earlierValues = made;
+  const std::string shares = FirstElement(made, "UINT32ChkSumGSDShares");
+  earlierValues.replace(earlierValues.find(shares), shares.size(),
+                        "<UINT32ChkSumGSDValues Value=\"38FB2284 C1A85D4E 164E583B 164E583B 4C0B1F52\"/>");
+  for (const auto& [what, earlier] :
+       {std::pair<std::string, std::string>{"no source",
+                                            Without(Without(made, "UINT32ChkSumSource"), "UINT32ChkSumGSDShares")},
+        {"the values an earlier version counted", earlierValues}}) {
+    SCOPED_TRACE(what);
+    Emptied(EveryBut(kSlow));
+    Load(earlier, "earlier.xml");
+    itest::Notes();
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    std::string why;
+    EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+    EXPECT_NE(why.find("GSD file " + std::string(kSlow) + " is not installed: install it"), std::string::npos) << why;
+    EXPECT_NE(why.find("saved by an earlier version"), std::string::npos) << why;
+    EXPECT_NE(why.find("saved once on a computer where every GSD file it names is installed"), std::string::npos)
+        << why;
+    EXPECT_EQ(why.find("replace the station"), std::string::npos) << why;
+
+    // One save where every file is there.
+    Emptied(Every());
+    Load(earlier, "earlier.xml");
+    itest::Notes();
+    const std::string saved = Save("saved-once.xml");
+    Emptied(EveryBut(kSlow));
+    Load(saved, "saved-once.xml");
+    itest::Notes();
+    EXPECT_GE(Monitor(why), 0) << why;
+  }
+  // A file that vouches for its checksum says nothing of an earlier
+  // version where a change ends the trust.
+  Emptied(EveryBut(kSlow));
+  Load(made);
+  itest::Notes();
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_GE(PBCORE_MoveSlave(1, 2), 0) << itest::LastErrorText();
+  std::string why;
+  EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+  EXPECT_EQ(why.find("earlier version"), std::string::npos) << why;
+}
+
+// A file the engine did not trust (a revised station file installed beside
+// the missing one), saved with no change, writes back the checksum, the
+// shares and the source it held, byte for byte; so does one that spells its
+// checksum unsigned, which is trusted as written.
+TEST_F(ChecksumTrust, ASaveWithNoChangeWritesBackWhatVouchesForTheChecksum) {
+  const std::string made = Made(Kind::SingleMaster);
+  Downloaded(made);
+  const fs::path file = catalog_ / "ZEP0B10.GSD";
+  const std::string original = itest::ReadFile(file);
+  std::string revised = original;
+  revised.replace(revised.find("Ident_Number        = 0x0B10"), 28, "Ident_Number        = 0x0B20");
+  itest::WriteFile(file, revised);
+  Emptied(EveryBut(kSlow));
+  Load(made);
+  itest::Notes();
+  const std::string saved = Save("not-trusted.xml");
+  for (const char* name : {"UINT32ChkSum", "UINT32ChkSumGSDShares", "UINT32ChkSumSource"}) {
+    EXPECT_FALSE(FirstElement(made, name).empty()) << name;
+    EXPECT_EQ(FirstElement(saved, name), FirstElement(made, name)) << name;
+  }
+  std::string why;
+  EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << "not trusted: " << why;
+  itest::WriteFile(file, original);
+
+  // The checksum spelled unsigned, as a file may hold it, saved once with
+  // every file: trusted with the slow station's file missing, and written
+  // back as spelled.
+  std::string spelled;
+  for (int32_t k = 0; spelled.empty() && k < 64; ++k) {
+    Made(Kind::SingleMaster);
+    ASSERT_EQ(itest::MasterSet(1, PBMASTER_NAME, "Master " + std::to_string(k)), 1);
+    const std::string bytes = Save("named.xml");
+    const std::string element = FirstElement(bytes, "UINT32ChkSum");
+    const std::string value = element.substr(element.find('"') + 1, element.rfind('"') - element.find('"') - 1);
+    if (value.front() != '-') continue;
+    spelled = bytes;
+    spelled.replace(spelled.find(element), element.size(),
+                    "<UINT32ChkSum Value=\"" + std::to_string(4294967296LL + std::stoll(value)) + "\"/>");
+  }
+  ASSERT_FALSE(spelled.empty()) << "a project whose checksum is past 2^31";
+  const std::string unsignedElement = FirstElement(spelled, "UINT32ChkSum");
+  Downloaded(spelled);
+  const std::string once = Save("spelled-once.xml");
+  EXPECT_EQ(FirstElement(once, "UINT32ChkSum"), unsignedElement);
+  Emptied(EveryBut(kSlow));
+  Load(once, "spelled-once.xml");
+  itest::Notes();
+  EXPECT_GE(Monitor(why), 0) << why;
+  const std::string again = Save("spelled-again.xml");
+  for (const char* name : {"UINT32ChkSum", "UINT32ChkSumGSDShares", "UINT32ChkSumSource"})
+    EXPECT_EQ(FirstElement(again, name), FirstElement(once, name)) << name;
+}
+
+// Stations added out of address order: each file's share goes by address,
+// on the save and on the load alike, so the trust holds for the project as
+// it is and ends for a revised file of any of them.
+TEST_F(ChecksumTrust, StationsAddedOutOfAddressOrderAreWeighedByAddress) {
+  Start();
+  InstallFiles(Every());
+  AddMaster(1, 1);
+  AddSlave(1, 6, "ZEP0B13.GSD", 1, 1);
+  AddSlave(1, 3, "ZEP0B10.GSD");
+  AddSlave(1, 5, kSlow);
+  AddSlave(1, 4, "ZEP0B11.GSD", 2, 5);
+  const std::string made = Save("out-of-order.xml");
+  Downloaded(made);
+  Emptied(EveryBut(kSlow));
+  Load(made);
+  itest::Notes();
+  std::string why;
+  EXPECT_GE(Monitor(why), 0) << why;
+  const fs::path file = catalog_ / "ZEP0B13.GSD";
+  const std::string original = itest::ReadFile(file);
+  std::string revised = original;
+  const size_t at = revised.find("Max_Diag_Data_Len");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = revised.find('\n', at);
+  revised.replace(at, end - at, "Max_Diag_Data_Len   = 33");
+  itest::WriteFile(file, revised);
+  Emptied(EveryBut(kSlow));
+  Load(made);
+  itest::Notes();
+  EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+  itest::WriteFile(file, original);
 }
 
 // A file of an earlier version (no source of its checksum) opened with a
