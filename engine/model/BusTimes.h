@@ -13,6 +13,8 @@
 
 namespace pb {
 
+struct GsdLibraryEntry;
+
 struct ModelEngine;
 struct SlaveRecord;
 class MasterRecord;
@@ -36,6 +38,9 @@ struct SlaveTiming {
 // The slave's GSD data for the timing. A slave whose file is no longer installed
 // counts with the station delay a fresh GSD entry has for that rate and no interval.
 SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slave, uint32_t baudCode);
+
+// The same of the installed station file `entry`.
+SlaveTiming TimingOfStationFile(const GsdLibraryEntry& entry, uint32_t baudCode);
 
 // The station delay of a slave the bus times count at rate `baudCode`: its
 // file's, but at 1.5 Mbit/s (code 5) always 150 bit times.

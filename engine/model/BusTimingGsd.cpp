@@ -22,7 +22,11 @@ SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slav
     timing.fileInstalled = false;
     return timing;
   }
-  const GsdLibraryEntry& entry = engine.gsd.GsdLibrary[static_cast<size_t>(index)];
+  return TimingOfStationFile(engine.gsd.GsdLibrary[static_cast<size_t>(index)], baudCode);
+}
+
+SlaveTiming TimingOfStationFile(const GsdLibraryEntry& entry, uint32_t baudCode) {
+  SlaveTiming timing;
   timing.maxTsdr = baudCode < entry.MaxTsdr.size() ? entry.MaxTsdr[baudCode] : 0;
   timing.minSlaveInterval = entry.MIN_SLAVE_INTERVALL;
   return timing;

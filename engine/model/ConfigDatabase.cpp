@@ -168,9 +168,9 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
     if (!record) return Refuse(engine, why);
     checksum.AddSlave(record->packed, static_cast<uint8_t>(slave.Address));
     const uint32_t rate = working.BaudRate;
-    database.fileShares.push_back(entry != nullptr ? std::optional<uint32_t>(StationFileShare(
-                                                         *record, LookupSlaveTiming(engine, slave, rate), rate))
-                                                   : std::nullopt);
+    database.fileShares.push_back(
+        entry != nullptr ? std::optional<uint32_t>(StationFileShare(*record, TimingOfStationFile(*entry, rate), rate))
+                         : std::nullopt);
     if (!standIn) {
       slave.DownloadRecord.fill(0);
       std::copy(record->packed.begin(), record->packed.end(), slave.DownloadRecord.begin());
