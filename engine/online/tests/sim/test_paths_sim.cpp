@@ -255,7 +255,9 @@ TEST_F(TwoPaths, TheOtherMasterSystemsOpenPathServesNeitherItsDownloadNorItsMoni
 // current master system's stations over the path that is open. Over another
 // master system's path they would write a plant's outputs to another plant,
 // readdress another bus's station, or show another module's values under this
-// master system's names: they are refused, and nothing is sent.
+// master system's names: they are refused, and nothing is sent. So are the
+// module's own requests that open no path, which would restart or judge
+// another master system's module.
 
 enum class StationCall {
   SetModuleOutputs,   // PBCORE_SetModuleIOOutStr
@@ -272,6 +274,8 @@ enum class StationCall {
   LiveList,           // PBCORE_GetFirstLLModuleInfo
   SetSlaveAddress,    // PBCORE_SetSlaveAddress
   ConfigData,         // PBCORE_GetConfigData
+  MasterInitialized,  // PBCORE_IsMasterInitialized
+  RestartMaster,      // PBCORE_RestartMaster
 };
 
 // Whose path is open when the call is made for master system n.
@@ -280,8 +284,14 @@ enum class OpenFor {
   OtherMonitored,  // the other's monitor mode, running
   Own,             // n's own path: its monitor mode, running (for the
                    // configuration data, which only the network scan reads,
-                   // its path selection, as the scan opens it)
+                   // and the module's own requests, its path selection, as
+                   // the scan and the start-up open it)
 };
+
+// The calls made over n's own path selected rather than monitored.
+bool OwnPathSelected(StationCall c) {
+  return c == StationCall::ConfigData || c == StationCall::MasterInitialized || c == StationCall::RestartMaster;
+}
 
 const char* Name(StationCall c) {
   switch (c) {
@@ -313,6 +323,10 @@ const char* Name(StationCall c) {
       return "SetSlaveAddress";
     case StationCall::ConfigData:
       return "ConfigData";
+    case StationCall::MasterInitialized:
+      return "MasterInitialized";
+    case StationCall::RestartMaster:
+      return "RestartMaster";
   }
   return "?";
 }
@@ -348,9 +362,9 @@ const BusStation kStationOf[3] = {
 // The titles of the mails these calls send, as the communication log names
 // them; the monitor thread's own mails have others.
 constexpr const char* kStationCallTitles[] = {
-    "34: FB_APPL_GET_LIVE_LIST",     "35: FB_APPL_GET_SLAVE_DIAG", "36: FB_APPL_GET_SLAVE_CONFIG",
-    "37: FB_APPL_SET_SLAVE_ADDRESS", "38: EXTMEMCMD_WR_IO_OUT",    "39: FB_APPL_MSAC1",
-    "48: FB_APPL_GET_MASTER_DIAG",
+    "34: FB_APPL_GET_LIVE_LIST",     "35: FB_APPL_GET_SLAVE_DIAG",    "36: FB_APPL_GET_SLAVE_CONFIG",
+    "37: FB_APPL_SET_SLAVE_ADDRESS", "38: EXTMEMCMD_WR_IO_OUT",       "39: FB_APPL_MSAC1",
+    "48: FB_APPL_GET_MASTER_DIAG",   "25: FB_APPL_GET_DATABASE_INFO", "47: FB_APPL_GET_MASTER_DIAG",
 };
 
 // A text handed to the engine and the answer it writes back.
@@ -491,6 +505,10 @@ class StationCallsOverPaths : public TwoPaths,
       case StationCall::ConfigData:
         result = PBCORE_GetConfigData(station, &text.pb);
         break;
+      case StationCall::MasterInitialized:
+        return PBCORE_IsMasterInitialized(static_cast<int32_t>(MasterSystem(n).Block.StationAddress));
+      case StationCall::RestartMaster:
+        return PBCORE_RestartMaster();
     }
     answer = text.Answer();
     return result;
@@ -501,7 +519,7 @@ TEST_P(StationCallsOverPaths, ActOnlyOverTheMasterSystemsOwnPath) {
   const auto [call, open, n] = GetParam();
   const int32_t other = 3 - n;
   const bool own = open == OpenFor::Own;
-  const bool monitored = open == OpenFor::OtherMonitored || (own && call != StationCall::ConfigData);
+  const bool monitored = open == OpenFor::OtherMonitored || (own && !OwnPathSelected(call));
   switch (open) {
     case OpenFor::OtherSelected:
       ASSERT_EQ(Select(other), 0);
@@ -622,13 +640,22 @@ TEST_P(StationCallsOverPaths, ActOnlyOverTheMasterSystemsOwnPath) {
       EXPECT_EQ(answer, expected);
       break;
     }
+    case StationCall::MasterInitialized:
+    case StationCall::RestartMaster:
+      // The module holds its configuration, not yet started up since (0:
+      // not initialised); the restart is taken (1).
+      EXPECT_EQ(result, call == StationCall::RestartMaster ? 1 : 0) << reason;
+      EXPECT_GT(modules[n]->MailsSent(), mailsBefore[n]);
+      EXPECT_EQ(modules[other]->MailsSent(), mailsBefore[other]);
+      break;
   }
   // What it sent is in the log the refusals were checked against (the
   // readers send nothing: they show the monitor's copies).
   const bool reader = call == StationCall::ModuleInputs || call == StationCall::ModuleOutputs ||
                       call == StationCall::TagInput || call == StationCall::TagOutput ||
                       call == StationCall::AddressInputs || call == StationCall::Diagnosis;
-  EXPECT_EQ(StationCallMails() > loggedBefore, !reader);
+  // The restart's mail has no entry of its own.
+  if (call != StationCall::RestartMaster) EXPECT_EQ(StationCallMails() > loggedBefore, !reader);
   // A monitor mode goes on; the other module got nothing, its stations stay
   // where they stand.
   if (monitored) {
@@ -646,7 +673,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          StationCall::ModuleOutputs, StationCall::TagInput, StationCall::TagOutput,
                                          StationCall::AddressInputs, StationCall::Diagnosis, StationCall::Dpv1Read,
                                          StationCall::Dpv1Write, StationCall::LiveList, StationCall::SetSlaveAddress,
-                                         StationCall::ConfigData),
+                                         StationCall::ConfigData, StationCall::MasterInitialized,
+                                         StationCall::RestartMaster),
                        ::testing::Values(OpenFor::OtherSelected, OpenFor::OtherMonitored, OpenFor::Own),
                        ::testing::Values(1, 2)),
     [](const auto& info) {
