@@ -72,6 +72,9 @@ int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noe
     std::lock_guard lock(EngineCallLock());
     const EngineCallEnd end;
     if (kind == CallKind::AnswerFetch) return static_cast<int32_t>(body());
+    // Each call sends for the current master system unless it names its
+    // own, also one made from inside another (the message pump).
+    const online::SendingFor sending;
     AnswerScope answer(EngineKeptAnswer());
     const uint64_t serial = ErrorTextSerial();
     BeginEngineCall(where);

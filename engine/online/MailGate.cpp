@@ -46,12 +46,16 @@ int32_t RefuseForeignPath(OnlineEngine& engine, int32_t masterNo) {
   return PBCORE_ERR_NO_PATH;
 }
 
-SendingFor::SendingFor(int32_t masterNo) : masterNo_(masterNo), fixed_(false), startedFor_{}, outer_(innermost) {
+SendingFor::SendingFor() : for_(For::Current), masterNo_(0), startedFor_{}, outer_(innermost) {
+  innermost = this;
+}
+
+SendingFor::SendingFor(int32_t masterNo) : for_(For::Named), masterNo_(masterNo), startedFor_{}, outer_(innermost) {
   innermost = this;
 }
 
 SendingFor::SendingFor(const PathOwner& startedFor)
-    : masterNo_(startedFor.masterNo), fixed_(true), startedFor_(startedFor), outer_(innermost) {
+    : for_(For::Started), masterNo_(startedFor.masterNo), startedFor_(startedFor), outer_(innermost) {
   innermost = this;
 }
 
@@ -60,8 +64,9 @@ SendingFor::~SendingFor() {
 }
 
 PathOwner SendingFor::Sender(const OnlineEngine& engine) {
-  if (innermost == nullptr) return OwnerFor(engine, engine.project.CurrentMaster + 1);
-  if (innermost->fixed_) return innermost->startedFor_;
+  if (innermost == nullptr || innermost->for_ == For::Current)
+    return OwnerFor(engine, engine.project.CurrentMaster + 1);
+  if (innermost->for_ == For::Started) return innermost->startedFor_;
   return OwnerFor(engine, innermost->masterNo_);
 }
 

@@ -46,6 +46,11 @@ int32_t RefuseForeignPath(OnlineEngine& engine, int32_t masterNo);
 // lives; a scope inside another stands for its own life only.
 class SendingFor {
  public:
+  // On the caller's thread, for the current master system: every export
+  // begins so, so that a call made from inside another (through the message
+  // pump or the path dialog) sends for what it is called for, not for the
+  // master system of the call it is made inside.
+  SendingFor();
   // On the caller's thread, for a call that acts for master system
   // `masterNo` whatever the caller selects meanwhile (the message pump and
   // the path dialog let it call the engine between the call's mails). Judged
@@ -62,9 +67,10 @@ class SendingFor {
   static PathOwner Sender(const OnlineEngine& engine);
 
  private:
-  int32_t masterNo_;
-  bool fixed_;  // an engine thread's: `startedFor_` stands, the project is not read
-  PathOwner startedFor_;
+  enum class For { Current, Named, Started };
+  For for_;
+  int32_t masterNo_;      // Named
+  PathOwner startedFor_;  // Started: the project is not read
   const SendingFor* outer_;
 };
 

@@ -344,19 +344,34 @@ TEST_F(TwoPaths, ADownloadReachesItsModuleWhileTheProgramMakesAnotherMasterSyste
   EXPECT_EQ(modules[2]->Database().slaveCount, static_cast<int32_t>(MasterSystem(2).Slaves.size()));
 }
 
-// The message pump selects another master system while the module start-up
-// waits: the wait and the start-up after it go on for the master system the
-// start-up was asked for.
-int32_t SelectMasterSystemTwo(void* context) {
-  auto* calls = static_cast<int32_t*>(context);
-  if ((*calls)++ == 0) PBCORE_SetActiveSlave(2, 4);
+// The program's events while the module start-up of master system 1 waits:
+// they select master system 2 and write its outputs, which master system 1's
+// path must not carry although the start-up they run inside sends over it.
+struct Pumped {
+  int32_t calls = 0;
+  int32_t written = 0;  // what writing master system 2's outputs answered
+};
+
+int32_t SelectMasterSystemTwoAndWrite(void* context) {
+  auto* pumped = static_cast<Pumped*>(context);
+  if (pumped->calls++ > 0) return 0;
+  PBCORE_SetActiveSlave(2, 4);
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  const std::string values = "0x5A;0x5B";
+  std::copy(values.begin(), values.end(), buffer.begin());
+  PbcoreText text{buffer.data(), static_cast<int32_t>(values.size()), PBCORE_TEXT_CAPACITY};
+  pumped->written = PBCORE_SetDPRAddressData(0, 2, PBCORE_VALUE_HEX, &text);
   return 0;
 }
 
-TEST_F(TwoPaths, TheStartUpKeepsItsMasterSystemWhileThePumpSelectsAnother) {
+// The start-up goes on for the master system it was asked for, the wait and
+// the mails after it, whatever the events select; a call the events make is
+// judged for the master system current in it, not the start-up's.
+TEST_F(TwoPaths, TheStartUpKeepsItsMasterSystemAndTheCallsOfThePumpTheirs) {
   ASSERT_EQ(Select(1), 0);
-  int32_t pumped = 0;
-  ASSERT_EQ(PBCORE_SetMessagePump(&SelectMasterSystemTwo, &pumped), 1);
+  Pumped pumped;
+  ASSERT_EQ(PBCORE_SetMessagePump(&SelectMasterSystemTwoAndWrite, &pumped), 1);
+  const std::vector<uint8_t> outputsBefore = modules[1]->Outputs();
   // The module's first answer to the wait comes late: the pump runs meanwhile.
   const SimFault slow{SIM_FAULT_DELAY, 1, 200, kPathOf[1], nullptr};
   ASSERT_EQ(modules[1]->inject(&slow), 0);
@@ -365,8 +380,10 @@ TEST_F(TwoPaths, TheStartUpKeepsItsMasterSystemWhileThePumpSelectsAnother) {
   const int32_t started = PBCORE_InitMaster(0, static_cast<int32_t>(MasterSystem(1).Block.StationAddress), 0);
   PBCORE_SetMessagePump(nullptr, nullptr);
   EXPECT_EQ(started, 1) << simtest::LastExtError().text;
-  EXPECT_GE(pumped, 1);
+  EXPECT_GE(pumped.calls, 1);
   EXPECT_EQ(pb::GetEngine().project.CurrentMaster + 1, 2);
+  EXPECT_EQ(pumped.written, PBCORE_ERR_NO_PATH);
+  EXPECT_EQ(modules[1]->Outputs(), outputsBefore);
   // The wait's requests and the four start-up mails.
   EXPECT_GE(modules[1]->MailsSent(), mailsBefore + 5);
   EXPECT_EQ(pb::online::OpenPathOwner(pb::GetEngine()).masterNo, 1);
