@@ -88,9 +88,9 @@ uint32_t StoreControlArea(OnlineEngine& engine, const MailboxMessage& answer) {
   return serial;
 }
 
-// The path now open serves the current master system from here on.
-void TakePathForCurrentMaster(OnlineEngine& engine, QVS_PATH path) {
-  const PathOwner owner = OwnerFor(engine, engine.project.CurrentMaster + 1);
+// The path now open serves master system `masterNo` from here on.
+void TakePathFor(OnlineEngine& engine, int32_t masterNo, QVS_PATH path) {
+  const PathOwner owner = OwnerFor(engine, masterNo);
   std::lock_guard lock(engine.online.mutex);
   engine.online.openPath = path;
   engine.online.pathOwner = owner;
@@ -147,9 +147,14 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
     // download or module start-up, which go on over it.
     if (const int32_t busy = RefuseWhileBusy(engine); busy < 0) return busy;
   }
+  // The path is opened for the master system current now, and its mails are
+  // that master system's, whatever the caller's events select while the path
+  // dialog runs.
+  const int32_t masterNo = engine.project.CurrentMaster + 1;
+  const SendingFor sending(masterNo);
   // Monitor mode of another master system ends here: its thread would go on
   // over this master system's path and read another module as its own.
-  StopMonitorOfOtherMaster(engine, engine.project.CurrentMaster + 1);
+  StopMonitorOfOtherMaster(engine, masterNo);
   if (engine.online.openPath.load() != nullptr) ClosePath(engine);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const FrameState& frame = engine.frame;
@@ -173,7 +178,7 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
       }
       userSelection = true;
     } else {
-      TakePathForCurrentMaster(engine, path);
+      TakePathFor(engine, masterNo, path);
       for (;;) {
         MailboxMessage answer;
         const int32_t read = ReadControlArea(engine, answer);
@@ -224,14 +229,14 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
     return PBCORE_ERR_COMMUNICATION;
   }
   master.lPathId = chosenPathId;
-  TakePathForCurrentMaster(engine, path);
+  TakePathFor(engine, masterNo, path);
   MailboxMessage answer;
   const int32_t read = ReadControlArea(engine, answer);
   if (read < 0) return read;
   master.SerialNumber = static_cast<int32_t>(StoreControlArea(engine, answer));
   master.SNRValid = 1;
   // The path serves the master system with the module it now names.
-  TakePathForCurrentMaster(engine, path);
+  TakePathFor(engine, masterNo, path);
   return 1;
 }
 
