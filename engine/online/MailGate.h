@@ -1,7 +1,7 @@
 // Whose the open path is, and the one gate every mail to a master module
 // passes on its way out (LinkSendMail): a mail goes over the open path only
 // where that path serves the master system the mail is sent for. No call
-// keeps a check of its own for that; a call cannot send around the gate.
+// needs a check of its own for that, and none can send around the gate.
 //
 // Whom a mail is for: on the caller's thread the current master system, or
 // the master system a call names for itself (SendingFor); on the engine's own
