@@ -1,6 +1,6 @@
 // The frame every export goes through: one caller at a time, texts checked
 // before use, and nothing thrown inside the engine ever reaches the caller (it
-// becomes the engine code -25).
+// becomes the engine code -25; a mail the mail gate refused, -10).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/Text.h"
+#include "online/MailGate.h"
 #include "pbcore.h"
 
 namespace pb {
@@ -71,12 +72,19 @@ int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noe
     std::lock_guard lock(EngineCallLock());
     const EngineCallEnd end;
     if (kind == CallKind::AnswerFetch) return static_cast<int32_t>(body());
+    // Each call sends for the current master system unless it names its
+    // own, also one made from inside another (the message pump).
+    const online::SendingFor sending;
     AnswerScope answer(EngineKeptAnswer());
     const uint64_t serial = ErrorTextSerial();
     BeginEngineCall(where);
     const auto result = static_cast<int32_t>(body());
     if (result < 0) NoteRefusal(where, result, serial);
     return result;
+  } catch (const online::MailRefused&) {
+    // The mail gate refused a mail of this call: nothing was sent, and the
+    // last error names the open path and whose it is.
+    return PBCORE_ERR_NO_PATH;
   } catch (const std::exception& e) {
     NoteCaughtException(where, e.what());
   } catch (...) {

@@ -9,6 +9,7 @@
 #include "online/HostLink.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/MailGate.h"
 #include "online/ModulePath.h"
 #include "online/OnlineEngine.h"
 
@@ -202,11 +203,19 @@ int32_t StartDownload(OnlineEngine& engine, int32_t masterNo) {
   LinkPathName(engine, online.openPath.load());
 
   auto prepared = std::make_shared<const PreparedDownload>(PrepareDownload(engine));
+  // The thread's mails are this master system's, over the path opened for
+  // its record as it stands now, whatever the caller selects meanwhile.
+  const PathOwner sendingFor = OwnerFor(engine, masterNo);
   online.downloadRunning = true;
   if (online.threadStarting != nullptr) online.threadStarting();
-  online.downloadThread = std::thread([&engine, prepared] {
+  online.downloadThread = std::thread([&engine, prepared, sendingFor] {
+    const SendingFor sending(sendingFor);
     try {
       RunPreparedDownload(engine, *prepared);
+    } catch (const MailRefused&) {
+      // The path was taken from the download (the gate's text names whose
+      // it is now): it ends there, as on a path that failed.
+      engine.online.downloadResult = PBCORE_ERR_NO_PATH;
     } catch (const std::exception& e) {
       engine.error.SetText(std::string("download : exception : ") + e.what());
       engine.online.downloadResult = PBCORE_ERR_ENGINE_EXCEPTION;

@@ -187,7 +187,9 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
   // slave that happened to be current; it is looked up, not made current.
   const SlaveRecord* slave = SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
   if (slave == nullptr) return {PBCORE_ERR_NO_ELEMENT, {}};
-  // The station's address names it on this master system's bus only.
+  // The station's address names it on this master system's bus only, and the
+  // monitor mode it needs is this master system's: with another's path open
+  // the answer names that path (the gate keeps the mail off it in any case).
   if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return {refused, {}};
   MonitorState& monitor = engine.online.monitor;
   {
@@ -211,12 +213,12 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
   }
   std::optional<MailLock> lock = AcquireMailMutex(engine);
   if (!lock) return {PBCORE_ERR_GENERAL, {}};
-  LogMail(engine, request, write ? "39: FB_APPL_MSAC1_WRITE\n" : "39: FB_APPL_MSAC1_READ\n");
   const QVS_PATH path = engine.online.openPath.load();
   const auto& timeouts = engine.project.mailboxTimeouts;
   // The path is closed while the lock is still held: the monitor thread keeps
   // running and must not be using the path as it goes.
-  uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout);
+  uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout,
+                                 write ? "39: FB_APPL_MSAC1_WRITE\n" : "39: FB_APPL_MSAC1_READ\n");
   if (status != 0) return LinkFailure(engine, "QVS Transmit Error occured : 0x%04X\n", status, request);
   MailboxMessage answer;
   status = ReceiveResponseMail(engine, path, answer, timeouts.ReceiveTimeout);

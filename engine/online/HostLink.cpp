@@ -8,6 +8,7 @@
 
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/MailGate.h"
 #include "online/OnlineEngine.h"
 
 namespace pb::online {
@@ -158,12 +159,9 @@ int32_t HostHandOver(OnlineEngine& engine) {
   const FrameState& frame = engine.frame;
 
   // The host opens the path itself. The path taken again afterwards serves
-  // the master system that handed over.
-  PathOwner owner;
-  {
-    std::lock_guard lock(engine.online.mutex);
-    owner = engine.online.pathOwner;
-  }
+  // the master system that handed over, whether a path was open before or
+  // not: the one the hand-over's mails would have been sent for.
+  const PathOwner owner = SendingFor::Sender(engine);
   ClosePath(engine);
 
   const uint64_t generation = link.BeginHandOver();

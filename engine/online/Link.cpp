@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "online/Logs.h"
+#include "online/MailGate.h"
 #include "online/OnlineEngine.h"
 
 namespace pb::online {
@@ -47,10 +48,15 @@ uint32_t LinkUserSelectPath(OnlineEngine& engine, int32_t* pathId, QVS_PATH* pat
   return link.userSelectPath(pathId, path);
 }
 
-uint32_t LinkSendMail(OnlineEngine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs) {
+uint32_t LinkSendMail(OnlineEngine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs,
+                      const char* logTitle) {
+  PassMailGate(engine);
+  if (logTitle != nullptr) LogMail(engine, mail, "%s", logTitle);
   const auto& link = Bound(engine);
   if (link.sendMail == nullptr) return kLinkNotBound;
-  if (path == nullptr) return QVS_STATUS_FAILURE;
+  // A path closed since the sender took it is no way to the module: the mail
+  // fails as on a path the link does not know.
+  if (path == nullptr || path != engine.online.openPath.load()) return QVS_STATUS_FAILURE;
   QvsMailbox wire = mail.ToWire();
   return link.sendMail(path, &wire, timeoutMs);
 }
@@ -98,8 +104,7 @@ uint32_t ReceiveResponseMail(OnlineEngine& engine, QVS_PATH path, MailboxMessage
       ack.iCommand = kCmdAlarmIndication;
       ack.iFrameTotal = 1;
       ack.iFrameIndex = 1;
-      LogMail(engine, ack, "02: FB_QVM_MSAL1_ALARM_IND \n");
-      LinkSendMail(engine, path, ack, engine.project.mailboxTimeouts.SendTimeout);
+      LinkSendMail(engine, path, ack, engine.project.mailboxTimeouts.SendTimeout, "02: FB_QVM_MSAL1_ALARM_IND \n");
       continue;
     }
     if (answer.iCommand == kCmdAlarmConfirmation) {
@@ -144,8 +149,7 @@ ExchangeOutcome Exchange(OnlineEngine& engine, const MailboxMessage& request, co
                          MailboxMessage& answer, uint16_t sendTimeoutMs) {
   QVS_PATH path = engine.online.openPath.load();
   auto& timeouts = engine.project.mailboxTimeouts;
-  if (title != nullptr) LogMail(engine, request, "%s", title);
-  uint32_t status = LinkSendMail(engine, path, request, sendTimeoutMs);
+  uint32_t status = LinkSendMail(engine, path, request, sendTimeoutMs, title);
   if (status != 0) {
     LogMail(engine, request, "45: SendMailbox Error (eStatus: 0x%04X)\n", status);
     FormatMailError(engine, status, request);

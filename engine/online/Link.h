@@ -20,7 +20,13 @@ inline constexpr uint32_t kLinkNotBound = QVS_STATUS_LIBRARY;
 
 uint32_t LinkSelectPath(OnlineEngine& engine, int32_t pathId, QVS_PATH* path);
 uint32_t LinkUserSelectPath(OnlineEngine& engine, int32_t* pathId, QVS_PATH* path);
-uint32_t LinkSendMail(OnlineEngine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs);
+// Every mail to a module goes out here, and first through the mail gate
+// (MailGate.h): one that the open path's owner does not take is neither
+// logged nor sent, the gate throws MailRefused past every sender's own
+// failure handling. A mail that passes is logged under `logTitle` (nothing
+// when null) and sent over `path`, which must be the open path.
+uint32_t LinkSendMail(OnlineEngine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs,
+                      const char* logTitle = nullptr);
 uint32_t LinkReceiveMail(OnlineEngine& engine, QVS_PATH path, MailboxMessage& mail, uint16_t timeoutMs);
 void LinkDestroyPath(OnlineEngine& engine, QVS_PATH path);
 std::string LinkPathName(OnlineEngine& engine, QVS_PATH path);

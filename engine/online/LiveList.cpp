@@ -107,7 +107,9 @@ int32_t GetFirstLiveListEntry(OnlineEngine& engine, std::string& record) {
     return PBCORE_ERR_NO_PATH;
   }
   // The list is told against the current master system's stations: read from
-  // another's bus it would name that bus's stations as this one's.
+  // another's bus it would name that bus's stations as this one's. The gate
+  // would refuse its first mail; refused here already, the bus times are not
+  // written to the communication log for a scan that does not happen.
   if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   BusTimes times;
   CalcBusTimes(engine, engine.project.CurrentMasterRecord().Profile == kProfileUserDefined, times);
@@ -163,8 +165,8 @@ int32_t SetSlaveAddress(OnlineEngine& engine, int32_t currentAddress, int32_t ne
     engine.error.SetLastLinkStatus(static_cast<int32_t>(engine.online.monitor.monitorStatus.load()));
     return PBCORE_ERR_NO_PATH;
   }
-  // A station of another master system's bus is not this one's to readdress.
-  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
+  // A station of another master system's bus is not this one's to readdress:
+  // the mail gate lets the request go over this master system's path only.
   std::string fileName;
   if (gsdFileName != nullptr) {
     fileName = *gsdFileName;
@@ -183,10 +185,9 @@ int32_t SetSlaveAddress(OnlineEngine& engine, int32_t currentAddress, int32_t ne
   request.aiExtended[0] = static_cast<uint16_t>((currentAddress & 0xFF) * 256 + (newAddress & 0xFF));
   request.aiExtended[1] = gsd->IDENT_NUMBER;
   request.aiExtended[2] = noAddressChange != 0 ? 0x0100 : 0;
-  LogMail(engine, request, "37: FB_APPL_SET_SLAVE_ADDRESS\r\n");
   const QVS_PATH path = engine.online.openPath.load();
   const auto& timeouts = engine.project.mailboxTimeouts;
-  uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout);
+  uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout, "37: FB_APPL_SET_SLAVE_ADDRESS\r\n");
   if (status != 0) {
     WriteCommLogLine(engine, "QVS Transmit Error occured : 0x%04X\n", status);
     FormatMailError(engine, status, request);

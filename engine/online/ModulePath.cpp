@@ -6,6 +6,7 @@
 #include "model/MasterSystems.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/MailGate.h"
 #include "online/Monitor.h"
 #include "online/OnlineEngine.h"
 
@@ -36,8 +37,7 @@ int32_t ReadControlArea(OnlineEngine& engine, MailboxMessage& answer) {
   bool received = false;
   for (int attempt = 1; attempt <= tries; ++attempt) {
     const bool last = attempt == tries;
-    LogMail(engine, request, "05: EXTMEMCMD_RD_CTRL \n");
-    sendStatus = LinkSendMail(engine, path, request, kControlAreaSendTimeout);
+    sendStatus = LinkSendMail(engine, path, request, kControlAreaSendTimeout, "05: EXTMEMCMD_RD_CTRL \n");
     receiveStatus = 0;
     received = false;
     if (sendStatus == 0) {
@@ -88,17 +88,12 @@ uint32_t StoreControlArea(OnlineEngine& engine, const MailboxMessage& answer) {
   return serial;
 }
 
-// The path identifier an opening for `master` selects by.
-int32_t PathIdToOpen(const OnlineEngine& engine, const MasterRecord& master) {
-  return engine.frame.hostMode == 1 ? engine.frame.setupPathId : master.lPathId;
-}
-
-// The path now open serves the current master system from here on.
-void TakePathForCurrentMaster(OnlineEngine& engine, QVS_PATH path) {
-  const MasterRecord& master = engine.project.CurrentMasterRecord();
+// The path now open serves master system `masterNo` from here on.
+void TakePathFor(OnlineEngine& engine, int32_t masterNo, QVS_PATH path) {
+  const PathOwner owner = OwnerFor(engine, masterNo);
   std::lock_guard lock(engine.online.mutex);
   engine.online.openPath = path;
-  engine.online.pathOwner = {engine.project.CurrentMaster + 1, master.lPathId, master.SerialNumber};
+  engine.online.pathOwner = owner;
 }
 
 // The model hands over the engine it knows; the writers are installed on the
@@ -134,26 +129,12 @@ PathOwner OpenPathOwner(OnlineEngine& engine) {
 }
 
 bool PathServesCurrentMaster(OnlineEngine& engine) {
-  if (engine.online.openPath.load() == nullptr) return false;
-  const PathOwner owner = OpenPathOwner(engine);
-  const MasterRecord& master = engine.project.CurrentMasterRecord();
-  return owner.masterNo == engine.project.CurrentMaster + 1 && owner.pathId == PathIdToOpen(engine, master) &&
-         owner.serialNumber == master.SerialNumber;
+  return PathServes(engine, OwnerFor(engine, engine.project.CurrentMaster + 1));
 }
 
 int32_t RefuseOtherMastersPath(OnlineEngine& engine) {
   if (engine.online.openPath.load() == nullptr || PathServesCurrentMaster(engine)) return 0;
-  const PathOwner owner = OpenPathOwner(engine);
-  const int32_t masterNo = engine.project.CurrentMaster + 1;
-  std::string text = "the open path (path " + std::to_string(owner.pathId) + ") ";
-  text += owner.masterNo == masterNo ? "was opened for an earlier record of master system " + std::to_string(masterNo)
-                                     : "leads to the master module of master system " + std::to_string(owner.masterNo);
-  text += "; PBCORE_GetPathSelection(" + std::to_string(masterNo) + ") opens master system " +
-          std::to_string(masterNo) + "'s";
-  engine.error.SetText(text);
-  engine.error.SetExtErrorCode(1);
-  engine.error.SetCommLogWritten(0);
-  return PBCORE_ERR_NO_PATH;
+  return RefuseForeignPath(engine, engine.project.CurrentMaster + 1);
 }
 
 int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
@@ -166,9 +147,14 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
     // download or module start-up, which go on over it.
     if (const int32_t busy = RefuseWhileBusy(engine); busy < 0) return busy;
   }
+  // The path is opened for the master system current now, and its mails are
+  // that master system's, whatever the caller's events select while the path
+  // dialog runs.
+  const int32_t masterNo = engine.project.CurrentMaster + 1;
+  const SendingFor sending(masterNo);
   // Monitor mode of another master system ends here: its thread would go on
   // over this master system's path and read another module as its own.
-  StopMonitorOfOtherMaster(engine, engine.project.CurrentMaster + 1);
+  StopMonitorOfOtherMaster(engine, masterNo);
   if (engine.online.openPath.load() != nullptr) ClosePath(engine);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const FrameState& frame = engine.frame;
@@ -192,7 +178,7 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
       }
       userSelection = true;
     } else {
-      TakePathForCurrentMaster(engine, path);
+      TakePathFor(engine, masterNo, path);
       for (;;) {
         MailboxMessage answer;
         const int32_t read = ReadControlArea(engine, answer);
@@ -243,14 +229,14 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
     return PBCORE_ERR_COMMUNICATION;
   }
   master.lPathId = chosenPathId;
-  TakePathForCurrentMaster(engine, path);
+  TakePathFor(engine, masterNo, path);
   MailboxMessage answer;
   const int32_t read = ReadControlArea(engine, answer);
   if (read < 0) return read;
   master.SerialNumber = static_cast<int32_t>(StoreControlArea(engine, answer));
   master.SNRValid = 1;
   // The path serves the master system with the module it now names.
-  TakePathForCurrentMaster(engine, path);
+  TakePathFor(engine, masterNo, path);
   return 1;
 }
 

@@ -36,8 +36,10 @@ PathOwner OpenPathOwner(OnlineEngine& engine);
 bool PathServesCurrentMaster(OnlineEngine& engine);
 
 // -10 with a text naming the open path when a path is open that does not
-// serve the current master system; 0 otherwise. For the calls that act for
-// the current master system over the open path without opening one.
+// serve the current master system; 0 otherwise. For the calls that show what
+// the monitor copied from the module the path leads to, and those that would
+// do work before their first mail; what keeps a mail off another master
+// system's path is the mail gate (MailGate.h), not this.
 int32_t RefuseOtherMastersPath(OnlineEngine& engine);
 
 // The module's serial number as kept in the control area copy.

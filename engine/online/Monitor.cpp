@@ -11,6 +11,7 @@
 #include "online/Download.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/MailGate.h"
 #include "online/ModulePath.h"
 #include "online/MonitorThread.h"
 #include "online/OnlineEngine.h"
@@ -48,8 +49,10 @@ std::optional<std::string> ChecksumText(OnlineEngine& engine) {
   return std::string(text);
 }
 
-MonitorPlan PlanFor(const MasterRecord& master) {
+MonitorPlan PlanFor(const OnlineEngine& engine, int32_t masterNo) {
+  const MasterRecord& master = engine.project.Masters[static_cast<size_t>(masterNo - 1)];
   MonitorPlan plan;
+  plan.sendingFor = OwnerFor(engine, masterNo);
   for (const SlaveRecord& slave : master.Slaves) plan.stations.push_back(static_cast<uint8_t>(slave.Address));
   plan.inputBytesInUse = BytesInUse(master, false);
   plan.outputBytesInUse = BytesInUse(master, true);
@@ -162,7 +165,7 @@ int32_t Enter(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
     monitor.data.OutputImageSize = outputSize;
     monitor.data.InputImageSize = inputSize;
   }
-  MonitorPlan plan = PlanFor(master);
+  MonitorPlan plan = PlanFor(engine, masterNo);
   if (outputSize < plan.outputBytesInUse || inputSize < plan.inputBytesInUse) result = PBCORE_ERR_OUTSIDE_IO_DATA;
   StartThread(engine, std::move(plan), masterNo);
   return result;
@@ -175,7 +178,12 @@ int32_t Leave(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   if (engine.online.openPath.load() != nullptr) {
     const int32_t owner = OpenPathOwner(engine).masterNo;
     if (owner != 0 && owner != masterNo) return 1;
+    // Opened for an earlier record of this slot (a load, say): refused
+    // before anything stops, as the gate would refuse the mode's mail.
+    if (!PathServes(engine, OwnerFor(engine, masterNo))) return RefuseForeignPath(engine, masterNo);
   }
+  // The mode's mail is this master system's, whichever the caller selected.
+  const SendingFor sending(masterNo);
   StopMonitorThread(engine);
   if (engine.online.openPath.load() == nullptr) return 1;
   MonitorState& monitor = engine.online.monitor;

@@ -5,6 +5,7 @@
 
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/MailGate.h"
 #include "online/OnlineEngine.h"
 
 namespace pb::online {
@@ -70,8 +71,7 @@ class Cycle {
       return Outcome::NoPath;
     }
     const auto& timeouts = engine_.project.mailboxTimeouts;
-    LogMail(engine_, request, "%s", title);
-    uint32_t status = LinkSendMail(engine_, path, request, timeouts.SendTimeout);
+    uint32_t status = LinkSendMail(engine_, path, request, timeouts.SendTimeout, title);
     if (status != 0) {
       lock.unlock();
       LogMail(engine_, request, "45: SendMailbox Error (eStatus: 0x%04X)\n", status);
@@ -230,8 +230,16 @@ class Cycle {
 }  // namespace
 
 void MonitorThread(OnlineEngine& engine, MonitorPlan plan) {
-  Cycle(engine, std::move(plan)).Run();
   MonitorState& monitor = engine.online.monitor;
+  try {
+    const SendingFor sending(plan.sendingFor);
+    Cycle(engine, std::move(plan)).Run();
+  } catch (const MailRefused&) {
+    // The open path serves another master system now: this monitor's path
+    // was taken from it, and it ends as on a failed link (the gate's text
+    // names whose the path is).
+    monitor.monitorStatus = QVS_STATUS_FAILURE;
+  }
   std::lock_guard lock(monitor.onlineMutex);
   monitor.stopRequest = 0;
   monitor.threadActive = false;

@@ -46,6 +46,7 @@ struct PathOwner {
   int32_t masterNo = 0;  // 1 to 16; 0 while no path is open
   int32_t pathId = 0;
   int32_t serialNumber = 0;
+  friend bool operator==(const PathOwner&, const PathOwner&) = default;
 };
 
 }  // namespace pb::online

@@ -141,8 +141,8 @@ int32_t SetModuleOutputBytes(OnlineEngine& engine, const SlaveRecord& slave, int
 
 int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source) {
   if (engine.online.openPath.load() == nullptr) return NoPath(engine);
-  // Outputs of this master system's stations never go to another's bus.
-  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
+  // Outputs of this master system's stations never go to another's bus: the
+  // mail gate lets them go over its own path only.
   if (offset < 0 || length < 0 || offset + length > static_cast<int64_t>(kImageSize) ||
       static_cast<int64_t>(source.size()) < length)
     return PBCORE_ERR_OUTSIDE_IO_DATA;
@@ -155,9 +155,8 @@ int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, st
     request.aiExtended[0] = static_cast<uint16_t>(offset + done);
     request.aiExtended[1] = piece;
     request.SetData(source.subspan(static_cast<size_t>(done), piece));
-    LogMail(engine, request, "38: EXTMEMCMD_WR_IO_OUT\r\n");
     const QVS_PATH path = engine.online.openPath.load();
-    uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout);
+    uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout, "38: EXTMEMCMD_WR_IO_OUT\r\n");
     if (status != 0) return WriteLinkFailure(engine, *lock, "QVS Transmit Error occured : 0x%04X\n", status, request);
     MailboxMessage answer;
     status = ReceiveResponseMail(engine, path, answer, timeouts.ReceiveTimeout);

@@ -11,6 +11,7 @@
 #include "online/Link.h"
 #include "online/LiveList.h"
 #include "online/Logs.h"
+#include "online/MailGate.h"
 #include "online/ModulePath.h"
 #include "online/OnlineEngine.h"
 
@@ -52,6 +53,9 @@ void WaitReady(OnlineEngine& engine, uint64_t limitMs, MailboxMessage request, c
   }
   engine.online.waitResult = elapsed > limitMs ? 2 : 1;
 }
+
+// The wait's result when the path was taken from it for another master system.
+constexpr int32_t kWaitPathTaken = 3;
 
 // Sends the master record alone and ends the database with its checksum.
 int32_t DownloadMasterRecordOnly(OnlineEngine& engine, const std::array<uint8_t, kMasterParameterBlockSize>& record,
@@ -124,8 +128,13 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
     engine.online.downloadResult = PBCORE_ERR_GENERAL;
     return PBCORE_ERR_GENERAL;
   }
-  // The start-up sends this master system's record and settings: only to the
-  // module of a path opened for it. The checksum alone needs no path.
+  // The start-up is the current master system's to the end, whatever the
+  // program's events select while it waits.
+  const int32_t masterNo = engine.project.CurrentMaster + 1;
+  const SendingFor sending(masterNo);
+  // Over another master system's path the gate would refuse the first mail;
+  // refused here already, the communication log is not begun anew for it.
+  // The checksum alone needs no path.
   if (mode != 0 || option != -1) {
     if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
   }
@@ -162,8 +171,16 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
   const uint64_t limit = 2 * (uint64_t{timeouts.ReceiveTimeout} + uint64_t{timeouts.SendTimeout});
   std::atomic<bool> stop{false};
   std::thread waiter;
+  const PathOwner sendingFor = OwnerFor(engine, masterNo);
   try {
-    waiter = std::thread([&engine, limit, request, &stop] { WaitReady(engine, limit, request, stop); });
+    waiter = std::thread([&engine, limit, request, &stop, sendingFor] {
+      const SendingFor waiting(sendingFor);
+      try {
+        WaitReady(engine, limit, request, stop);
+      } catch (const MailRefused&) {
+        engine.online.waitResult = kWaitPathTaken;
+      }
+    });
   } catch (const std::exception&) {
     return PBCORE_ERR_GENERAL;
   }
@@ -181,7 +198,8 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
   }
   if (quit) return PBCORE_ERR_GENERAL;
 
-  if (engine.online.openPath.load() == nullptr) return PBCORE_ERR_NO_PATH;
+  // A path closed or taken meanwhile: the gate's text names whose it is now.
+  if (engine.online.openPath.load() == nullptr || engine.online.waitResult == kWaitPathTaken) return PBCORE_ERR_NO_PATH;
   if (engine.online.waitResult == 2) return PBCORE_ERR_MODULE_TIMEOUT;
   const int32_t started = RunModuleStartup(engine, master.Dual_Port_Ram_Type, true);
   if (started < 0) return started;
@@ -233,9 +251,8 @@ int32_t GetConfigData(OnlineEngine& engine, int32_t stationAddress, std::vector<
     engine.error.SetExtErrorCode(1);
     return FailComm(engine);
   }
-  // The station is asked on the bus the open path leads to: this master
-  // system's own only.
-  if (const int32_t refused = RefuseOtherMastersPath(engine); refused < 0) return refused;
+  // The station is asked on the bus the open path leads to: the mail gate lets
+  // it go over this master system's own path only.
   MailboxMessage request = MakeRequest(kFamilyFieldbus, kCmdGetSlaveConfig);
   request.aiExtended[0] = static_cast<uint16_t>(static_cast<uint32_t>(stationAddress) * 256);
   MailboxMessage answer;

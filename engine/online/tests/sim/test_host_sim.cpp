@@ -18,6 +18,7 @@
 #include "OnlineFixture.h"
 #include "online/Download.h"
 #include "online/HostLink.h"
+#include "online/ModulePath.h"
 #include "pbcore.h"
 #include "sim/SimSupport.h"
 #include "simcontrol.h"
@@ -248,6 +249,22 @@ TEST_F(HostSimTest, InitialisationIsLeftToTheHost) {
   EXPECT_EQ(Error().ext, 5);
   int32_t remaining = 0;
   EXPECT_EQ(PBCORE_GetDownloadProgress(&remaining), PBCORE_ERR_COMMUNICATION);
+}
+
+// With no path open before, the path taken again after the host's start-up
+// serves the master system that handed over: its next mails go over it.
+TEST_F(HostSimTest, ThePathTakenAfterTheHostsStartUpServesTheMasterSystem) {
+  ASSERT_EQ(PBCORE_EndInit(), 1);
+  ASSERT_FALSE(PathOpen());
+  {
+    simtest::DefineStationsInTheirFiles();
+    FakeHost host(runtime.path(), kHostWindow, {Answer({{{4, 0}}})});
+    ASSERT_EQ(PBCORE_InitMaster(1, 1, -1), 1);
+  }
+  ASSERT_TRUE(PathOpen());
+  EXPECT_EQ(pb::online::OpenPathOwner(pb::GetEngine()).masterNo, 1);
+  // The module holds no database: the answer comes from it.
+  EXPECT_EQ(PBCORE_IsMasterInitialized(1), -1) << Error().text;
 }
 
 }  // namespace

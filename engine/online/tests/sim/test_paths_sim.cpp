@@ -24,81 +24,18 @@
 #include "online/Monitor.h"
 #include "pbcore.h"
 #include "sim/SimSupport.h"
+#include "sim/TwoPathsFixture.h"
 #include "simcontrol.h"
 #include "state/Setup.h"
 
 namespace {
 
-using simtest::BinDir;
-
-// Master system 1 runs on the driver path, master system 2 on the serial path.
-constexpr int32_t kPathOf[3] = {0, 1, 2};
-constexpr uint32_t kSerialOf[3] = {0, 0x00A10001u, 0x00A10002u};
-constexpr uint8_t kModeOperate = 0xC0;
-
-// The control interface of the stand-in that holds one path's module.
-struct ModuleControl {
-  explicit ModuleControl(int32_t pathId) : path(pathId) {
-    const std::string file = BinDir() + (pathId == 1 ? "/libzepqvs.so" : "/libzeptprtr.so");
-    library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return;
-    inject = reinterpret_cast<SIM_InjectFault_t>(dlsym(library, "SIM_InjectFault"));
-    clear = reinterpret_cast<SIM_ClearFaults_t>(dlsym(library, "SIM_ClearFaults"));
-    reset = reinterpret_cast<SIM_ResetModules_t>(dlsym(library, "SIM_ResetModules"));
-    database = reinterpret_cast<SIM_ModuleDatabase_t>(dlsym(library, "SIM_ModuleDatabase"));
-    read = reinterpret_cast<SIM_ModuleRead_t>(dlsym(library, "SIM_ModuleRead"));
-    write = reinterpret_cast<SIM_ModuleWrite_t>(dlsym(library, "SIM_ModuleWrite"));
-    calls = reinterpret_cast<SIM_CallCount_t>(dlsym(library, "SIM_CallCount"));
-    setPresent = reinterpret_cast<SIM_SetSlavePresent_t>(dlsym(library, "SIM_SetSlavePresent"));
-  }
-  ~ModuleControl() {
-    if (library != nullptr) dlclose(library);
-  }
-  SimDatabase Database() const {
-    SimDatabase db{};
-    EXPECT_EQ(database(path, &db), 0) << "no module on path " << path;
-    return db;
-  }
-  uint8_t OperationMode() const {
-    uint8_t mode = 0;
-    read(path, SIM_AREA_FIELDBUS, 0x30, &mode, 1);
-    return mode;
-  }
-  // The first bytes of the module's output area.
-  std::vector<uint8_t> Outputs() const {
-    std::vector<uint8_t> bytes(16, 0);
-    read(path, SIM_AREA_OUTPUT, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
-  }
-  // Whether a station of the module's bus stands at `address`. Every station
-  // of the simulated bus answers, so marking it present changes nothing; the
-  // simulator only knows it where it stands.
-  bool StationAt(int32_t address) const { return setPresent(path, address, 1) == 0; }
-  // The mails sent to the module: its library's send function, counted.
-  int32_t MailsSent() const { return calls(path == 1 ? "QVS_SendMail" : "TP_SerialWrite"); }
-  // The module refuses the next request on its path with `status`.
-  void RefuseNext(uint32_t status) const {
-    const SimFault fault{SIM_FAULT_REFUSE, 1, status, path, nullptr};
-    ASSERT_EQ(inject(&fault), 0);
-  }
-
-  int32_t path;
-  void* library = nullptr;
-  SIM_InjectFault_t inject = nullptr;
-  SIM_ClearFaults_t clear = nullptr;
-  SIM_ResetModules_t reset = nullptr;
-  SIM_ModuleDatabase_t database = nullptr;
-  SIM_ModuleRead_t read = nullptr;
-  SIM_ModuleWrite_t write = nullptr;
-  SIM_CallCount_t calls = nullptr;
-  SIM_SetSlavePresent_t setPresent = nullptr;
-};
-
-bool SameDatabase(const SimDatabase& a, const SimDatabase& b) {
-  return a.complete == b.complete && a.initialised == b.initialised &&
-         std::strcmp(a.checksumText, b.checksumText) == 0 && a.slaveCount == b.slaveCount &&
-         std::memcmp(a.masterRecord, b.masterRecord, sizeof a.masterRecord) == 0;
-}
+using simtest::kModeOperate;
+using simtest::kPathOf;
+using simtest::kSerialOf;
+using simtest::SameDatabase;
+using simtest::StationFile;
+using simtest::TwoPaths;
 
 // What was opened before the request.
 enum class Before {
@@ -159,122 +96,9 @@ const char* Name(Request r) {
   return "?";
 }
 
-pb::GsdLibraryEntry StationFile(const char* name, uint16_t ident) {
-  pb::GsdLibraryEntry e = fake::SlaveGsd();
-  e.FileName = name;
-  e.IDENT_NUMBER = ident;
-  return e;
-}
-
-class TwoPaths : public ::testing::Test {
+class RequestAfterOpening : public TwoPaths,
+                            public ::testing::WithParamInterface<std::tuple<Before, Request, int32_t>> {
  protected:
-  void SetUp() override {
-    pb::ResetEngineForTests();
-    folder = std::filesystem::temp_directory_path() / ("trellan-paths-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    ASSERT_EQ(pb::Setup("libqvmlink.so?" + folder.string()).code, 0);
-    for (int32_t n : {1, 2}) {
-      modules[n] = std::make_unique<ModuleControl>(kPathOf[n]);
-      ASSERT_NE(modules[n]->library, nullptr) << dlerror();
-      modules[n]->reset();
-      modules[n]->clear();
-    }
-    pb::Engine& e = pb::GetEngine();
-    e.online.clock = std::make_shared<simtest::FastClock>();
-    BuildMasterSystems(e);
-
-    // Both downloaded, each over its own path, nothing open afterwards.
-    for (int32_t n : {1, 2}) {
-      ASSERT_EQ(Select(n), 0) << n;
-      ASSERT_EQ(DownloadOf(n), 0) << n;
-      ASSERT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
-      ASSERT_EQ(modules[n]->Database().checksumText, Checksum(n)) << n;
-    }
-  }
-
-  void TearDown() override {
-    PBCORE_MonitorModify(0, 1);
-    PBCORE_MonitorModify(0, 2);
-    pb::online::JoinDownloadThread(pb::GetEngine());
-    PBCORE_EndInit();
-    for (auto& m : modules) m.reset();
-    PBCORE_Exit();
-    pb::ResetEngineForTests();
-    std::filesystem::remove_all(folder);
-  }
-
-  // Two master systems with other stations and other master addresses, so
-  // that neither's records pass for the other's.
-  virtual void BuildMasterSystems(pb::Engine& e) {
-    pb::MasterRecord& one = fake::AddMasterSystemOne(e);
-    e.gsd.GsdLibrary.push_back(StationFile("slave2.gsd", 0x2345));
-    one.lPathId = kPathOf[1];
-    one.SerialNumber = static_cast<int32_t>(kSerialOf[1]);
-    one.SNRValid = 1;
-    one.Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
-    pb::MasterRecord& two = e.project.Masters[1];
-    two = one;
-    two.Name = "Master2";
-    two.PB_Name = "Bus 2";
-    two.Block.StationAddress = 2;
-    two.lPathId = kPathOf[2];
-    two.SerialNumber = static_cast<int32_t>(kSerialOf[2]);
-    two.Slaves.clear();
-    two.Slaves.push_back(fake::Slave(4, {fake::Module({0x10}, 0, 0)}));
-    two.Slaves.push_back(fake::Slave(7, {fake::Module({0x20}, 0, 2)}));
-    for (pb::SlaveRecord& s : two.Slaves) s.GSDFileName = "slave2.gsd";
-  }
-
-  static pb::MasterRecord& MasterSystem(int32_t n) { return pb::GetEngine().project.Masters[n - 1]; }
-
-  static int32_t Select(int32_t n) {
-    std::vector<char> version(16, 0);
-    PbcoreText text{version.data(), 0, 15};
-    return PBCORE_GetPathSelection(n, &text);
-  }
-
-  // A download of master system n as the program runs it, to its end.
-  static int32_t DownloadOf(int32_t n) {
-    int32_t remaining = 0;
-    return simtest::DownloadToEnd(remaining, n);
-  }
-
-  // The configuration checksum of master system n as its records stand.
-  static std::string Checksum(int32_t n) {
-    const pb::ConfigChecksumResult c = pb::ComputeConfigChecksum(pb::GetEngine(), n - 1);
-    EXPECT_EQ(c.result, 1);
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", c.checksum);
-    return text;
-  }
-
-  // A station more: the records no longer match what the module holds.
-  static void ChangeProject(int32_t n) {
-    pb::SlaveRecord s = fake::Slave(9, {fake::Module({0x11}, 20, 0)});
-    s.GSDFileName = n == 1 ? "slave.gsd" : "slave2.gsd";
-    MasterSystem(n).Slaves.push_back(s);
-    simtest::DefineStationsInTheirFiles();
-  }
-
-  static uint32_t ModuleSerialTheEngineRead() { return pb::online::ControlAreaSerialNumber(pb::GetEngine()); }
-
-  static bool MonitorRunning() {
-    pb::online::MonitorState& m = pb::GetEngine().online.monitor;
-    std::lock_guard lock(m.onlineMutex);
-    return m.threadActive;
-  }
-
-  // Waits (for real, at most 5 s) for two whole monitor cycles.
-  static bool MonitorCycles() {
-    const uint32_t start = pb::online::ReadMonitorSummary(pb::GetEngine()).CompletedCycles;
-    for (int i = 0; i < 1000; ++i) {
-      if (pb::online::ReadMonitorSummary(pb::GetEngine()).CompletedCycles >= start + 2) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-
   void Prepare(Before before, int32_t n, int32_t other) {
     switch (before) {
       case Before::Nothing:
@@ -310,13 +134,7 @@ class TwoPaths : public ::testing::Test {
         break;
     }
   }
-
-  std::filesystem::path folder;
-  std::unique_ptr<ModuleControl> modules[3];
 };
-
-class RequestAfterOpening : public TwoPaths,
-                            public ::testing::WithParamInterface<std::tuple<Before, Request, int32_t>> {};
 
 TEST_P(RequestAfterOpening, ReachesTheMasterSystemsOwnModule) {
   const auto [before, request, n] = GetParam();
@@ -437,7 +255,9 @@ TEST_F(TwoPaths, TheOtherMasterSystemsOpenPathServesNeitherItsDownloadNorItsMoni
 // current master system's stations over the path that is open. Over another
 // master system's path they would write a plant's outputs to another plant,
 // readdress another bus's station, or show another module's values under this
-// master system's names: they are refused, and nothing is sent.
+// master system's names: they are refused, and nothing is sent. So are the
+// module's own requests that open no path, which would restart or judge
+// another master system's module.
 
 enum class StationCall {
   SetModuleOutputs,   // PBCORE_SetModuleIOOutStr
@@ -454,6 +274,8 @@ enum class StationCall {
   LiveList,           // PBCORE_GetFirstLLModuleInfo
   SetSlaveAddress,    // PBCORE_SetSlaveAddress
   ConfigData,         // PBCORE_GetConfigData
+  MasterInitialized,  // PBCORE_IsMasterInitialized
+  RestartMaster,      // PBCORE_RestartMaster
 };
 
 // Whose path is open when the call is made for master system n.
@@ -462,8 +284,14 @@ enum class OpenFor {
   OtherMonitored,  // the other's monitor mode, running
   Own,             // n's own path: its monitor mode, running (for the
                    // configuration data, which only the network scan reads,
-                   // its path selection, as the scan opens it)
+                   // and the module's own requests, its path selection, as
+                   // the scan and the start-up open it)
 };
+
+// The calls made over n's own path selected rather than monitored.
+bool OwnPathSelected(StationCall c) {
+  return c == StationCall::ConfigData || c == StationCall::MasterInitialized || c == StationCall::RestartMaster;
+}
 
 const char* Name(StationCall c) {
   switch (c) {
@@ -495,6 +323,10 @@ const char* Name(StationCall c) {
       return "SetSlaveAddress";
     case StationCall::ConfigData:
       return "ConfigData";
+    case StationCall::MasterInitialized:
+      return "MasterInitialized";
+    case StationCall::RestartMaster:
+      return "RestartMaster";
   }
   return "?";
 }
@@ -530,9 +362,9 @@ const BusStation kStationOf[3] = {
 // The titles of the mails these calls send, as the communication log names
 // them; the monitor thread's own mails have others.
 constexpr const char* kStationCallTitles[] = {
-    "34: FB_APPL_GET_LIVE_LIST",     "35: FB_APPL_GET_SLAVE_DIAG", "36: FB_APPL_GET_SLAVE_CONFIG",
-    "37: FB_APPL_SET_SLAVE_ADDRESS", "38: EXTMEMCMD_WR_IO_OUT",    "39: FB_APPL_MSAC1",
-    "48: FB_APPL_GET_MASTER_DIAG",
+    "34: FB_APPL_GET_LIVE_LIST",     "35: FB_APPL_GET_SLAVE_DIAG",    "36: FB_APPL_GET_SLAVE_CONFIG",
+    "37: FB_APPL_SET_SLAVE_ADDRESS", "38: EXTMEMCMD_WR_IO_OUT",       "39: FB_APPL_MSAC1",
+    "48: FB_APPL_GET_MASTER_DIAG",   "25: FB_APPL_GET_DATABASE_INFO", "47: FB_APPL_GET_MASTER_DIAG",
 };
 
 // A text handed to the engine and the answer it writes back.
@@ -673,6 +505,10 @@ class StationCallsOverPaths : public TwoPaths,
       case StationCall::ConfigData:
         result = PBCORE_GetConfigData(station, &text.pb);
         break;
+      case StationCall::MasterInitialized:
+        return PBCORE_IsMasterInitialized(static_cast<int32_t>(MasterSystem(n).Block.StationAddress));
+      case StationCall::RestartMaster:
+        return PBCORE_RestartMaster();
     }
     answer = text.Answer();
     return result;
@@ -683,7 +519,7 @@ TEST_P(StationCallsOverPaths, ActOnlyOverTheMasterSystemsOwnPath) {
   const auto [call, open, n] = GetParam();
   const int32_t other = 3 - n;
   const bool own = open == OpenFor::Own;
-  const bool monitored = open == OpenFor::OtherMonitored || (own && call != StationCall::ConfigData);
+  const bool monitored = open == OpenFor::OtherMonitored || (own && !OwnPathSelected(call));
   switch (open) {
     case OpenFor::OtherSelected:
       ASSERT_EQ(Select(other), 0);
@@ -804,13 +640,22 @@ TEST_P(StationCallsOverPaths, ActOnlyOverTheMasterSystemsOwnPath) {
       EXPECT_EQ(answer, expected);
       break;
     }
+    case StationCall::MasterInitialized:
+    case StationCall::RestartMaster:
+      // The module holds its configuration, not yet started up since (0:
+      // not initialised); the restart is taken (1).
+      EXPECT_EQ(result, call == StationCall::RestartMaster ? 1 : 0) << reason;
+      EXPECT_GT(modules[n]->MailsSent(), mailsBefore[n]);
+      EXPECT_EQ(modules[other]->MailsSent(), mailsBefore[other]);
+      break;
   }
   // What it sent is in the log the refusals were checked against (the
   // readers send nothing: they show the monitor's copies).
   const bool reader = call == StationCall::ModuleInputs || call == StationCall::ModuleOutputs ||
                       call == StationCall::TagInput || call == StationCall::TagOutput ||
                       call == StationCall::AddressInputs || call == StationCall::Diagnosis;
-  EXPECT_EQ(StationCallMails() > loggedBefore, !reader);
+  // The restart's mail has no entry of its own.
+  if (call != StationCall::RestartMaster) EXPECT_EQ(StationCallMails() > loggedBefore, !reader);
   // A monitor mode goes on; the other module got nothing, its stations stay
   // where they stand.
   if (monitored) {
@@ -828,7 +673,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          StationCall::ModuleOutputs, StationCall::TagInput, StationCall::TagOutput,
                                          StationCall::AddressInputs, StationCall::Diagnosis, StationCall::Dpv1Read,
                                          StationCall::Dpv1Write, StationCall::LiveList, StationCall::SetSlaveAddress,
-                                         StationCall::ConfigData),
+                                         StationCall::ConfigData, StationCall::MasterInitialized,
+                                         StationCall::RestartMaster),
                        ::testing::Values(OpenFor::OtherSelected, OpenFor::OtherMonitored, OpenFor::Own),
                        ::testing::Values(1, 2)),
     [](const auto& info) {
