@@ -533,6 +533,9 @@ void FollowStationChange(ModelEngine& engine) {
 
 void LimitSwitchoverTime(ModelEngine& engine) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
+  // Only a hot-standby master's watchdog counts the switch-over time: another
+  // keeps the time it holds, unread until hot standby is ticked.
+  if (master.HotStandby != 1) return;
   const uint32_t code = master.Block.BaudRate;
   BusTimes times;
   if (!IsValidBaudCode(code) || CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) != 1) return;

@@ -141,7 +141,8 @@ void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots);
 bool BusTimesAreInLine(const ModelEngine& engine, std::string* which);
 
 // After a slave or module was added to the current master: lowers the
-// hot-standby switch-over time to the limit its bus times leave.
+// hot-standby switch-over time to the limit its bus times leave (a master
+// without hot standby keeps its own).
 void LimitSwitchoverTime(ModelEngine& engine);
 
 // The watchdog count in units of 10 ms of the bus times as they stand;

@@ -369,3 +369,44 @@ TEST_F(BusValues, ASetOnASlotWithoutAMasterIsRefused) {
 }
 
 }  // namespace
+
+// The switch-over time is part of a hot-standby master's watchdog alone: a
+// master without hot standby keeps the time it holds through every change
+// that counts the watchdog anew, however little room the watchdog leaves it.
+TEST_F(BusValues, AMasterWithoutHotStandbyKeepsItsSwitchoverTime) {
+  AddMaster(1, 1);
+  ASSERT_EQ(MasterSet(1, PBMASTER_PROFILE, "3"), 1) << itest::LastErrorText();
+  // The watchdog at the largest a user can give at 1.5 Mbit/s.
+  ASSERT_EQ(MasterSet(1, PBMASTER_BUSPAR, "400@12@160@1@2@20@4@100@0@30000@975000000"), 1) << itest::LastErrorText();
+  ASSERT_EQ(MasterSet(1, PBMASTER_HSBY_SWITCHOVERTIME, "300@2@2@2@2@2@2@2@2@2@2"), 1) << itest::LastErrorText();
+  const std::string held = MasterGet(1, PBMASTER_HSBY_SWITCHOVERTIME);
+  ASSERT_EQ(held.substr(0, held.find('@')), "300");
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a station added", [this] { AddSlave(1, 3); }},
+      {"a rack and a module added",
+       [] {
+         Select("ZEP0B11.GSD", 0);
+         Buffer rack("Rack 5");
+         ASSERT_GE(PBCORE_AddSlave(1, 5, &rack.text), 0) << itest::LastErrorText();
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+         ASSERT_EQ(PBCORE_AddSlaveModule(2, 5), 2) << itest::LastErrorText();
+       }},
+      {"a station pasted",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+         ASSERT_EQ(PBCORE_CopySlave(), 1) << itest::LastErrorText();
+         Buffer name("IO 4");
+         ASSERT_GE(PBCORE_PasteSlave(1, 4, &name.text), 0) << itest::LastErrorText();
+       }},
+      {"the rate there and back",
+       [] {
+         ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "7"), 1) << itest::LastErrorText();
+         ASSERT_EQ(MasterSet(1, PBMASTER_BAUD, "6"), 1) << itest::LastErrorText();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    EXPECT_EQ(MasterGet(1, PBMASTER_HSBY_SWITCHOVERTIME), held);
+  }
+}

@@ -198,17 +198,24 @@ TEST_F(BusTimesTest, RecalcMultiMasterRaisesHsaAndKeepsTheNamedMastersOwn) {
 }
 
 TEST_F(BusTimesTest, LimitSwitchoverTime) {
-  // 1.5 Mbit/s single master: WatchdogMs 20.
+  // 1.5 Mbit/s single master: WatchdogMs 20. Without hot standby the time is
+  // no part of the watchdog, and it stays as the master holds it.
   MasterRecord& m = Master(0, 1, 6);
   m.HotStandbySwitchoverTime = 1000000;
   pb::LimitSwitchoverTime(engine());
-  EXPECT_EQ(m.HotStandbySwitchoverTime, 649980);
+  EXPECT_EQ(m.HotStandbySwitchoverTime, 1000000);
+  m.HotStandby = 1;
+  m.HsbyFactors[6] = 1;
+  pb::LimitSwitchoverTime(engine());
+  EXPECT_EQ(m.HotStandbySwitchoverTime, 649960);  // the token time doubled: WatchdogMs 40
   m.HotStandbySwitchoverTime = -1;
   pb::LimitSwitchoverTime(engine());
   EXPECT_EQ(m.HotStandbySwitchoverTime, -1);
 
   // 12 Mbit/s with a stored watchdog that gives WatchdogMs 20.
   MasterRecord& fast = Master(1, 1, 9, 3);
+  fast.HotStandby = 1;
+  fast.HsbyFactors[9] = 1;
   fast.StoredWatchdog = 120000;
   fast.HotStandbySwitchoverTime = 1000000;
   pb::LimitSwitchoverTime(engine());
