@@ -50,12 +50,14 @@ class MasterFieldsTest : public QObject {
 
   // ---- Baud rates ----
 
-  // Leaving the baud-rate list checks the host delay against the rate and
-  // writes it: a key the list does not know or a message box taking the focus
-  // is no leaving; a click on another field is, once.
+  // Leaving the baud-rate list checks a hot-standby master's host delay
+  // against the rate and writes it: a key the list does not know or a
+  // message box taking the focus is no leaving; a click on another field is,
+  // once.
   void leavingTheBaudRateListChecksTheHostDelay() {
+    Globals().HotStandbyEnabled = true;
     MasterDialogFixture::AddMasterSystem(1, 3, {});
-    // A master that has a switch-over time keeps it up to date.
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("300")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     d.activateWindow();
