@@ -45,7 +45,8 @@ void MasterHotStandby::Connect() {
   checked_.reset();
   QObject::connect(d.CheckHotStandby, &QCheckBox::toggled, &d, [this] { CheckHotStandby_Click(); });
   QObject::connect(d.HSBYDefault, &QPushButton::clicked, &d, [this] { HSBYDefault_Click(); });
-  d.HSBYTimeText->PasteFilter = &MasterBusParameters::PasteNumber;
+  // No paste rule: a pasted host delay goes in as the same text typed and is
+  // checked as that is when the box is left.
   d.HSBYTimeText->KeyPress = [this](int16_t& key) {
     if (key == 13) HSBYTimeText_LostFocus();
   };
@@ -216,7 +217,6 @@ void MasterHotStandby::CheckHostDelay() {
   if (hostDelayCheckBusy_ != 0) return;
   hostDelayCheckBusy_ = 1;
   const int index = d.lstBaudrate->currentRow();
-  if (d.HSBYTimeText->text().contains(QLatin1Char('-'))) {
   // A master without hot standby has no host delay: the time it holds waits,
   // neither checked nor written, for the day hot standby is ticked (which
   // checks it then), and the rate's change looks at the watchdog alone.
@@ -241,6 +241,7 @@ void MasterHotStandby::CheckHostDelay() {
 
 bool MasterHotStandby::LimitHostDelay(int index) {
   PropertyDPMaster& d = d_;
+  if (d.HSBYTimeText->text().contains(QLatin1Char('-'))) {
     // A negative time becomes 0, which the engine then holds as well.
     d.Box("/Error/ErrorOutOfRange", {}, "/Error/ErrorValueParameter", QStringLiteral(" Host Delay"), MsgCritical);
     d.HSBYTimeText->setText(QStringLiteral("0"));
