@@ -20,7 +20,8 @@ constexpr int32_t kAddressCount = 126;  // 0 to 125; 126 is never a station's
 constexpr int32_t kMasterSystems = 16;
 
 // The station that holds `address` in master system n as n's bus view shows
-// it: the view's title and the station's name; nullopt when no view shows it.
+// it: the view's title and the station's name as its list shows it; nullopt
+// when no view shows it.
 // The engine is not asked: naming a station there would move its cursor off
 // the selected station.
 struct Holder {
@@ -33,8 +34,11 @@ std::optional<Holder> HolderIn(int32_t n, int32_t address) {
     for (const NetworkScanCaller::PlacedStation& placed : view->PlacedStations()) {
       const StationPicture* picture = placed.address == address ? view->Picture(placed.pictureIndex) : nullptr;
       // A cut station's picture stays, hidden, where the station is no more.
-      if (picture != nullptr && picture->tag && picture->box.Visible())
-        return Holder{view->windowTitle(), picture->tag->name};
+      if (picture == nullptr || !picture->tag || !picture->box.Visible()) continue;
+      // Named as the station list names it: a master's picture record keeps
+      // the design's "Master" in place of the master's name.
+      const QString listed = view->ListedStationName(address);
+      return Holder{view->windowTitle(), listed.isEmpty() ? picture->tag->name : listed};
     }
   }
   return std::nullopt;

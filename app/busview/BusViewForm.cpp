@@ -907,6 +907,12 @@ QList<NetworkScanCaller::PlacedStation> BusViewForm::PlacedStations() const {
   return stations;
 }
 
+QString BusViewForm::ListedStationName(int32_t address) const {
+  const QTreeWidgetItem* row =
+      MasterListView != nullptr && address >= 0 ? MasterListView->topLevelItem(address) : nullptr;
+  return row != nullptr ? row->text(2) : QString();
+}
+
 int32_t BusViewForm::CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) {
   return scanConfiguration_->CreateBusConfiguration(TextArray, NumberOfStrings);
 }

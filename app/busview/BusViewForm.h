@@ -137,6 +137,10 @@ class BusViewForm : public QWidget,
 
   // ---- NetworkScanCaller: what the network scan reads of the view ----
   QList<PlacedStation> PlacedStations() const override;
+  // The name the station list shows at `address` (its readable beginning):
+  // for the master its own name, where its picture's record keeps the
+  // design's "Master". Empty for an empty row.
+  QString ListedStationName(int32_t address) const;
   // The scan's mark goes through the selection like any other.
   void SetActiveIndex(int16_t pictureIndex) override;
   QString ModuleListGsdFile() const override;

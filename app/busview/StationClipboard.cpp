@@ -212,6 +212,18 @@ bool StationClipboard::PasteKeepingCut(const std::function<bool()>& paste) {
 }
 
 bool StationClipboard::PasteMarked() {
+  // Where no view holds a cut or copied station there is nothing to paste
+  // and nothing to say, whatever the route (a key, a full master system):
+  // the popup offers no Paste then.
+  StationClipboard* source = nullptr;
+  for (BusViewForm* view : CountedViews()) {
+    if (view->Clipboard().Mark() != 0) {
+      source = &view->Clipboard();
+      break;
+    }
+  }
+  if (source == nullptr) return false;
+
   view_.numberOfSlaves += 1;
   if (view_.numberOfSlaves > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, ErrorTitle());
@@ -222,17 +234,6 @@ bool StationClipboard::PasteMarked() {
   PaintingHeld held(&host_.Window());
   WaitCursor wait;
 
-  StationClipboard* source = nullptr;
-  for (BusViewForm* view : CountedViews()) {
-    if (view->Clipboard().Mark() != 0) {
-      source = &view->Clipboard();
-      break;
-    }
-  }
-  if (source == nullptr) {
-    TakeBackSlave(view_.numberOfSlaves);
-    return false;
-  }
   const std::optional<Marked> marked = source->MarkedStation();
   const bool pasted = [&] {
     if (!marked) {

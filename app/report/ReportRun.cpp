@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "pbcore.h"
 #include "services/Conversions.h"
@@ -59,6 +60,15 @@ constexpr std::array kLabelKeys = {"NetworkProperties",
                                    "SlaveGroupAssignment",
                                    "ModuleAssignment"};
 
+// A tag's byte orders 0 to 3, named as the tag page names them: the report
+// says what the user chose there. Label key and language key.
+constexpr std::array<std::pair<const char*, const char*>, 4> kTagByteOrders = {{
+    {"TagByteOrder0", "/ModuleProperty/OptFormat0"},
+    {"TagByteOrder1", "/ModuleProperty/OptFormat1"},
+    {"TagByteOrder2", "/ModuleProperty/OptFormat2"},
+    {"TagByteOrder3", "/ModuleProperty/OptFormat3"},
+}};
+
 QString KeyPath(const char* key) {
   return QStringLiteral("/Print/") + QLatin1String(key);
 }
@@ -72,6 +82,17 @@ void ReportLabels::Load(bool hotStandbyEnabled) {
   if (hotStandbyEnabled) {
     if (const auto text = Lng(KeyPath("HotStandby"))) texts_.insert(QStringLiteral("HotStandby"), *text);
   }
+  for (const auto& [label, key] : kTagByteOrders) {
+    // The option's access key marker is no part of the name.
+    if (const auto text = Lng(QLatin1String(key)))
+      texts_.insert(QLatin1String(label), QString(*text).remove(QLatin1Char('@')));
+  }
+}
+
+const char* TagByteOrderLabel(int order) {
+  return order >= 0 && order < static_cast<int>(kTagByteOrders.size())
+             ? kTagByteOrders[static_cast<size_t>(order)].first
+             : nullptr;
 }
 
 QString ReportLabels::Text(const char* key) const {

@@ -31,6 +31,10 @@ class ReportLabels {
   QHash<QString, QString> texts_;
 };
 
+// The label key (ReportLabels::Text) of a tag's byte order 0 to 3, named as
+// the tag page names it; nullptr for another number.
+const char* TagByteOrderLabel(int order);
+
 struct ReportRun {
   explicit ReportRun(const ReportLabels& l, bool hotStandby) : labels(l), hotStandbyEnabled(hotStandby) {}
 

@@ -165,12 +165,14 @@ QString ReportSlaveSection::TagType(const pugi::xml_node& tag) {
 }
 
 QString ReportSlaveSection::TagByteOrder(const pugi::xml_node& tag) {
+  // Each order named as the tag page names it; a number the page has no
+  // order for is shown as the file holds it.
   if (HasChild(tag, "Format")) {
     const QString format = Raw(tag, "Format");
-    if (format == QLatin1String("0")) return run_.L("Intel");
-    if (format == QLatin1String("1")) return run_.L("Motorola");
-    // The two mixed word orders have no label of their own.
+    for (int order = 0; order < 4; ++order)
+      if (format == QString::number(order)) return run_.L(TagByteOrderLabel(order));
     return Html(format);
   }
-  return Raw(tag, "hbf") == QLatin1String("0") ? run_.L("Intel") : run_.L("Motorola");
+  // An older file's high-byte-first flag: Motorola or Intel.
+  return run_.L(TagByteOrderLabel(Raw(tag, "hbf") == QLatin1String("0") ? 0 : 1));
 }

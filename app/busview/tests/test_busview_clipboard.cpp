@@ -866,6 +866,81 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(Boxes().shown.isEmpty());
   }
 
+  // Ctrl+V on a canvas where no cut or copied station waits does nothing
+  // and says nothing, whichever station is selected, in a master system
+  // full to its last slave too: the canvas popup offers no Paste there. (A
+  // canvas without a selected station is tested above.)
+  void ctrlVWithNothingWaitingDoesNothing_data() {
+    QTest::addColumn<int>("slaves");
+    QTest::addColumn<int>("selected");  // the picture selected on the canvas
+    QTest::newRow("a slave selected") << 2 << 2;
+    QTest::newRow("the master selected") << 2 << 1;
+    QTest::newRow("a full master system, a slave selected") << 125 << 2;
+    QTest::newRow("a full master system, the master selected") << 125 << 1;
+  }
+  void ctrlVWithNothingWaitingDoesNothing() {
+    QFETCH(int, slaves);
+    QFETCH(int, selected);
+    BusViewForm* a = ViewA(slaves);
+    QVERIFY(a);
+    QCOMPARE(a->NumberOfSlaves(), int16_t(slaves));
+    QVERIFY(ViewB());
+    QWidget* canvas = a->PartsForTests().InnerProfibusFrameWidget;
+    a->NodeGlyph_GotFocus(static_cast<int16_t>(selected));
+    a->activateWindow();
+    canvas->setFocus();
+    QCOMPARE(a->PartsForTests().ActiveIndex, int16_t(selected));
+    a->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    QVERIFY(shownPopups_.isEmpty());
+    const QString before = Snapshot(*a);
+    fx_->SetStatus(0);
+    Boxes().shown.clear();
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.value(0).text));
+    QCOMPARE(Snapshot(*a), before);
+    QCOMPARE(a->PartsForTests().ActiveIndex, int16_t(selected));
+    QCOMPARE(fx_->fx->Status(), uint32_t(0));
+  }
+
+  // Ctrl+V on the canvas of a view whose master was deleted after its last
+  // station was cut pastes nothing there and says nothing, as its popup
+  // offers no Paste; the station keeps waiting and goes to the other view by
+  // the same key.
+  void ctrlVOnACanvasWhoseMasterWasDeleted() {
+    BusViewForm* a = ViewA(1);
+    QVERIFY(a);
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    QWidget* canvas = a->PartsForTests().InnerProfibusFrameWidget;
+    a->NodeGlyph_GotFocus(2);
+    a->activateWindow();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
+    a->NodeGlyph_GotFocus(1);
+    a->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(a->PartsForTests().NumberOfMaster, uint8_t(0));
+    QVERIFY(Boxes().shown.isEmpty());
+
+    const QString before = Snapshot(*a);
+    a->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    QVERIFY(shownPopups_.isEmpty());
+    a->activateWindow();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.value(0).text));
+    QCOMPARE(Snapshot(*a), before);
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(2));
+
+    b->NodeGlyph_GotFocus(1);
+    b->activateWindow();
+    b->PartsForTests().InnerProfibusFrameWidget->setFocus();
+    QTest::keyClick(b->PartsForTests().InnerProfibusFrameWidget, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.value(0).text));
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(0));
+  }
+
   void stationPopupOffersTheClipboardEntries() {
     BusViewForm* a = ViewA(2);
     QVERIFY(a);

@@ -49,7 +49,9 @@ void MasterBusParameters::Connect() {
       if (TakesTheText(box, cancel) && !HoldsTheMastersValue(box)) RangeCheck(box, cancel);
     };
     box->KeyPress = [this, box](int16_t& key) { KeyFilter(box, key); };
-    box->PasteFilter = &MasterBusParameters::PasteNumber;
+    // A paste goes in as the same text typed would, and is judged with it
+    // when the box is left: a fraction or two numbers refused by name, a
+    // whole number taken whatever its size.
     TakesTypedCharactersOnly(box, KeyFilterKind::Number);
   }
   QObject::connect(d.txtDeltaTtr, &ValidatingLineEdit::LostFocus, &d, [this] {
@@ -63,7 +65,6 @@ void MasterBusParameters::Connect() {
       txtWatchdogValue_Validate(cancel);
   };
   d.txtWatchdogValue->KeyPress = [](int16_t& key) { NumberPressed(key); };
-  d.txtWatchdogValue->PasteFilter = &MasterBusParameters::PasteNumber;
   TakesTypedCharactersOnly(d.txtWatchdogValue, KeyFilterKind::Number);
   QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::KeyDown, &d,
                    [this](int key, Qt::KeyboardModifiers) { txtWatchdogValue_KeyDown(key); });
@@ -428,13 +429,6 @@ void MasterBusParameters::txtWatchdogValue_LostFocus() {
 }
 
 // ---- Parameter boxes ----
-
-QString MasterBusParameters::PasteNumber(const QString& clipboardText) {
-  if (clipboardText.trimmed() == QLatin1String("0")) return QStringLiteral("0");
-  const std::optional<int16_t> n = ToInt16(LeadingNumber(clipboardText));
-  if (!n || *n == 0) return {};
-  return QString::number(*n);
-}
 
 void MasterBusParameters::ShowOutOfRange(const QString& rangeText, const QString& nameText) {
   d_.Box("/Error/ErrorOutOfRange", rangeText, "/Error/ErrorValueParameter", nameText, MsgCritical);

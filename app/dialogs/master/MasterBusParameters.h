@@ -76,10 +76,6 @@ class MasterBusParameters {
   void KeyFilter(ValidatingLineEdit* box, int16_t& KeyAscii);
   void txtDeltaTtr_LostFocus();
   void txtHSA_LostFocus();
-  // What a paste into a number box inserts: the whole number the clipboard
-  // begins with, when it fits 16 bits; nothing otherwise.
-  static QString PasteNumber(const QString& clipboardText);
-
   // Total Ttr labels from the Ttr label and the DeltaTtr box.
   void ShowTotalTtr();
 

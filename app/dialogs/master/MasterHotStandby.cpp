@@ -45,7 +45,8 @@ void MasterHotStandby::Connect() {
   checked_.reset();
   QObject::connect(d.CheckHotStandby, &QCheckBox::toggled, &d, [this] { CheckHotStandby_Click(); });
   QObject::connect(d.HSBYDefault, &QPushButton::clicked, &d, [this] { HSBYDefault_Click(); });
-  d.HSBYTimeText->PasteFilter = &MasterBusParameters::PasteNumber;
+  // No paste rule: a pasted host delay goes in as the same text typed and is
+  // checked as that is when the box is left.
   d.HSBYTimeText->KeyPress = [this](int16_t& key) {
     if (key == 13) HSBYTimeText_LostFocus();
   };
@@ -216,6 +217,30 @@ void MasterHotStandby::CheckHostDelay() {
   if (hostDelayCheckBusy_ != 0) return;
   hostDelayCheckBusy_ = 1;
   const int index = d.lstBaudrate->currentRow();
+  // A master without hot standby has no host delay: the time it holds waits,
+  // neither checked nor written, for the day hot standby is ticked (which
+  // checks it then), and the rate's change looks at the watchdog alone.
+  const bool hot = d.CheckHotStandby->isChecked();
+  bool noRoom = false;
+  if (hot) {
+    noRoom = LimitHostDelay(index);
+  } else {
+    noRoomTold_.reset();
+    if (index >= 0) d.BusParameters().GetDisplayWdogTime();
+  }
+  MasterEngine::Times times;
+  if (d.Engine.ReCalculateTTr(times, true) > 0) d.Calc = times;
+  bool cancel = false;
+  d.BusParameters().txtWatchdogValue_Validate(cancel);
+  d.BusParameters().RecalculateTtr(true);
+  // Computed anew for the rate, the watchdog is above its maximum again.
+  if (noRoom) HoldWatchdogAtMaximum(index);
+  TakeAsChecked();
+  hostDelayCheckBusy_ = 0;
+}
+
+bool MasterHotStandby::LimitHostDelay(int index) {
+  PropertyDPMaster& d = d_;
   if (d.HSBYTimeText->text().contains(QLatin1Char('-'))) {
     // A negative time becomes 0, which the engine then holds as well.
     d.Box("/Error/ErrorOutOfRange", {}, "/Error/ErrorValueParameter", QStringLiteral(" Host Delay"), MsgCritical);
@@ -225,10 +250,9 @@ void MasterHotStandby::CheckHostDelay() {
   const auto whole = static_cast<int64_t>(RoundHalfEven(t));
   if (whole % 10 != 0) t += static_cast<double>(10 - whole % 10);
   // The watchdog time for a host delay of 0 decides the limit. The host
-  // delay is part of the counted watchdog of a hot-standby master only (a
-  // user-defined watchdog is the user's): only there is it counted with 0.
-  const bool hot = d.CheckHotStandby->isChecked();
-  if (hot && d.GetSelectedProfile() != UserDefined) {
+  // delay is part of the counted watchdog (a user-defined watchdog is the
+  // user's): only there is it counted with 0.
+  if (d.GetSelectedProfile() != UserDefined) {
     d.HSBYTimeText->setText(QStringLiteral("0"));
     d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("0"));
     d.BusParameters().RecalculateTtr(true);
@@ -241,14 +265,12 @@ void MasterHotStandby::CheckHostDelay() {
   // as it is rather than being cut to 0.
   const int64_t limit = index >= 0 ? HostDelayLimit(index, d.BusParameters().WatchdogMs()) : 0;
   const bool noRoom = index >= 0 && limit <= 0;
-  // A master that is no hot-standby master keeps a host delay for later:
-  // its watchdog is checked on its own, as any other.
   if (noRoom) {
     d.HSBYTimeText->setText(QStringLiteral("0"));
     // Told once for the rate, and again whenever a host delay typed since is
     // cut.
-    if (t > 0 || (hot && noRoomTold_ != index)) TellNoRoom(index);
-    if (hot) HoldWatchdogAtMaximum(index);
+    if (t > 0 || noRoomTold_ != index) TellNoRoom(index);
+    HoldWatchdogAtMaximum(index);
   } else if (index >= 0 && t > static_cast<double>(limit)) {
     d.HSBYTimeText->setText(QString::number(limit));
     // The title names the value, as the other range messages do.
@@ -256,20 +278,11 @@ void MasterHotStandby::CheckHostDelay() {
           QStringLiteral(" Host Delay"), MsgCritical);
   }
   if (!noRoom && index >= 0) noRoomTold_.reset();
-  // The engine gets the whole number of the box where it holds another. A
-  // master without hot standby that has no switch-over time keeps none.
+  // The engine gets the whole number of the box where it holds another.
   const QString time = WholeText(LeadingNumber(d.HSBYTimeText->text()));
-  const double held = LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text);
-  if (held != LeadingNumber(time) && (hot || held >= 0)) d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, time);
-  MasterEngine::Times times;
-  if (d.Engine.ReCalculateTTr(times, true) > 0) d.Calc = times;
-  bool cancel = false;
-  d.BusParameters().txtWatchdogValue_Validate(cancel);
-  d.BusParameters().RecalculateTtr(true);
-  // Computed anew for the rate, the watchdog is above its maximum again.
-  if (noRoom && hot) HoldWatchdogAtMaximum(index);
-  TakeAsChecked();
-  hostDelayCheckBusy_ = 0;
+  if (LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text) != LeadingNumber(time))
+    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, time);
+  return noRoom;
 }
 
 void MasterHotStandby::TellNoRoom(int index) {

@@ -32,9 +32,11 @@ class MasterHotStandby {
   // is checked where the box's text or the rate changed since its last
   // check, and nothing is written otherwise.
   void HSBYTimeText_LostFocus();
-  // A change of the rate or the profile: the host delay checked against it,
-  // cut to the limit the rate and the watchdog leave, and written where it
-  // differs from what the engine holds.
+  // A change of the rate or the profile: the host delay of a hot-standby
+  // master checked against it, cut to the limit the rate and the watchdog
+  // leave, and written where it differs from what the engine holds; the
+  // watchdog checked for the rate. A master without hot standby has no host
+  // delay: its time is neither checked nor written.
   void CheckHostDelay();
   // What the dialog shows now counts as checked (at the end of the opening).
   void TakeAsChecked();
@@ -46,6 +48,10 @@ class MasterHotStandby {
   int16_t DefaultSwitchoverTime() const;
 
  private:
+  // The host delay of a hot-standby master against the rate of list row
+  // `index` and the watchdog: cut to the limit and written where the engine
+  // holds another. True where no host delay fits.
+  bool LimitHostDelay(int index);
   // Where the watchdog time alone reaches the maximum of the rate, no host
   // delay fits: the box and the engine hold 0, and the user is told once.
   void TellNoRoom(int index);

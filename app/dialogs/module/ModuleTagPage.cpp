@@ -1,5 +1,6 @@
 #include "dialogs/module/ModuleTagPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include "services/CutText.h"
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/RowSelection.h"
 #include "services/TrellanXml.h"
@@ -303,6 +305,8 @@ void ModuleTagPage::ShowDirection(bool input) {
 }
 
 void ModuleTagPage::Enter() {
+  // Another page looked at in between drops nothing the user gave the tag.
+  if (TagPending()) return;
   GetTagList();
   ShowTagData();
 }
@@ -947,6 +951,56 @@ void ModuleTagPage::cmdDeleteTag_Click() {
   }
   GetTagList();
   ShowTagData();
+}
+
+bool ModuleTagPage::TagPending() const {
+  if (readOnly_) return false;
+  if (editState_ == StateEditChanged) return true;
+  if (editState_ != StateNew) return false;
+  // A new tag as New offers it holds nothing of the user's yet.
+  return txtTagName->text() != defaultTagName_ || cmbObjectType->currentIndex() > 0 ||
+         !TagBitListView->selectedItems().isEmpty();
+}
+
+bool ModuleTagPage::SettlePendingTag() {
+  if (!TagPending()) return true;
+  const bool adding = editState_ == StateNew;
+  const QString name = QLatin1Char('"') + ReadableBeginning(txtTagName->text()) + QLatin1Char('"');
+  const int answer = MsgBox(LngText(adding ? "/Question/TagNotAdded" : "/Question/TagNotSaved").arg(name),
+                            MsgYesNoCancel | MsgQuestion, LngText("/ModuleProperty/FrmTagDefinition"));
+  if (answer == MsgAnsNo) {
+    // Discarded: the panel as the page shows a tag, nothing written.
+    ShowTagData();
+    return true;
+  }
+  if (answer == MsgAnsYes) {
+    // The handler of the button, with its refusals: a refused tag stays in
+    // the panel, to be mended, and so does the dialog.
+    if (adding)
+      cmdAddTag_Click();
+    else
+      cmdSave_Click();
+    return editState_ == StateShowing;
+  }
+  if (txtTagName->isEnabled()) txtTagName->setFocus();
+  return false;
+}
+
+void ModuleTagPage::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  QWidget* focus = QApplication::focusWidget();
+  if (enter && modifiers == Qt::NoModifier && focus != nullptr && frmTagDefinition->isAncestorOf(focus)) {
+    QPushButton* button = editState_ == StateNew                                               ? cmdAddTag
+                          : editState_ == StateEditChanged || editState_ == StateEditUnchanged ? cmdSave
+                                                                                               : nullptr;
+    if (button != nullptr && button->isVisible() && button->isEnabled()) {
+      event->accept();
+      button->click();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool ModuleTagPage::eventFilter(QObject* watched, QEvent* event) {

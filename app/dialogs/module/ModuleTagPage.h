@@ -52,7 +52,8 @@ class ModuleTagPage : public QWidget {
   void Reset();
   // The direction the page shows (the opening's choice by the module's data).
   void ShowDirection(bool input);
-  // Entering the page: the list from the engine, the panel empty.
+  // Entering the page: the list from the engine, the panel empty; a tag
+  // pending in the panel stays as the user left it.
   void Enter();
 
   // ---- Controls ----
@@ -92,6 +93,14 @@ class ModuleTagPage : public QWidget {
   // The rows of the grid and the span the selected ones stand for.
   QList<TagGridRow> GridRows() const;
   std::optional<TagSpan> SelectedSpan() const;
+  // Whether the panel holds a tag the user defined or changed and has not
+  // added or saved yet: an edited tag that differs from the stored one, or
+  // a new tag once it has a name, a type or positions of the user's.
+  bool TagPending() const;
+  // Before the dialog closes with OK: a pending tag is asked about (add or
+  // save it, discard it, or stay). True where the dialog may close: nothing
+  // was pending, the tag was added or saved, or the user discarded it.
+  bool SettlePendingTag();
 
  public slots:
   void cmdNew_Click();
@@ -111,6 +120,10 @@ class ModuleTagPage : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Enter in the definition panel adds or saves the tag through the enabled
+  // Add tag or Save tag button, as its click does; otherwise it goes on to
+  // the dialog.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildControls();

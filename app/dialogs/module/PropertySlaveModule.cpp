@@ -411,6 +411,12 @@ void PropertySlaveModule::cmdOK_Click() {
     Unload();
     return;
   }
+  // A tag defined or changed but not added or saved is asked about, on the
+  // tag page that shows it, never dropped in silence.
+  if (Tags->TagPending()) {
+    if (PropertySlaveModuleTab->currentIndex() != 2) PropertySlaveModuleTab->setCurrentIndex(2);
+    if (!Tags->SettlePendingTag()) return;
+  }
   if (opening_.host != nullptr) opening_.host->RefreshModuleList();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();

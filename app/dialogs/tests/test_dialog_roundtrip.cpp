@@ -416,6 +416,50 @@ class TestDialogRoundTrip : public QObject {
              qPrintable(trace.calls.join(QLatin1Char('|'))));
   }
 
+  // The user-defined master without hot standby at the rate of list row
+  // `rate`, its watchdog at that rate's maximum, where no host delay would
+  // fit, and the switch-over time the fixture holds for the day it gets hot
+  // standby; with `refusing`, a station that refuses 45.45 kbit/s. Saved and
+  // opened again as a user's project; answers the file the save writes now.
+  QByteArray OpenWithoutHotStandby(int rate, bool refusing) {
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_LoadXML(QFINDTESTDATA("fixtures/extreme_values.xml")) < 0) return "<not loaded>";
+    const auto set = [&core](int32_t id, const QString& value) {
+      return core.PBCORE_GetSetMasterProperty(kSystem, id, PBCORE_PROPERTY_SET, value) >= 0;
+    };
+    const auto get = [&core](int32_t id) {
+      return core.PBCORE_GetSetMasterProperty(kSystem, id, PBCORE_PROPERTY_GET, TransferRoom()) == 1
+                 ? core.TransferText()
+                 : QStringLiteral("<failed>");
+    };
+    if (!set(PBMASTER_PROFILE, QString::number(kUserDefined)) ||
+        !set(PBMASTER_BAUD, QString::number(BaudCodeOfListIndex(rate))))
+      return "<rate not set>";
+    // The station first: an added station cuts the time the engine holds to
+    // what the watchdog leaves.
+    if (refusing && (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kEncoderGsd)) < 0 ||
+                     core.PBCORE_AddSlave(kSystem, 22, QStringLiteral("Encoder")) < 0))
+      return "<encoder not added>";
+    QStringList fields = get(PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    if (fields.size() != kBusParFields) return "<no bus parameters>";
+    fields[FieldWatchdog] = QString::number(WatchdogMaxBitTimes(rate));
+    if (!set(PBMASTER_BUSPAR, fields.join(QLatin1Char('@')))) return "<watchdog not set>";
+    const QByteArray first = Save();
+    if (!first.startsWith("<?xml")) return first;
+    const QString saved = folder.path() + QStringLiteral("/rate.xml");
+    QFile::remove(saved);
+    if (!QFile::copy(ProjectPath(), saved) || core.PBCORE_LoadXML(saved) < 0) return "<not opened again>";
+    if (core.PBCORE_Project_Changed() != 0) return "<changed at opening>";
+    if (get(PBMASTER_HOT_STANDBY) != QLatin1String("0") || get(PBMASTER_HSBY_SWITCHOVERTIME) != QLatin1String("300") ||
+        get(PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldWatchdog, FieldWatchdog) !=
+            QString::number(WatchdogMaxBitTimes(rate)))
+      return "<not as set>";
+    ShowChangeNotes();
+    notes_.clear();
+    fx->slaveFx->fx->boxes->shown.clear();
+    return Save();
+  }
+
   // Whether the engine holds the values OpenUnder gave the master under
   // `profile`, as the file it opened gave them.
   static bool HoldsTheUsersValues(int profile) {
@@ -701,6 +745,68 @@ class TestDialogRoundTrip : public QObject {
     if (QTest::currentTestFailed()) return;
     QVERIFY2(fx->slaveFx->fx->boxes->shown.isEmpty(), qPrintable(fx->slaveFx->fx->boxes->shown.value(0).text));
     QVERIFY2(ChangeNotes().isEmpty(), qPrintable(ChangeNotes().join(QLatin1Char('|'))));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    const QByteArray after = Save();
+    if (after != before) QFAIL(qPrintable(FirstDifference(before, after)));
+  }
+
+  // A master without hot standby has no host delay to check: a rate clicked
+  // and the master's own clicked again, or put back after a rate a station
+  // refuses, neither warns of a host delay nor writes the time it holds,
+  // with the hot-standby functions on (the box unticked) or off. The save's
+  // bytes and the change test are as before.
+  void aRateAndBackWithoutHotStandbyWritesNothing_data() {
+    QTest::addColumn<int>("rate");  // the master's rate, a row of the list
+    QTest::addColumn<bool>("functions");
+    QTest::addColumn<bool>("refused");  // back by a refused rate
+    for (int rate = 0; rate < kBaudRateEntries; ++rate) {
+      for (bool on : {false, true})
+        QTest::addRow("%s, hot-standby functions %s", BaudRateTable()[static_cast<size_t>(rate)].listText,
+                      on ? "on" : "off")
+            << rate << on << false;
+    }
+    for (bool on : {false, true})
+      QTest::addRow("1500 kBit/sec, back by a refused rate, hot-standby functions %s", on ? "on" : "off")
+          << 5 << on << true;
+  }
+  void aRateAndBackWithoutHotStandbyWritesNothing() {
+    QFETCH(int, rate);
+    QFETCH(bool, functions);
+    QFETCH(bool, refused);
+    const QByteArray before = OpenWithoutHotStandby(rate, refused);
+    QVERIFY2(before.size() > 40000, before.left(100).constData());
+    Globals().HotStandbyEnabled = functions;
+    // 12 Mbit/s leaves room for the watchdog of every other rate.
+    const int other = refused ? 6 : rate == 8 ? 7 : 8;
+    InDialog(QStringLiteral("master"), [&](QDialog& dialog) {
+      auto& master = static_cast<PropertyDPMaster&>(dialog);
+      QVERIFY(!master.CheckHotStandby->isChecked());
+      ClickTab(master.PropertiesDPMasterTab, 2);
+      QListWidget* rates = master.lstBaudrate;
+      QCOMPARE(rates->currentRow(), rate);
+      const auto click = [rates](int row) {
+        QTest::mouseClick(rates->viewport(), Qt::LeftButton, {}, rates->visualItemRect(rates->item(row)).center());
+        QCoreApplication::processEvents();
+      };
+      click(other);
+      QCOMPARE(rates->currentRow(), other);
+      if (refused) {
+        // The encoder takes every rate but 45.45 kbit/s: refused, said, and
+        // the list goes back to the master's rate.
+        click(9);
+        QCOMPARE(fx->slaveFx->fx->boxes->shown.size(), 1);
+        QVERIFY(fx->slaveFx->fx->boxes->shown.front().text.endsWith(LngText("/Error/ErrSlaveDontSuppBaudrate")));
+        fx->slaveFx->fx->boxes->shown.clear();
+      } else {
+        click(rate);
+      }
+      QCOMPARE(rates->currentRow(), rate);
+      QCOMPARE(master.HSBYTimeText->text(), QStringLiteral("300"));
+    });
+    if (QTest::currentTestFailed()) return;
+    QStringList shown;
+    for (const MessageBoxRequest& box : fx->slaveFx->fx->boxes->shown) shown << box.text;
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     const QByteArray after = Save();
     if (after != before) QFAIL(qPrintable(FirstDifference(before, after)));

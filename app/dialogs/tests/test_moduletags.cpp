@@ -30,6 +30,10 @@
 namespace {
 
 enum Type { kBool = 1, kByte = 2, kDint = 4, kDt = 5, kDword = 6, kInt = 8, kWord = 15 };
+// The types the page offers, EMPTY (0) included, by their English names.
+constexpr int kTagTypes = 16;
+constexpr const char* kTypeNames[kTagTypes] = {"EMPTY", "BOOL", "BYTE",   "DATE", "DINT", "DT",    "DWORD", "EBOOL",
+                                               "INT",   "REAL", "STRING", "TIME", "TOD",  "UDINT", "UINT",  "WORD"};
 
 // The engine's tags of a module and direction, as it writes them.
 QStringList EngineTags(int32_t moduleNo, int direction) {
@@ -798,6 +802,181 @@ class TestModuleTags : public QObject {
     Press(Qt::Key_Return);
     QVERIFY(!dlg->isVisible());
     QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@15@2@0@3@7@0@0")});
+  }
+
+  // Enter in the definition panel, the focus in the name box, adds the new
+  // tag or saves the edited one as a click on the enabled Add tag or Save
+  // tag does; the dialog stays open. Each type the page offers, on the
+  // twelve output bytes of PPO 1: the new tag on byte 0 (a BOOL on its first
+  // bit), the edited one renamed.
+  void enterAddsOrSavesThePendingTag_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("edited");
+    for (int type = 1; type < kTagTypes; ++type) {
+      for (bool edited : {false, true})
+        QTest::addRow("%s, %s", kTypeNames[type], edited ? "edited" : "new") << type << edited;
+    }
+  }
+  void enterAddsOrSavesThePendingTag() {
+    QFETCH(int, type);
+    QFETCH(bool, edited);
+    PbCore& core = PbCore::Instance();
+    fx->AddModularSlave(5, kPpoGsd, {1});
+    const int bits = TagTypeBitsOf(type);
+    const QString span = bits == 1 ? QStringLiteral("0@0@0@0") : QStringLiteral("0@0@%1@7").arg(bits / 8 - 1);
+    const QString stored = QStringLiteral("%1@%2@0@0").arg(type).arg(span);
+    if (edited) QCOMPARE(core.PBCORE_AddModuleTag(1, 1, QStringLiteral("K1@") + stored), 1);
+    OpenShown(1);
+    QVERIFY(page->optOutput->isChecked());
+    QWidget* viewport = page->TagBitListView->viewport();
+    if (edited) {
+      page->TagListView->setCurrentRow(1);
+      page->TagListView_DblClick();
+      QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    } else {
+      QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+      page->cmbObjectType->setCurrentIndex(type);
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0")));
+    }
+    QTest::mouseClick(page->txtTagName, Qt::LeftButton);
+    page->txtTagName->selectAll();
+    QTest::keyClicks(page->txtTagName, QStringLiteral("K2"));
+    QVERIFY(page->TagPending());
+    QVERIFY(edited ? page->cmdSave->isEnabled() : page->cmdAddTag->isEnabled());
+    QTest::keyClick(page->txtTagName, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(dlg->isVisible());
+    QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+    QCOMPARE(EngineTags(1, 1), QStringList{QStringLiteral("K2@") + stored});
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+    QVERIFY(!page->TagPending());
+    QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 1), QStringList{QStringLiteral("K2@") + stored});
+  }
+
+  // Enter where the panel's button is not enabled (an edit that changed
+  // nothing) goes on to the dialog's OK, which has nothing to ask; a
+  // refused Enter (a name the engine splits at) says why and keeps the tag.
+  // A new tag as New offers it holds nothing of the user's: not pending.
+  void enterWithoutAnEnabledButtonOrRefused() {
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("K1@2@0@0@0@7@0@0")) == 1);
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
+    QVERIFY(!page->TagPending());
+    page->cmbObjectType->setCurrentIndex(kByte);
+    QVERIFY(page->TagPending());
+    QTest::mouseClick(page->TagBitListView->viewport(), Qt::LeftButton, {}, RowCentre(page, QStringLiteral("1")));
+    QTest::mouseClick(page->txtTagName, Qt::LeftButton);
+    page->txtTagName->selectAll();
+    QTest::keyClicks(page->txtTagName, QStringLiteral("K@2"));
+    QTest::keyClick(page->txtTagName, Qt::Key_Return);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("K1@2@0@0@0@7@0@0")});
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("K@2"));
+    QTest::mouseClick(page->cmdCancelTag, Qt::LeftButton);
+
+    boxes->shown.clear();
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_DblClick();
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    QTest::mouseClick(page->txtTagName, Qt::LeftButton);
+    QTest::keyClick(page->txtTagName, Qt::Key_Return);
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("K1@2@0@0@0@7@0@0")});
+  }
+
+  // OK over a tag pending in the panel asks, naming it, on the tag page: Yes
+  // adds or saves it as its button does and closes, No discards it and
+  // closes, Cancel stays with the tag as it was; a page looked at in
+  // between keeps the tag.
+  void okOverAPendingTagAsks_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("otherPage");  // OK pressed on the first page
+    for (bool edited : {false, true}) {
+      const char* kind = edited ? "edited" : "new";
+      QTest::addRow("%s, Yes", kind) << edited << int(MsgAnsYes) << false;
+      QTest::addRow("%s, No", kind) << edited << int(MsgAnsNo) << false;
+      QTest::addRow("%s, Cancel", kind) << edited << int(MsgAnsCancel) << false;
+      QTest::addRow("%s, Yes, OK on another page", kind) << edited << int(MsgAnsYes) << true;
+    }
+  }
+  void okOverAPendingTagAsks() {
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, otherPage);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("K1@2@0@0@0@7@0@0")) == 1);
+    OpenShown(1);
+    if (edited) {
+      page->TagListView->setCurrentRow(1);
+      page->TagListView_DblClick();
+    } else {
+      QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+      page->cmbObjectType->setCurrentIndex(kByte);
+      QTest::mouseClick(page->TagBitListView->viewport(), Qt::LeftButton, {}, RowCentre(page, QStringLiteral("1")));
+    }
+    page->txtTagName->setText(QStringLiteral("K2"));
+    QVERIFY(page->TagPending());
+    // Another page looked at in between keeps the tag.
+    if (otherPage) {
+      const QPoint tab = dlg->PropertySlaveModuleTab->tabBar()->tabRect(0).center();
+      QTest::mouseClick(dlg->PropertySlaveModuleTab->tabBar(), Qt::LeftButton, {}, tab);
+      QCOMPARE(dlg->PropertySlaveModuleTab->currentIndex(), 0);
+      QVERIFY(page->TagPending());
+    }
+    const QString taken = edited ? QStringLiteral("K2@2@0@0@0@7@0@0") : QStringLiteral("K2@2@1@0@1@7@0@0");
+    boxes->answers = {answer};
+    int pageAsked = -1;
+    boxes->whileShown = [&](const MessageBoxRequest&) { pageAsked = dlg->PropertySlaveModuleTab->currentIndex(); };
+    QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+    boxes->whileShown = nullptr;
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text,
+             LngText(edited ? "/Question/TagNotSaved" : "/Question/TagNotAdded").arg(QStringLiteral("\"K2\"")));
+    QCOMPARE(boxes->shown[0].style & 7, int(MsgYesNoCancel));
+    QCOMPARE(pageAsked, 2);
+    const QStringList tags = EngineTags(1, 0);
+    if (answer == MsgAnsCancel) {
+      QVERIFY(dlg->isVisible());
+      QVERIFY(page->TagPending());
+      QCOMPARE(page->txtTagName->text(), QStringLiteral("K2"));
+      QCOMPARE(tags.size(), 1);
+      QCOMPARE(tags[0], QStringLiteral("K1@2@0@0@0@7@0@0"));
+      return;
+    }
+    QVERIFY(!dlg->isVisible());
+    QStringList expected{QStringLiteral("K1@2@0@0@0@7@0@0")};
+    if (answer == MsgAnsYes) expected = edited ? QStringList{taken} : QStringList{expected[0], taken};
+    QCOMPARE(tags, expected);
+  }
+
+  // A refused Yes says why and keeps the dialog and the tag; Escape leaves
+  // as ever, asking nothing and taking the tags back.
+  void aRefusedYesStaysAndEscapeAsksNothing() {
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    page->txtTagName->setText(QStringLiteral("K2"));
+    page->cmbObjectType->setCurrentIndex(kByte);
+    QVERIFY(page->TagBitListView->selectedItems().isEmpty());
+    boxes->answers = {MsgAnsYes};
+    QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+    QCOMPARE(boxes->shown.size(), 2);
+    QCOMPARE(boxes->shown[1].text, LngText("/Error/ErrNoBitSelected"));
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("K2"));
+    boxes->shown.clear();
+    QTest::keyClick(page->txtTagName, Qt::Key_Escape);
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(boxes->shown.isEmpty());
+    QVERIFY(EngineTags(1, 0).isEmpty());
   }
 
   // A tag name the list cuts shows whole, as plain text, on hover; one that

@@ -90,9 +90,17 @@ class TestSlaveDialogBusView : public QObject {
 
   // Under MultiMasterDP the master systems share the bus: an address a
   // station of another master system holds is refused naming that station
-  // and its master system, as the bus view names them, and the choice goes
-  // back.
+  // and its master system, as the bus view names them (the master by the
+  // name its station list shows), and the choice goes back.
+  void anAddressAnotherMasterSystemHoldsIsRefusedByName_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a slave") << 20 << "IO station 20";
+    QTest::newRow("the master") << 10 << "Ferrix master";
+  }
   void anAddressAnotherMasterSystemHoldsIsRefusedByName() {
+    QFETCH(int, address);
+    QFETCH(QString, holder);
     BusViewFixture::AddMasterSystem(1, 2, {3, 5}, QStringLiteral("Line A"));
     BusViewFixture::AddMasterSystem(2, 10, {20}, QStringLiteral("Line B"));
     QCOMPARE(
@@ -119,13 +127,13 @@ class TestSlaveDialogBusView : public QObject {
           view->NodeGlyph_DblClick(index);
         },
         [&](PropertyDPSlave* dialog) {
-          SelectSlaveAddress(dialog, 20);
+          SelectSlaveAddress(dialog, address);
           kept = AddressOfItem(dialog->lstSlaveAddr->currentItem()->text());
           dialog->cmdCancel->click();
         }));
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, LngText("/Error/ErrAddressOfOtherMasterSystem")
-                                      .arg(QStringLiteral("20"), QStringLiteral("IO station 20"), QStringLiteral("Line B")));
+                                      .arg(QString::number(address), holder, QStringLiteral("Line B")));
     QCOMPARE(boxes.shown[0].title, LngText("/Error/Information"));
     QCOMPARE(kept, 3);
   }

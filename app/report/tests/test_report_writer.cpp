@@ -189,6 +189,44 @@ class ReportWriterTest : public QObject {
     QCOMPARE(GetVariantType(code, labels), text);
   }
 
+  // A tag's byte order is named as the tag page names it, each of the four,
+  // an older file's high-byte-first flag too; a number the page has no
+  // order for shows as the file holds it.
+  void tagByteOrderAsTheTagPageNamesIt_data() {
+    QTest::addColumn<QByteArray>("order");  // the tag's element
+    QTest::addColumn<QString>("key");       // empty: the text below
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << QByteArray("<Format Value=\"0\"/>") << "/ModuleProperty/OptFormat0"
+                       << "";
+    QTest::newRow("1") << QByteArray("<Format Value=\"1\"/>") << "/ModuleProperty/OptFormat1"
+                       << "";
+    QTest::newRow("2, words swapped") << QByteArray("<Format Value=\"2\"/>") << "/ModuleProperty/OptFormat2"
+                                      << "";
+    QTest::newRow("3, bytes swapped") << QByteArray("<Format Value=\"3\"/>") << "/ModuleProperty/OptFormat3"
+                                      << "";
+    QTest::newRow("older file, low byte first") << QByteArray("<hbf Value=\"0\"/>") << "/ModuleProperty/OptFormat0"
+                                                << "";
+    QTest::newRow("older file, high byte first") << QByteArray("<hbf Value=\"1\"/>") << "/ModuleProperty/OptFormat1"
+                                                 << "";
+    QTest::newRow("no order of the page") << QByteArray("<Format Value=\"7\"/>") << ""
+                                          << "7";
+  }
+  void tagByteOrderAsTheTagPageNamesIt() {
+    QFETCH(QByteArray, order);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    const QString report =
+        Report(OneBus("<Slave><Name Value=\"Drive\"/><Address Value=\"3\"/><Module>"
+                      "<Name Value=\"Words\"/><m_InputTagList><Name Value=\"Speed\"/>"
+                      "<typeName Value=\"DWORD\"/><StartPos Value=\"0\"/>"
+                      "<EndPos Value=\"31\"/>" +
+                      order + "</m_InputTagList></Module></Slave>"));
+    const QString name = key.isEmpty() ? text : LngText(key);
+    QVERIFY(!name.isEmpty());
+    const QString cell = QStringLiteral("<TD>Speed</TD><TD>DWORD</TD><TD>0</TD><TD>31</TD><TD>%1</TD>").arg(name);
+    QVERIFY2(report.contains(cell), qPrintable(report.mid(report.indexOf(QStringLiteral("Speed")), 200)));
+  }
+
   void valuesAreTheElementsOwn() {
     // The master's comment is missing; its slave's must not stand in for it.
     const QString report =

@@ -142,8 +142,17 @@ class MasterBusViewTest : public QObject {
 
   // Under MultiMasterDP an address a station of another master system holds
   // is refused naming that station and its master system, as the bus view
-  // names them; the master keeps its address.
+  // names them (the master by the name its station list shows); the master
+  // keeps its address.
+  void anAddressAnotherMasterSystemHoldsIsRefusedByName_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a slave") << 20 << "IO station 20";
+    QTest::newRow("the master") << 10 << "Ferrix master";
+  }
   void anAddressAnotherMasterSystemHoldsIsRefusedByName() {
+    QFETCH(int, address);
+    QFETCH(QString, holder);
     BusViewFixture::AddMasterSystem(1, 2, {3}, QStringLiteral("Line A"));
     BusViewFixture::AddMasterSystem(2, 10, {20}, QStringLiteral("Line B"));
     QCOMPARE(
@@ -160,7 +169,7 @@ class MasterBusViewTest : public QObject {
     boxes.shown.clear();
     QString kept;
     WhenOpen open([&](PropertyDPMaster& d) {
-      const QList<QListWidgetItem*> found = d.lstMasterAddr->findItems(QStringLiteral("20"), Qt::MatchExactly);
+      const QList<QListWidgetItem*> found = d.lstMasterAddr->findItems(QString::number(address), Qt::MatchExactly);
       if (!found.isEmpty()) d.lstMasterAddr->setCurrentItem(found.front());
       kept = d.txtBusAddr->text();
       d.cmdCancel->click();
@@ -171,7 +180,7 @@ class MasterBusViewTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(open.opened, 1, kPatience);
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, LngText("/Error/ErrAddressOfOtherMasterSystem")
-                                      .arg(QStringLiteral("20"), QStringLiteral("IO station 20"), QStringLiteral("Line B")));
+                                      .arg(QString::number(address), holder, QStringLiteral("Line B")));
     QCOMPARE(boxes.shown[0].title, LngText("/Error/Information"));
     QCOMPARE(kept, QStringLiteral("2"));
     QCOMPARE(view->PartsForTests().MasterBusAddr, 2);

@@ -50,12 +50,14 @@ class MasterFieldsTest : public QObject {
 
   // ---- Baud rates ----
 
-  // Leaving the baud-rate list checks the host delay against the rate and
-  // writes it: a key the list does not know or a message box taking the focus
-  // is no leaving; a click on another field is, once.
+  // Leaving the baud-rate list checks a hot-standby master's host delay
+  // against the rate and writes it: a key the list does not know or a
+  // message box taking the focus is no leaving; a click on another field is,
+  // once.
   void leavingTheBaudRateListChecksTheHostDelay() {
+    Globals().HotStandbyEnabled = true;
     MasterDialogFixture::AddMasterSystem(1, 3, {});
-    // A master that has a switch-over time keeps it up to date.
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("300")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     d.activateWindow();
@@ -532,9 +534,11 @@ class MasterFieldsTest : public QObject {
     d.cmdCancel->click();
   }
 
-  // A paste is filtered: the clipboard is never changed. A text with a
-  // character no typed key brings goes in not at all, with the message a
-  // typed key gets (the box shows "1" of "1a2" nowhere).
+  // A paste goes in as the same text typed: the clipboard is never changed.
+  // A text with a character no typed key brings goes in not at all, with the
+  // message a typed key gets (the box shows "1" of "1a2" nowhere); any other
+  // goes in whole, a fraction or a number beyond 16 bits too, to be judged
+  // when the box is left as typed text is.
   void pasteIsFiltered_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("inserted");
@@ -542,9 +546,9 @@ class MasterFieldsTest : public QObject {
     QTest::newRow("letters") << "abc"
                              << "" << true;
     QTest::newRow("fraction rounding to 0") << "0.4"
-                                            << "" << false;
+                                            << "0.4" << false;
     QTest::newRow("beyond 16 bits") << "40000"
-                                    << "" << false;
+                                    << "40000" << false;
     QTest::newRow("zero") << "0"
                           << "0" << false;
     QTest::newRow("seven") << "7"
@@ -563,20 +567,21 @@ class MasterFieldsTest : public QObject {
     PropertyDPMaster& d = OpenUserDefined();
     fx->boxes->shown.clear();
     QApplication::clipboard()->setText(clipboard);
-    d.txtGap->setFocus();
-    d.txtGap->clear();
-    QTest::keyClick(d.txtGap, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(d.txtGap->text(), inserted);
+    // Boxes with room for each text: what goes in is not cut.
+    d.txtDeltaTtr->setFocus();
+    d.txtDeltaTtr->clear();
+    QTest::keyClick(d.txtDeltaTtr, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(d.txtDeltaTtr->text(), inserted);
     QCOMPARE(QApplication::clipboard()->text(), clipboard);
     QCOMPARE(fx->boxes->shown.size(), told ? 1 : 0);
     if (told) QCOMPARE(fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
     // Shift+Insert after what the box holds: the same.
     fx->boxes->shown.clear();
-    d.txtTsdrMax->setFocus();
-    d.txtTsdrMax->setText(QStringLiteral("150"));
-    d.txtTsdrMax->end(false);
-    QTest::keyClick(d.txtTsdrMax, Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(d.txtTsdrMax->text(), QStringLiteral("150") + inserted);
+    d.txtWatchdogValue->setFocus();
+    d.txtWatchdogValue->setText(QStringLiteral("150"));
+    d.txtWatchdogValue->end(false);
+    QTest::keyClick(d.txtWatchdogValue, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(d.txtWatchdogValue->text(), QStringLiteral("150") + inserted);
     QCOMPARE(fx->boxes->shown.size(), told ? 1 : 0);
     d.cmdCancel->click();
   }
@@ -585,38 +590,53 @@ class MasterFieldsTest : public QObject {
   // a whole number as the engine stores it; a text the engine would read as
   // another number (two numbers, a fraction, a blank among the digits) is
   // refused by name, and the box shows again the value the master holds and
-  // keeps the focus.
+  // keeps the focus. A pasted text is judged as the same text typed.
   void aBoxShowsWhatIsStored_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("enter");
     QTest::addColumn<QString>("stored");  // empty: refused, the master keeps its value
+    QTest::addColumn<bool>("pasted");
     QTest::newRow("gap, two numbers") << "gap"
-                                      << "1 2" << false << "";
+                                      << "1 2" << false << "" << false;
     QTest::newRow("gap, a fraction") << "gap"
-                                     << "5.5" << false << "";
+                                     << "5.5" << false << "" << false;
     QTest::newRow("gap, a fraction, Enter") << "gap"
-                                            << "5.5" << true << "";
+                                            << "5.5" << true << "" << false;
     QTest::newRow("gap, a leading zero") << "gap"
-                                         << "07" << false << "7";
+                                         << "07" << false << "7" << false;
     QTest::newRow("retry limit, a blank before") << "retry limit"
-                                                 << " 3" << true << "3";
+                                                 << " 3" << true << "3" << false;
     QTest::newRow("watchdog, a blank among the digits") << "watchdog"
-                                                        << "2 000000" << false << "";
+                                                        << "2 000000" << false << "" << false;
     QTest::newRow("watchdog, a blank among the digits, Enter") << "watchdog"
-                                                               << "2 000000" << true << "";
+                                                               << "2 000000" << true << "" << false;
     QTest::newRow("watchdog, a whole number") << "watchdog"
-                                              << "2000000" << false << "2000000";
+                                              << "2000000" << false << "2000000" << false;
     QTest::newRow("HSA, two numbers") << "HSA"
-                                      << "1 5" << false << "";
+                                      << "1 5" << false << "" << false;
     QTest::newRow("Delta Ttr, a fraction") << "Delta Ttr"
-                                           << "10.5" << false << "";
+                                           << "10.5" << false << "" << false;
+    // Pasted: the same answers as typed, a whole number beyond 16 bits too.
+    QTest::newRow("gap, a fraction pasted") << "gap"
+                                            << "5.5" << false << "" << true;
+    QTest::newRow("gap, another fraction pasted, Enter") << "gap"
+                                                         << "7.5" << true << "" << true;
+    QTest::newRow("gap, two numbers pasted") << "gap"
+                                             << "1 2" << false << "" << true;
+    QTest::newRow("watchdog, a blank among the digits pasted") << "watchdog"
+                                                               << "2 000000" << false << "" << true;
+    QTest::newRow("gap, a whole number pasted") << "gap"
+                                                << "7" << false << "7" << true;
+    QTest::newRow("watchdog, a whole number beyond 16 bits pasted") << "watchdog"
+                                                                    << "2000000" << false << "2000000" << true;
   }
   void aBoxShowsWhatIsStored() {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(bool, enter);
     QFETCH(QString, stored);
+    QFETCH(bool, pasted);
     PropertyDPMaster& d = OpenUserDefined({5});
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -632,7 +652,12 @@ class MasterFieldsTest : public QObject {
     };
     const QString before = held();
     MasterDialogFixture::ClickBox(edit);
-    QTest::keyClicks(edit, typed);
+    if (pasted) {
+      QApplication::clipboard()->setText(typed);
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClicks(edit, typed);
+    }
     QCOMPARE(edit->text(), typed);
     QTest::keyClick(edit, enter ? Qt::Key_Return : Qt::Key_Tab);
     QCoreApplication::processEvents();

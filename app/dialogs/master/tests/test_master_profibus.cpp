@@ -2,6 +2,8 @@
 // address list and the move, the bus profile and what it enables, hot
 // standby with its host delay, sync and freeze groups, and the hot-standby
 // state at opening.
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 
 #include "MasterDialogFixture.h"
@@ -600,6 +602,29 @@ class MasterProfibusTest : public QObject {
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HOT_STANDBY), QStringLiteral("0"));
     QCOMPARE(fx->view.hot, int16_t(0));
     QCOMPARE(Globals().MaxSlaves, int16_t(125));
+  }
+
+  // A pasted host delay goes in as the same text typed and is taken as that
+  // is when the box is left: a number beyond 16 bits too.
+  void aPastedHostDelayIsTakenAsTyped() {
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 5, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("200")), 1);
+    PropertyDPMaster& d = fx->Open(1, 5);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    MasterDialogFixture::ClickTab(d, 2);
+    MasterDialogFixture::ClickRow(d.lstBaudrate, 8);  // 12 Mbit/s leaves the room
+    fx->boxes->shown.clear();
+    MasterDialogFixture::ClickBox(d.HSBYTimeText);
+    QApplication::clipboard()->setText(QStringLiteral("40000"));
+    QTest::keyClick(d.HSBYTimeText, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("40000"));
+    QTest::keyClick(d.HSBYTimeText, Qt::Key_Return);
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("40000"));
+    d.cmdCancel->click();
   }
 
   // The host delay goes up to a multiple of 10 and stays within what the
