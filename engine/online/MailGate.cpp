@@ -8,8 +8,11 @@ namespace pb::online {
 
 namespace {
 
-// The innermost scope of this thread; none: the current master system.
-thread_local const SendingFor* innermost = nullptr;
+// The innermost scope of this thread; none: the current master system. In
+// the static TLS block: the program loads the engine with dlopen, and the
+// leak checker the tests run under faults reading a dlopen'ed library's
+// dynamic TLS at exit.
+thread_local const SendingFor* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
 
 }  // namespace
 

@@ -343,6 +343,7 @@ TEST_F(SlavesTest, SetMasterHsaKeepsTheRuleOfTheBusParameters) {
 }
 
 TEST_F(SlavesTest, AddingASlaveLimitsTheSwitchoverTime) {
+  Master(1).HotStandby = 1;
   Master(1).HotStandbySwitchoverTime = 1000000;
   ASSERT_EQ(AddSlave(1, 5), 0);
   EXPECT_LT(Master(1).HotStandbySwitchoverTime, 650000);
