@@ -156,7 +156,8 @@ void MonitorMode::EnterMonitorMode() {
     if (rc == PBCORE_ERR_GENERAL) {
       const QString reason = EngineFailureReason(core);
       if (!reason.isEmpty()) {
-        MsgBox(LngText("/Error/ErrMonitorCannotCompare") + QStringLiteral("\n\n") + ReadableBeginning(reason),
+        MsgBox(LngText("/Error/ErrMonitorCannotCompare") + QStringLiteral("\n\n") +
+                   ReadableBeginning(reason, kShownReasonLength),
                MsgOkOnly | MsgExclamation, LngText("/Error/ErrMonitorModifyMode"));
         CommonEnd(rc);
         return;

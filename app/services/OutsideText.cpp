@@ -7,9 +7,13 @@
 #include <QTextDocument>
 
 QString ReadableBeginning(const QString& text) {
-  if (text.size() <= kShownTextLength) return text;
-  qsizetype kept = kShownTextLength;
-  if (text.at(kept - 1).isHighSurrogate()) --kept;
+  return ReadableBeginning(text, kShownTextLength);
+}
+
+QString ReadableBeginning(const QString& text, int length) {
+  if (text.size() <= length) return text;
+  qsizetype kept = length;
+  if (kept > 0 && text.at(kept - 1).isHighSurrogate()) --kept;
   return text.left(kept) + QChar(0x2026);
 }
 

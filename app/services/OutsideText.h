@@ -23,6 +23,14 @@ inline constexpr int kShownTextLength = 200;
 // character pair) followed by "…".
 QString ReadableBeginning(const QString& text);
 
+// How many characters of the engine's reason a message box shows at most:
+// the engine words it whole (the file it needs, the way on), and only the
+// names in it come from outside.
+inline constexpr int kShownReasonLength = 2000;
+
+// The same with a bound of its own: the engine's reason in a message box.
+QString ReadableBeginning(const QString& text, int length);
+
 // Sets the label to show the text literally: plain text format, then the
 // text's readable beginning.
 void SetPlainText(QLabel* label, const QString& text);

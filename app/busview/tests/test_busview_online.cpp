@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -977,6 +978,92 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(WindowRegistry::Instance().OfType<NetworkscanProgressbar>().isEmpty());
     scans.front()->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());
+  }
+
+  QString BoxTexts() {
+    QStringList texts;
+    for (const MessageBoxRequest& box : Boxes().shown) texts << box.text;
+    return texts.join(QStringLiteral("\n---\n"));
+  }
+
+  // The demo project as the version before wrote it with every demo file
+  // (fixtures/version_before_demo.xml), copied into the data folder as
+  // `name` and opened as File > Open does: the view of master system 1.
+  BusViewForm* OpenVersionBefore(const QString& name) {
+    CloseProjectWindows(0);
+    BusViewFixture::ClearEngine();
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/") + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(TRELLAN_SOURCE_DIR "/app/busview/tests/fixtures/version_before_demo.xml"), path))
+      return nullptr;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TheOpenProject().Opening(path);
+    if (OpenLoadedXMLProject(0) != 0) return nullptr;
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (view->IsSetUp() && view->PBNo() == 1) return view;
+    return nullptr;
+  }
+
+  // A project the version before saved with every file, whose configuration
+  // the module holds, opened where the encoder's file is missing: monitor
+  // mode stays off, and the box says which file it needs and that installing
+  // it is the way, that the file is of an earlier version and that one save
+  // where every file is there mends that; it offers no other station in
+  // place of the encoder. Saved once with every file, the project is
+  // monitored with the file missing.
+  void anEarlierVersionsFileSaysWhyMonitorModeStaysOffAndHowOneSaveMendsIt() {
+    PbCore& core = PbCore::Instance();
+    BusViewForm* view = OpenVersionBefore(QStringLiteral("downloaded.xml"));
+    QVERIFY(view != nullptr);
+    Download(*view);
+    const QString encoder = QStringLiteral("ZEP0B13.GSD");
+    CloseProjectWindows(0);
+    BusViewFixture::ClearEngine();
+    QCOMPARE(core.PBCORE_DeInstall(encoder), 1);
+
+    view = OpenVersionBefore(QStringLiteral("earlier.xml"));
+    QVERIFY(view != nullptr);
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(!view->IsOnline());
+    const auto refusal = std::find_if(Boxes().shown.begin(), Boxes().shown.end(), [this](const MessageBoxRequest& box) {
+      return box.text.startsWith(Text("/Error/ErrMonitorCannotCompare"));
+    });
+    QVERIFY2(refusal != Boxes().shown.end(), qPrintable(BoxTexts()));
+    QVERIFY2(refusal->text.contains(QStringLiteral("GSD file ZEP0B13.GSD is not installed: install it")),
+             qPrintable(refusal->text));
+    QVERIFY2(refusal->text.contains(QStringLiteral("saved by an earlier version")), qPrintable(refusal->text));
+    QVERIFY2(
+        refusal->text.contains(QStringLiteral("saved once on a computer where every GSD file it names is installed")),
+        qPrintable(refusal->text));
+    QVERIFY2(!refusal->text.contains(QStringLiteral("replace the station")), qPrintable(refusal->text));
+
+    // One save on a computer that holds every file.
+    CloseProjectWindows(0);
+    BusViewFixture::ClearEngine();
+    QCOMPARE(core.PBCORE_Install(Main()->GSDPath + QLatin1Char('/') + encoder), 1);
+    view = OpenVersionBefore(QStringLiteral("saved-once.xml"));
+    QVERIFY(view != nullptr);
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/saved-once.xml");
+    QCOMPARE(core.PBCORE_SaveXML(path + QLatin1Char('@') + Main()->GSDPath + QLatin1Char('@') + ProgramVersionText()),
+             0);
+    const QString written = core.TransferText();
+    CloseProjectWindows(0);
+    BusViewFixture::ClearEngine();
+    QCOMPARE(core.PBCORE_DeInstall(encoder), 1);
+    TheOpenProject().Opening(written);
+    QCOMPARE(OpenLoadedXMLProject(0), 0);
+    view = nullptr;
+    for (BusViewForm* v : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (v->IsSetUp() && v->PBNo() == 1) view = v;
+    QVERIFY(view != nullptr);
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY2(view->IsOnline(), qPrintable(BoxTexts()));
+    QCOMPARE(core.PBCORE_Install(Main()->GSDPath + QLatin1Char('/') + encoder), 1);
   }
 };
 
