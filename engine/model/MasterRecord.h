@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,9 +98,9 @@ class MasterRecord {
   // the bus times, as Recalculate does, since nothing counts it later.
   bool WatchdogMissing = false;
   // The values of the master's file as the project file held them, where
-  // the load took the file's in their place: what the load weighs the
-  // checksum's source against, until it has. Never copied.
-  std::optional<MasterGsdValuesHeld> GsdValuesAsRead;
+  // the load took other values of the file in their place: what the load
+  // weighs the checksum's source against, until it has. Never copied.
+  std::unique_ptr<MasterGsdValuesHeld> GsdValuesAsRead;
   // What the master system waits for while GSD files it counts with are
   // missing (GsdWaits.h). The records' stand-in goes with the checksum: the
   // copy keeps its own.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -571,7 +572,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         if (why.empty()) {
           master.UINT32ChkSum = static_cast<uint32_t>(value);
           // A spelling of its own (unsigned, say) is written back as it is.
-          if (given != std::to_string(SignedBits(master.UINT32ChkSum))) {
+          char canonical[16];
+          const auto spelled = std::to_chars(canonical, canonical + sizeof canonical, SignedBits(master.UINT32ChkSum));
+          if (given != std::string_view(canonical, static_cast<size_t>(spelled.ptr - canonical))) {
             master.Basis.spelling = given;
             master.Basis.spelledValue = master.UINT32ChkSum;
           }
@@ -644,10 +647,11 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
     const MasterGsdValueSet missing = kAllMasterGsdValues & ~fileValuesHeld;
     // The checksum the element holds is weighed against the master system
     // as the element held it.
-    master.GsdValuesAsRead = HeldMasterGsdValues(master);
-    master.GsdValuesAsRead->missing = missing;
+    MasterGsdValuesHeld asRead = HeldMasterGsdValues(master);
+    asRead.missing = missing;
     const std::vector<MasterGsdValueChange> changes =
         TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets | missing);
+    if (!changes.empty() || missing != 0) master.GsdValuesAsRead = std::make_unique<MasterGsdValuesHeld>(asRead);
     if (!changes.empty())
       notes.Add("the values of the master's GSD file " + entry->FileName +
                 " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, missing));

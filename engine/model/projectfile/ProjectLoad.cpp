@@ -779,7 +779,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   for (size_t i = 0; i < read.size(); ++i) {
     if (!read[i]) continue;
     MasterRecord& master = engine.project.Masters[i];
-    masterValuesAsRead[i] = master.GsdValuesAsRead.value_or(HeldMasterGsdValues(master));
+    masterValuesAsRead[i] = master.GsdValuesAsRead ? *master.GsdValuesAsRead : HeldMasterGsdValues(master);
     master.GsdValuesAsRead.reset();
   }
   // What a load does with the GSD files is what a catalog change with the
