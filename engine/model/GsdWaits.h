@@ -14,9 +14,11 @@
 //     (GsdWait::busTimes, below), whatever a call writes into the block on
 //     its way; the record's Block.TTR and StoredWatchdog show them;
 //   - the configuration checksum the module is compared with, of a master
-//     system whose own files (the master's or a station's) are missing: the
-//     project file's UINT32ChkSum stands (MasterRecord::UINT32ChkSum), held
-//     by the wait's records stand-in below.
+//     system whose own files (the master's or a station's) are missing, or
+//     under MultiMasterDP whose bus times count a station of another master
+//     system whose file is missing (ChecksumFilesInstalled): the project
+//     file's UINT32ChkSum stands (MasterRecord::UINT32ChkSum), held by the
+//     wait's records stand-in below.
 // The slave interval is no value a project file holds: it is counted from
 // the master system's own stations, and what needs it while one of their
 // files is missing (the master record a download or InitMaster sends) says
@@ -41,20 +43,23 @@
 //   - GsdWait::records and UINT32ChkSum (ChecksumWait.h): the load of the
 //     master system itself (the file's checksum stands for the records as
 //     loaded where the file vouches for it: the master system reads back as
-//     the source written with the checksum says, and the installed files
-//     give the records the values the checksum was counted with; a file
-//     without a source, of an earlier version, may hold a stale checksum and
-//     is not trusted) and every catalog change that reaches the master
-//     system (the checksum of the records as the files gave them just
-//     before, where it could be told); the save and the change test's
-//     write-out store the checksum where every file is there. A load of
-//     other master systems, a call refused or one that only reads leave it
-//     as it was. A change of what the records hold makes the stand-in
-//     differ, and so does an installed file that gives them other values
-//     than the checksum was counted with (MasterRecord::Basis):
-//     the engine then cannot tell the checksum, and says which file it
-//     needs; a save then writes none (0, without a source), so that no later
-//     load trusts it. While the records are as read, a save writes back the
+//     the source written with the checksum says, and each installed file
+//     gives the share of what a download sends that the checksum was counted
+//     with (GsdFileShares: the records as the download builds them of what
+//     the catalog step took, not a list of values kept beside it); a file
+//     without a source or with an earlier version's values may hold a stale
+//     checksum and is not trusted) and every catalog change that reaches the
+//     master system (the checksum of the records as the files gave them just
+//     before, where it could be told; a file installed over its entry that
+//     gives another share ends the trust); the save and the change test's
+//     write-out store the checksum and the shares where every file is
+//     there. A load of other master systems, a call refused or one that only
+//     reads leave it as it was. A change of what the records hold makes the
+//     stand-in differ, and so does an installed file that gives them another
+//     share than the checksum was counted with (MasterRecord::Basis): the
+//     engine then cannot tell the checksum, and says which file it needs; a
+//     save then writes none (0, without a source), so that no later load
+//     trusts it. While the records are as read, a save writes back the
 //     checksum the file held, as it held it.
 //
 // What it costs: nothing where every file is there. The bus times know a
