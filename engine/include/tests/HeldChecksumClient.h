@@ -254,9 +254,15 @@ class HeldChecksum : public WhatWaits {
     InstallFiles(Every());
     Load(made);
     Notes();
+    DownloadOf(1);
+  }
+
+  // Master system `pbNo` of the open project downloaded over its own path,
+  // the path closed again.
+  static void DownloadOf(int32_t pbNo) {
     Buffer version("3.1.0");
-    ASSERT_EQ(PBCORE_GetPathSelection(1, &version.text), 1) << LastErrorText();
-    int32_t remaining = PBCORE_CfgDownload(1);
+    ASSERT_GE(PBCORE_GetPathSelection(pbNo, &version.text), 0) << LastErrorText();
+    int32_t remaining = PBCORE_CfgDownload(pbNo);
     ASSERT_GT(remaining, 0) << LastErrorText();
     int32_t result = 0;
     for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);

@@ -198,16 +198,7 @@ class ChecksumTrust : public itest::HeldChecksum {
     InstallFiles(Every());
     Load(made);
     made = Save("paths.xml");
-    Buffer version("3.1.0");
-    for (const int32_t pbNo : {1, 2}) {
-      EXPECT_EQ(PBCORE_GetPathSelection(pbNo, &version.text), 0) << itest::LastErrorText();
-      int32_t remaining = PBCORE_CfgDownload(pbNo);
-      EXPECT_GT(remaining, 0) << itest::LastErrorText();
-      int32_t result = 0;
-      for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
-      EXPECT_EQ(result, 0) << itest::LastErrorText();
-      EXPECT_EQ(PBCORE_EndInit(), 1);
-    }
+    for (const int32_t pbNo : {1, 2}) DownloadOf(pbNo);
     return made;
   }
 

@@ -114,14 +114,7 @@ class RevisedGsdTrust : public itest::HeldChecksum {
     const std::string made = Save("made.xml");
     Load(made);
     itest::Notes();
-    itest::Buffer version("3.1.0");
-    EXPECT_EQ(PBCORE_GetPathSelection(1, &version.text), 1) << itest::LastErrorText();
-    int32_t remaining = PBCORE_CfgDownload(1);
-    EXPECT_GT(remaining, 0) << itest::LastErrorText();
-    int32_t result = 0;
-    for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
-    EXPECT_EQ(result, 0) << itest::LastErrorText();
-    EXPECT_EQ(PBCORE_EndInit(), 1);
+    DownloadOf(1);
     return made;
   }
 
