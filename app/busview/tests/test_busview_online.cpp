@@ -994,10 +994,17 @@ class BusViewOnlineTest : public QObject {
     BusViewFixture::ClearEngine();
     const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/") + name;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
-    if (!QFile::copy(QStringLiteral(TRELLAN_SOURCE_DIR "/app/busview/tests/fixtures/version_before_demo.xml"), path))
-      return nullptr;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // The file names the catalog folder of the computer it was saved on:
+    // here the program's own, as where the user keeps one catalog.
+    QFile fixture(QStringLiteral(TRELLAN_SOURCE_DIR "/app/busview/tests/fixtures/version_before_demo.xml"));
+    if (!fixture.open(QIODevice::ReadOnly)) return nullptr;
+    QByteArray bytes = fixture.readAll();
+    const QByteArray named = "<GSDPathName Value=\"/home/plant/Trellan/GSD\"/>";
+    if (!bytes.contains(named)) return nullptr;
+    bytes.replace(named, "<GSDPathName Value=\"" + Main()->GSDPath.toUtf8() + "\"/>");
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size()) return nullptr;
+    copy.close();
     TheOpenProject().Opening(path);
     if (OpenLoadedXMLProject(0) != 0) return nullptr;
     for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
