@@ -70,12 +70,8 @@ std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
     for (const size_t position : m.SlavesInAddressOrder()) {
       const SlaveRecord& slave = m.Slaves[position];
       if (FindStationEntry(engine, slave.GSDFileName) != nullptr) continue;
-      std::string text = StationText(static_cast<int32_t>(slave.Address)) + ": ";
-      if (slave.GSDFileName.empty()) return text + "the station names no GSD file";
-      const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
-      return text + "GSD file " + slave.GSDFileName +
-             (entry != nullptr ? " describes a master module, not a slave: install the station's file under that name"
-                               : " is not installed: install it");
+      return StationText(static_cast<int32_t>(slave.Address)) + ": " +
+             StationFileMissingText(engine, slave.GSDFileName, WaysOn::InstallOnly);
     }
     return {};
   };
@@ -103,22 +99,23 @@ std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
   return text;
 }
 
-bool GsdValuesAsCounted(ModelEngine& engine, size_t slot) {
-  const ChecksumBasis& basis = engine.project.Masters[slot].Basis;
-  // An earlier version counted a few of the values alone: they vouch for nothing.
-  if (basis.sharesOfEarlierVersion) return false;
-  const std::vector<std::optional<uint32_t>> now = GsdFileShares(engine, slot);
-  const std::vector<uint32_t>& counted = basis.gsdShares;
-  if (now.empty() || now.size() != counted.size()) return false;
+bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
+  const MasterRecord& master = engine.project.Masters[slot];
+  const std::optional<RecordsStandIn>& standIn = master.Wait.records;
+  // An earlier version counted a few of the files' values alone: they vouch for nothing.
+  if (!standIn || standIn->held != ChecksumHeld::Vouched || master.Basis.sharesOfEarlierVersion) return false;
+  if (!standIn->crc && standIn->revision != engine.project.file.revision) return false;
+  // One build answers both: whether the records are as the wait took them,
+  // and whether each installed file gives the share the checksum was
+  // counted with (a missing one gives none).
+  const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
+  if (!records || (standIn->crc && records->checksum != *standIn->crc)) return false;
+  const std::vector<std::optional<uint32_t>>& now = records->fileShares;
+  const std::vector<uint32_t>& counted = master.Basis.gsdShares;
+  if (now.size() != counted.size()) return false;
   for (size_t i = 0; i < now.size(); ++i)
     if (now[i] && *now[i] != counted[i]) return false;
   return true;
-}
-
-bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
-  const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
-  return standIn && standIn->held == ChecksumHeld::Vouched && RecordsAsTaken(engine, slot, *standIn) &&
-         GsdValuesAsCounted(engine, slot);
 }
 
 bool HeldChecksumAsRead(ModelEngine& engine, size_t slot) {

@@ -54,11 +54,6 @@ bool HeldChecksumStands(ModelEngine& engine, size_t slot);
 // nothing.
 bool HeldChecksumAsRead(ModelEngine& engine, size_t slot);
 
-// Whether the installed files give master slot `slot`'s records the values
-// its UINT32ChkSum was counted with (MasterRecord::Basis); a file
-// that is missing gives none.
-bool GsdValuesAsCounted(ModelEngine& engine, size_t slot);
-
 // What UINT32ChkSum of each master slot is to its records.
 using SlotHeld = std::array<ChecksumHeld, kChecksumSlots>;
 

@@ -53,20 +53,23 @@ bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t
   return entry.SupportsRateRank(RateRankOfCode(code));
 }
 
-std::string GsdNotInstalledText(std::string_view fileName) {
+std::string GsdNotInstalledText(std::string_view fileName, WaysOn ways) {
+  const char* replace =
+      ways == WaysOn::InstallOrReplace ? ", or replace the station by one whose GSD file is installed" : "";
   if (fileName.empty())
-    return "the station's GSD file is not named: replace the station by one whose GSD file is installed";
-  return "GSD file " + std::string(fileName) +
-         " is not installed: install it, or replace the station by one whose GSD file is installed";
+    return ways == WaysOn::InstallOrReplace
+               ? "the station's GSD file is not named: replace the station by one whose GSD file is installed"
+               : "the station's GSD file is not named";
+  return "GSD file " + std::string(fileName) + " is not installed: install it" + replace;
 }
 
-std::string StationFileMissingText(ModelEngine& engine, std::string_view fileName) {
+std::string StationFileMissingText(ModelEngine& engine, std::string_view fileName, WaysOn ways) {
   if (const GsdLibraryEntry* entry = fileName.empty() ? nullptr : FindEntryByName(engine, fileName);
       entry != nullptr && DescribesMaster(*entry))
     return "GSD file " + std::string(fileName) +
-           " describes a master module, not a slave: install the station's file under that name, or replace the "
-           "station by one whose GSD file is installed";
-  return GsdNotInstalledText(fileName);
+           " describes a master module, not a slave: install the station's file under that name" +
+           (ways == WaysOn::InstallOrReplace ? ", or replace the station by one whose GSD file is installed" : "");
+  return GsdNotInstalledText(fileName, ways);
 }
 
 GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& slave) {

@@ -52,10 +52,15 @@ bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t
 // definitions, slots, modes) is refused with this reason until the file is
 // installed or the station is replaced. A station that names no file (an
 // edited project file) has only the replacement.
-std::string GsdNotInstalledText(std::string_view fileName);
+// `InstallOnly` names installing the file as the one way: where the module
+// is compared with the project as it stands (monitor mode), another station
+// in its place is no way on.
+enum class WaysOn { InstallOrReplace, InstallOnly };
+std::string GsdNotInstalledText(std::string_view fileName, WaysOn ways = WaysOn::InstallOrReplace);
 // The same for the station's file as the library holds it now: where the
 // file of that name describes a master module, the text says so.
-std::string StationFileMissingText(ModelEngine& engine, std::string_view fileName);
+std::string StationFileMissingText(ModelEngine& engine, std::string_view fileName,
+                                   WaysOn ways = WaysOn::InstallOrReplace);
 
 // The entry of the slave's own GSD file, its details read; nullptr when it is
 // not installed (or describes a master), with StationFileMissingText as the error text (the caller
