@@ -325,6 +325,18 @@ TEST(TagValueTest, WritingRoundTripsAndKeepsOtherBits) {
 // A 16-bit value is one half of a 32-bit one: formats 0 and 2 keep the
 // half's bytes in Intel order, 1 and 3 in Motorola order, writing and
 // reading alike; an 8-bit value has no order. What is written reads back.
+
+// `text` written into a tag whose bytes stand at 0x5A gives `expected`, and
+// those bytes read back as `text`.
+void ExpectWrittenAndReadBack(const TagRecord& tag, const std::string& text, const std::vector<uint8_t>& expected) {
+  std::vector<uint8_t> bytes(expected.size(), 0x5A);
+  ASSERT_EQ(WriteTagValue(tag, text, bytes), 0);
+  EXPECT_EQ(bytes, expected);
+  std::string shown;
+  ASSERT_EQ(FormatTagValue(tag, bytes, shown), 0);
+  EXPECT_EQ(shown, text);
+}
+
 TEST(TagValueTest, SixteenAndEightBitValuesTakeTheOrderOfAHalf) {
   struct Case {
     uint32_t type;
@@ -345,12 +357,7 @@ TEST(TagValueTest, SixteenAndEightBitValuesTakeTheOrderOfAHalf) {
       SCOPED_TRACE(testing::Message() << "type " << c.type << " format " << int{format});
       const TagRecord tag = MakeTag(c.type, 0, c.end, format);
       const std::vector<uint8_t>& expected = format == 0 || format == 2 ? c.intel : c.motorola;
-      std::vector<uint8_t> bytes(expected.size(), 0x5A);
-      ASSERT_EQ(WriteTagValue(tag, c.text, bytes), 0);
-      EXPECT_EQ(bytes, expected);
-      std::string text;
-      ASSERT_EQ(FormatTagValue(tag, bytes, text), 0);
-      EXPECT_EQ(text, c.text);
+      ExpectWrittenAndReadBack(tag, c.text, expected);
     }
   }
   // From a start bit, the same order of the shifted bytes.
@@ -412,12 +419,7 @@ TEST(TagValueTest, DatesAndTimesTakeTheOrderOfTheirWidthAndReadBackAsWritten) {
       SCOPED_TRACE(testing::Message() << c.text << " in byte order " << int{format});
       const std::vector<uint8_t> expected = Placed(c.value, (dt ? kHeldDt : kHeld32)[format]);
       const TagRecord tag = MakeTag(c.type, 0, dt ? 77 : 37, format);
-      std::vector<uint8_t> bytes(expected.size(), 0x5A);
-      ASSERT_EQ(WriteTagValue(tag, c.text, bytes), 0);
-      EXPECT_EQ(bytes, expected);
-      std::string text;
-      ASSERT_EQ(FormatTagValue(tag, bytes, text), 0);
-      EXPECT_EQ(text, c.text);
+      ExpectWrittenAndReadBack(tag, c.text, expected);
     }
   }
 
