@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -210,10 +211,10 @@ std::optional<std::vector<uint32_t>> SharesOfTheFilesNow(ModelEngine& engine, si
 // The element of the shares a checksum goes with, and what it holds.
 struct SharesWritten {
   const char* element = kChecksumGsdSharesElement;
-  std::vector<uint32_t> shares;
+  std::span<const uint32_t> shares;
 };
 
-std::string GsdValuesText(const std::vector<uint32_t>& values) {
+std::string GsdValuesText(std::span<const uint32_t> values) {
   std::string text;
   text.reserve(values.size() * 9);
   for (const uint32_t value : values) {
@@ -272,14 +273,14 @@ uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& e
 
 std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master) {
   const auto slot = static_cast<size_t>(&master - engine.project.Masters.data());
-  std::optional<std::vector<uint32_t>> shares = SharesOfTheFilesNow(engine, slot);
+  const std::optional<std::vector<uint32_t>> shares = SharesOfTheFilesNow(engine, slot);
   if (!shares) return std::nullopt;
   XmlOut out([](std::string_view) {});
   // As the document frames it: the master element open, its first line break written.
   out.Begin("Master");
   out.Break();
   return WriteMasterElementWith(engine, master, out, ChecksumWritten::Vouched,
-                                SharesWritten{kChecksumGsdSharesElement, std::move(*shares)});
+                                SharesWritten{kChecksumGsdSharesElement, *shares});
 }
 
 namespace {
