@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "services/TextInputFilter.h"
+
 namespace {
 
 // A press on a grid's scroll bar gives the focus to the grid (the scroll bar
@@ -212,6 +214,11 @@ void InPlaceEditor::WatchChildren() {
   // An editable drop-down list types into a text box of its own.
   if (auto* combo = qobject_cast<QComboBox*>(editor_.data()); combo != nullptr && combo->lineEdit() != nullptr)
     combo->lineEdit()->installEventFilter(this);
+  // Whatever route a paste comes by, the paste road asks the window's checks.
+  const QPointer<InPlaceEditor> self(this);
+  SetPasteRule(Field(), [self](const QString& text) -> std::optional<QString> {
+    return self != nullptr ? self->PastedText(text) : text;
+  });
 }
 
 void InPlaceEditor::SetCommitKeys(std::initializer_list<Qt::Key> keys) {
@@ -384,20 +391,31 @@ bool InPlaceEditor::TextRefused(const QString& text) {
   return false;
 }
 
-bool InPlaceEditor::Pasted() {
+QLineEdit* InPlaceEditor::Field() const {
   auto* field = qobject_cast<QLineEdit*>(editor_.data());
   if (field == nullptr)
     if (auto* combo = qobject_cast<QComboBox*>(editor_.data())) field = combo->lineEdit();
-  if (field == nullptr) return false;
+  return field;
+}
+
+std::optional<QString> InPlaceEditor::PastedText(const QString& text) {
+  if (!open_ || deciding_) return text;
+  if (PasteAllowed && !PasteAllowed(text)) return QString();
+  if (!RefuseChar) return text;
   // As if typed, whole or not at all: a text the window refuses a character
   // of leaves nothing of it behind.
-  const QString text = QApplication::clipboard()->text();
-  if (TextRefused(text)) return true;
+  if (TextRefused(text)) return std::nullopt;
   QString typed;
   for (QChar ch : text) {
     if (ch.unicode() >= 0x20 && ch.unicode() != 0x7f) typed += ch;
   }
-  field->insert(typed);
+  return typed;
+}
+
+bool InPlaceEditor::Pasted() {
+  QLineEdit* field = Field();
+  if (field == nullptr) return false;
+  TextInputFilter::PasteClipboard(field);
   return true;
 }
 
@@ -410,8 +428,8 @@ bool InPlaceEditor::KeyPressed(QKeyEvent& key) {
     CommitNow(how);
     return true;
   }
+  if (key.matches(QKeySequence::Paste)) return Pasted();
   if (KeyDown && KeyDown(key)) return true;
-  if (RefuseChar && key.matches(QKeySequence::Paste)) return Pasted();
   return TypedCharRefused(key);
 }
 

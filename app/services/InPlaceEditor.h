@@ -32,10 +32,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QString>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 class InPlaceEditor : public QObject {
@@ -75,6 +78,9 @@ class InPlaceEditor : public QObject {
   // Keys that are neither commit keys nor Escape, seen before the editor:
   // true when the window has handled the key (it does not reach the editor).
   std::function<bool(const QKeyEvent& key)> KeyDown;
+  // Whether a paste of the text goes in at all; false inserts nothing and
+  // says nothing. Without it every paste goes on to RefuseChar.
+  std::function<bool(const QString& text)> PasteAllowed;
   // The user confirmed the edit. False refuses it: the editor stays open and
   // gets the focus back.
   std::function<bool(const Exit& how)> Commit;
@@ -119,6 +125,11 @@ class InPlaceEditor : public QObject {
   bool ScrollingOwnGrid() const;
   bool KeyPressed(QKeyEvent& key);
   bool Pasted();
+  // The editor's text box (an editable drop-down list's own), or nullptr.
+  QLineEdit* Field() const;
+  // What a paste of `text` puts into the open editor; nullopt where the
+  // window refused a character of it.
+  std::optional<QString> PastedText(const QString& text);
   // True when the window refuses a character of `text` (it has told so).
   bool TextRefused(const QString& text);
   bool TypedCharRefused(const QKeyEvent& key);

@@ -1,7 +1,6 @@
 #include "services/KeyFilters.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -99,14 +98,8 @@ class KeyFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto& key = *static_cast<QKeyEvent*>(event);
-    // A paste goes in only when each of its characters would have been taken typed.
-    if (key.matches(QKeySequence::Paste)) {
-      for (const QChar ch : QApplication::clipboard()->text()) {
-        if (ch.unicode() < 0x20) continue;
-        if (!Passes(ch.unicode() < 256 ? static_cast<int16_t>(ch.unicode()) : int16_t('?'))) return true;
-      }
-      return false;
-    }
+    // A paste is the paste road's (the box's guard below judges it whole).
+    if (key.matches(QKeySequence::Paste)) return false;
     const int code = KeyAsciiOf(key);
     return code >= 0 && !Passes(static_cast<int16_t>(code));
   }

@@ -16,7 +16,12 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
 
 namespace {
 
@@ -42,9 +47,81 @@ QString ClipboardText(QClipboard::Mode mode) {
   return clipboard != nullptr ? clipboard->text(mode) : QString();
 }
 
+// Set on a box that takes no paste of the selection by the middle button.
+constexpr const char* kNoSelectionPaste = "trellanNoSelectionPaste";
+
 std::function<QString()>& SelectionSource() {
   static std::function<QString()> source;
   return source;
+}
+
+// Every rule of the application, first made first: the paste road asks each.
+std::vector<TextInputFilter*>& Filters() {
+  static std::vector<TextInputFilter*> filters;
+  return filters;
+}
+
+// An editable line or text box, or the box whose viewport `target` is
+// (multi-line boxes take the mouse there); the file dialogs' boxes too.
+QWidget* EditableBox(QObject* target) {
+  auto* widget = qobject_cast<QWidget*>(target);
+  if (widget == nullptr) return nullptr;
+  if (Editable(widget)) return widget;
+  QWidget* box = widget->parentWidget();
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(box);
+  if (area == nullptr || area->viewport() != widget || !Editable(box)) return nullptr;
+  return box;
+}
+
+// A box's paste rule, kept as a child of the box so that it goes with it.
+class PasteRuleHolder : public QObject {
+ public:
+  PasteRuleHolder(QWidget* box, PasteRule rule) : QObject(box), rule(std::move(rule)) {}
+  PasteRule rule;
+};
+
+PasteRuleHolder* PasteRuleOf(const QWidget& box) {
+  for (QObject* child : box.children()) {
+    if (auto* holder = dynamic_cast<PasteRuleHolder*>(child)) return holder;
+  }
+  return nullptr;
+}
+
+// A line box keeps at most its maximum length. The toolkit's own paste would
+// cut a longer text there; the road takes it whole or not at all, and says
+// why as a bound box does.
+bool FitsLineBox(const QWidget& box, const QString& text, const TextInputFilter::Input& input) {
+  const auto* line = qobject_cast<const QLineEdit*>(&box);
+  if (line == nullptr) return true;
+  qsizetype length = line->text().size() + text.size();
+  if (input.at < 0 && line->hasSelectedText()) length -= line->selectedText().size();
+  if (length <= line->maxLength()) return true;
+  const auto message = Lng(QStringLiteral("/Error/ErrorTextTooLong"));
+  const auto title = Lng(QStringLiteral("/Error/ErrGeneral"));
+  if (message && title) MsgBox(message->arg(line->maxLength()), MsgInformation | MsgOkOnly, *title);
+  return false;
+}
+
+// Puts `text` into the box as its own paste would: over the selection at the
+// cursor, or at a position with the selection left where it was, and shows
+// where it went.
+void InsertIntoBox(QWidget& box, const QString& text, const TextInputFilter::Input& input) {
+  if (auto* line = qobject_cast<QLineEdit*>(&box)) {
+    if (input.at >= 0) line->setCursorPosition(input.at);
+    line->insert(text);
+    return;
+  }
+  auto insert = [&](auto* edit) {
+    QTextCursor cursor = edit->textCursor();
+    if (input.at >= 0) cursor.setPosition(std::clamp(input.at, 0, edit->document()->characterCount() - 1));
+    cursor.insertText(text);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+  };
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(&box))
+    insert(plain);
+  else if (auto* rich = qobject_cast<QTextEdit*>(&box))
+    insert(rich);
 }
 
 // The text a key puts into the box, as Qt's text boxes decide it: printable
@@ -52,7 +129,6 @@ std::function<QString()>& SelectionSource() {
 // keeps tabs, a line break in a multi-line box; no text for Ctrl with a
 // letter or any other key.
 QString KeyText(const QWidget& box, const QKeyEvent& key) {
-  if (key.matches(QKeySequence::Paste)) return ClipboardText(QClipboard::Clipboard);
   if (MultiLine(box) &&
       (key.matches(QKeySequence::InsertParagraphSeparator) || key.matches(QKeySequence::InsertLineSeparator)))
     return QStringLiteral("\n");
@@ -99,20 +175,65 @@ bool IsAccessKey(const QKeyEvent& key) {
 }
 
 QWidget* GuardedTextBox(QObject* target) {
-  auto* widget = qobject_cast<QWidget*>(target);
-  if (widget == nullptr) return nullptr;
-  QWidget* box = widget;
-  if (!Editable(box)) {
-    box = widget->parentWidget();
-    const auto* area = qobject_cast<const QAbstractScrollArea*>(box);
-    if (area == nullptr || area->viewport() != widget || !Editable(box)) return nullptr;
-  }
-  if (qobject_cast<const QFileDialog*>(box->window()) != nullptr) return nullptr;
+  QWidget* box = EditableBox(target);
+  if (box == nullptr || qobject_cast<const QFileDialog*>(box->window()) != nullptr) return nullptr;
   return box;
+}
+
+void RefuseSelectionPaste(QWidget* box) {
+  if (box != nullptr) box->setProperty(kNoSelectionPaste, true);
+}
+
+void SetPasteRule(QWidget* box, PasteRule rule) {
+  if (box == nullptr) return;
+  if (PasteRuleHolder* holder = PasteRuleOf(*box))
+    holder->rule = std::move(rule);
+  else
+    new PasteRuleHolder(box, std::move(rule));
+}
+
+TextInputFilter::TextInputFilter(QObject* parent) : QObject(parent) {
+  Filters().push_back(this);
+}
+
+TextInputFilter::~TextInputFilter() {
+  std::erase(Filters(), this);
 }
 
 void TextInputFilter::SetSelectionSource(std::function<QString()> source) {
   SelectionSource() = std::move(source);
+}
+
+bool TextInputFilter::EveryRuleTakes(QWidget& box, const Input& input) {
+  if (GuardedTextBox(&box) == nullptr) return true;
+  // A rule's message box runs an event loop in which another rule may go.
+  const std::vector<QPointer<TextInputFilter>> filters(Filters().begin(), Filters().end());
+  for (const QPointer<TextInputFilter>& filter : filters) {
+    if (filter == nullptr || !filter->Refuses(box, input)) continue;
+    filter->TellRefused(box);
+    return false;
+  }
+  return true;
+}
+
+void TextInputFilter::PasteJudged(QWidget& box, const Input& input) {
+  if (input.text.isEmpty()) return;
+  const QPointer<QWidget> alive(&box);
+  if (!EveryRuleTakes(box, input) || alive == nullptr) return;
+  QString text = input.text;
+  if (const PasteRuleHolder* holder = PasteRuleOf(box); holder != nullptr && holder->rule) {
+    const std::optional<QString> made = holder->rule(text);
+    if (!made || alive == nullptr) return;
+    text = *made;
+  }
+  if (!text.isEmpty() && FitsLineBox(box, text, input)) InsertIntoBox(box, text, input);
+}
+
+void TextInputFilter::PasteClipboard(QWidget* box, QClipboard::Mode mode) {
+  if (box == nullptr || !Editable(box)) return;
+  Input input{mode == QClipboard::Selection && SelectionSource() ? SelectionSource()() : ClipboardText(mode)};
+  input.paste = true;
+  PasteJudged(*box, input);
 }
 
 bool TextInputFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -134,6 +255,12 @@ bool TextInputFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TextInputFilter::KeyPressed(QObject* watched, const QKeyEvent& key) const {
+  if (key.matches(QKeySequence::Paste)) {
+    QWidget* pasteBox = EditableBox(watched);
+    if (pasteBox == nullptr) return false;
+    PasteClipboard(pasteBox);
+    return true;
+  }
   const QWidget* box = GuardedTextBox(watched);
   if (box == nullptr) return false;
   // Alt with a character is an access key of the window; one that no control
@@ -142,8 +269,7 @@ bool TextInputFilter::KeyPressed(QObject* watched, const QKeyEvent& key) const {
   const QString text = KeyText(*box, key);
   if (text.isEmpty()) return false;
   Input input{text};
-  input.typed = !key.matches(QKeySequence::Paste);
-  input.paste = !input.typed;
+  input.typed = true;
   if (!Refuses(*box, input)) return false;
   TellRefused(*box);
   return true;
@@ -162,26 +288,54 @@ bool TextInputFilter::InputMethod(QObject* watched, const QInputMethodEvent& inp
 }
 
 // The middle button pastes the selection when it is released, where it is
-// released; the box's own selection is given up first.
+// released, the box's own selection left as it is. Where the window system
+// keeps no selection, the box pastes nothing either.
 bool TextInputFilter::MouseReleased(QObject* watched, const QMouseEvent& mouse) const {
   if (mouse.button() != Qt::MiddleButton) return false;
-  QWidget* box = GuardedTextBox(watched);
+  QWidget* box = EditableBox(watched);
   if (box == nullptr) return false;
-  const QString text = SelectionSource() ? SelectionSource()() : ClipboardText(QClipboard::Selection);
-  if (text.isEmpty() || !Refuses(*box, {text, false, PositionAt(*box, mouse.position().toPoint())})) return false;
-  TellRefused(*box);
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!SelectionSource() && (clipboard == nullptr || !clipboard->supportsSelection())) return false;
+  if (box->property(kNoSelectionPaste).toBool()) return true;
+  Input input{SelectionSource() ? SelectionSource()() : ClipboardText(QClipboard::Selection), false,
+              PositionAt(*box, mouse.position().toPoint())};
+  input.paste = true;
+  PasteJudged(*box, input);
   return true;
 }
 
+// A drop from another program takes the paste road, its text read once; a
+// drag inside the program (whose data is the program's own) is judged and
+// left to the box, which moves a text dragged within it.
 bool TextInputFilter::Dropped(QObject* watched, QDropEvent& drop) const {
-  if (drop.mimeData() == nullptr || drop.mimeData()->text().isEmpty()) return false;
-  QWidget* box = GuardedTextBox(watched);
+  QWidget* box = EditableBox(watched);
   if (box == nullptr) return false;
-  const bool movedInside = drop.dropAction() == Qt::MoveAction && drop.source() != nullptr &&
-                           (drop.source() == box || GuardedTextBox(drop.source()) == box);
+  const auto endDrag = [watched] {
+    // The box's drop caret goes with the drag it showed.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(watched, &leave);
+  };
+  if (drop.source() == nullptr) {
+    if (!box->acceptDrops()) return true;
+    Input input{drop.mimeData() != nullptr ? drop.mimeData()->text() : QString(), false,
+                PositionAt(*box, drop.position().toPoint())};
+    input.paste = true;
+    endDrag();
+    drop.acceptProposedAction();
+    // The drag ends with this event; a refusal's message comes after it.
+    const QPointer<QWidget> target(box);
+    QTimer::singleShot(0, box, [target, input] {
+      if (target != nullptr) PasteJudged(*target, input);
+    });
+    return true;
+  }
+  if (drop.mimeData() == nullptr || drop.mimeData()->text().isEmpty() || GuardedTextBox(watched) == nullptr)
+    return false;
+  const bool movedInside =
+      drop.dropAction() == Qt::MoveAction && (drop.source() == box || GuardedTextBox(drop.source()) == box);
   if (!Refuses(*box, {drop.mimeData()->text(), movedInside, PositionAt(*box, drop.position().toPoint())})) return false;
   drop.ignore();
-  // The drag ends with this event; the message comes after it.
+  endDrag();
   const QPointer<QWidget> told(box);
   QTimer::singleShot(0, this, [this, told] {
     if (told != nullptr) TellRefused(*told);
@@ -190,23 +344,20 @@ bool TextInputFilter::Dropped(QObject* watched, QDropEvent& drop) const {
 }
 
 // The Paste entry of a text box's own context menu (a menu the box is the
-// parent of) inserts the clipboard directly: while the clipboard holds a
-// refused text, the entry tells the refusal instead.
+// parent of) would paste by the box's own road: it takes the paste road.
 void TextInputFilter::GuardContextMenu(QObject* watched) const {
   auto* menu = qobject_cast<QMenu*>(watched);
   if (menu == nullptr) return;
-  QWidget* box = GuardedTextBox(menu->parentWidget());
+  QWidget* box = EditableBox(menu->parentWidget());
   if (box == nullptr) return;
-  const QString text = ClipboardText(QClipboard::Clipboard);
-  Input input{text};
-  input.paste = true;
-  if (text.isEmpty() || !Refuses(*box, input)) return;
-  const QPointer<QWidget> told(box);
+  constexpr const char* kRoad = "trellanPasteRoad";
+  const QPointer<QWidget> target(box);
   for (QAction* action : menu->actions()) {
-    if (!IsPasteEntry(*action)) continue;
+    if (!IsPasteEntry(*action) || action->property(kRoad).toBool()) continue;
+    action->setProperty(kRoad, true);
     action->disconnect();
-    QObject::connect(action, &QAction::triggered, menu, [this, told] {
-      if (told != nullptr) TellRefused(*told);
+    QObject::connect(action, &QAction::triggered, menu, [target] {
+      if (target != nullptr) PasteClipboard(target);
     });
   }
 }

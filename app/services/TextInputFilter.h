@@ -7,13 +7,25 @@
 // refused text never reaches the box, and the rule says why, as other refused
 // keys are told.
 //
-// Only editable line and text boxes of the program's own windows are looked
-// at; the file dialogs are not (a file name is no text of the project).
+// A paste (by key, by the context menu's entry, by the middle button) and a
+// drop from another program take one road: the clipboard's text (or the
+// drop's) is read once, every rule judges it, the box's own paste rule says
+// what it makes of it, and the road inserts that text itself. No box hands a
+// paste to the toolkit's own data-object paste, which reads the clipboard's
+// data object a second time, and the toolkit version the program builds with
+// reads one whose owner has already replaced it (or emptied the clipboard)
+// and crashes.
+//
+// Only editable line and text boxes of the program's own windows are judged;
+// the file dialogs are not (a file name is no text of the project), though
+// their pastes take the same road.
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QDropEvent;
 class QInputMethodEvent;
@@ -42,11 +54,21 @@ class TextInputFilter : public QObject {
     bool paste = false;
   };
 
-  using QObject::QObject;
+  explicit TextInputFilter(QObject* parent = nullptr);
+  ~TextInputFilter() override;
+  TextInputFilter(const TextInputFilter&) = delete;
+  TextInputFilter& operator=(const TextInputFilter&) = delete;
 
   // Stands in for the selection that the middle button pastes, where the
   // window system keeps none (the offscreen one); nullptr gives it back.
   static void SetSelectionSource(std::function<QString()> source);
+
+  // The paste road: reads the text of the clipboard (or of the selection)
+  // once, has every rule judge it, and inserts into `box` (an editable
+  // QLineEdit, QPlainTextEdit or QTextEdit) what the box's paste rule makes
+  // of it, replacing the selection. Nothing is inserted for an empty
+  // clipboard or one whose data holds no text.
+  static void PasteClipboard(QWidget* box, QClipboard::Mode mode = QClipboard::Clipboard);
 
  protected:
   // True when `input` must not reach `box`, an editable QLineEdit,
@@ -63,7 +85,22 @@ class TextInputFilter : public QObject {
   bool MouseReleased(QObject* watched, const QMouseEvent& mouse) const;
   bool Dropped(QObject* watched, QDropEvent& drop) const;
   void GuardContextMenu(QObject* watched) const;
+  // Judged by every rule: false when one refused `input` (and told why).
+  static bool EveryRuleTakes(QWidget& box, const Input& input);
+  // The road's end: `input` judged, made over by the box's paste rule, and
+  // inserted.
+  static void PasteJudged(QWidget& box, const Input& input);
 };
+
+// A box's own paste rule: the text a paste of `text` inserts ("" inserts
+// nothing), or nullopt where the rule refused it and told the user so. A
+// later rule for the same box replaces the earlier one; the rule lives as
+// long as the box.
+using PasteRule = std::function<std::optional<QString>(const QString& text)>;
+void SetPasteRule(QWidget* box, PasteRule rule);
+
+// The middle button pastes nothing into `box` (its release does nothing).
+void RefuseSelectionPaste(QWidget* box);
 
 // The box an event for `target` goes to: the box itself, or the box whose
 // viewport it is (multi-line boxes take the mouse there); nullptr for

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -35,6 +34,9 @@ QWidget* FocusTargetOf(QWidget* pressed) {
 ValidatingLineEdit::ValidatingLineEdit(QWidget* parent) : QLineEdit(parent) {
   setDragEnabled(false);
   setAcceptDrops(false);
+  RefuseSelectionPaste(this);
+  SetPasteRule(
+      this, [this](const QString& text) -> std::optional<QString> { return PasteFilter ? PasteFilter(text) : text; });
 }
 
 ValidatingLineEdit::~ValidatingLineEdit() {
@@ -106,11 +108,10 @@ void ValidatingLineEdit::keyPressEvent(QKeyEvent* e) {
   QLineEdit::keyPressEvent(e);
 }
 
+// The paste road inserts what PasteFilter makes of the clipboard's text.
 void ValidatingLineEdit::FilteredPaste() {
   if (isReadOnly()) return;
-  const QString clip = QApplication::clipboard()->text();
-  const QString insert = PasteFilter ? PasteFilter(clip) : clip;
-  if (!insert.isEmpty()) this->insert(insert);
+  TextInputFilter::PasteClipboard(this);
 }
 
 void ValidatingLineEdit::focusInEvent(QFocusEvent* e) {
@@ -156,7 +157,7 @@ void ValidatingLineEdit::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void ValidatingLineEdit::mouseReleaseEvent(QMouseEvent* e) {
-  // The selection paste of the middle button would pass the filter by.
+  // The box takes no paste of the selection.
   if (e->button() == Qt::MiddleButton) {
     e->accept();
     return;

@@ -1,6 +1,5 @@
 #include "dialogs/module/ModuleStartAddresses.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -64,6 +63,7 @@ void ModuleStartAddresses::MakeEditor(Direction d) {
     return true;
   };
   editor->KeyDown = [this, d](const QKeyEvent& key) { return StartKey(d, key); };
+  editor->PasteAllowed = [](const QString& text) { return PasteAllowed(text); };
   editor->Commit = [this, d](const InPlaceEditor::Exit& how) {
     if (how.IsKey(Qt::Key_Return)) {
       Validate(d);
@@ -212,19 +212,13 @@ bool ModuleStartAddresses::Restore(Direction d) {
   return false;
 }
 
-bool ModuleStartAddresses::PasteAllowed() {
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  const QString text = clipboard != nullptr ? clipboard->text() : QString();
+bool ModuleStartAddresses::PasteAllowed(const QString& text) {
   if (text.isEmpty()) return false;
   if (text == QLatin1String("0")) return true;
   return ToInt16(RoundHalfEven(LeadingNumber(text))).value_or(0) != 0;
 }
 
 bool ModuleStartAddresses::StartKey(Direction d, const QKeyEvent& event) {
-  if (event.matches(QKeySequence::Paste)) {
-    if (PasteAllowed()) StartBox(d)->paste();
-    return true;
-  }
   if (event.matches(QKeySequence::SelectAll)) {
     StartBox(d)->selectAll();
     return true;

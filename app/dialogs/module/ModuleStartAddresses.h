@@ -80,10 +80,11 @@ class ModuleStartAddresses : public QObject {
   // The box's in-place editor: digits and control keys; Enter, Tab and
   // leaving the box validate.
   void MakeEditor(Direction direction);
-  // Ctrl+V and Ctrl+A in a start box; true when handled.
+  // Ctrl+A in a start box; true when handled.
   bool StartKey(Direction direction, const QKeyEvent& event);
-  // A paste inserts a number or nothing; the clipboard stays as it is.
-  static bool PasteAllowed();
+  // Whether a paste of `text` goes in: a number does, anything else inserts
+  // nothing; the clipboard stays as it is.
+  static bool PasteAllowed(const QString& text);
 
   ModuleAddressBoxes boxes_;
   const ModuleOpening& opening_;

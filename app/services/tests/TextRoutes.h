@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <initializer_list>
@@ -64,18 +65,21 @@ inline bool ShowFocused(QWidget* box) {
 
 inline QString TextOf(const QWidget* box) {
   if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(box)) return rich->toPlainText();
   return qobject_cast<const QPlainTextEdit*>(box)->toPlainText();
 }
 
 // The widget that takes the mouse and drops: a multi-line box's viewport.
 inline QWidget* MouseTarget(QWidget* box) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->viewport();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) return area->viewport();
   return box;
 }
 
 inline void PutAtEnd(QWidget* box) {
   if (auto* line = qobject_cast<QLineEdit*>(box))
     line->end(false);
+  else if (auto* rich = qobject_cast<QTextEdit*>(box))
+    rich->moveCursor(QTextCursor::End);
   else
     qobject_cast<QPlainTextEdit*>(box)->moveCursor(QTextCursor::End);
 }
@@ -83,6 +87,11 @@ inline void PutAtEnd(QWidget* box) {
 // Where the end of the box's text lies, for the mouse.
 inline QPoint EndPoint(QWidget* box) {
   if (auto* line = qobject_cast<QLineEdit*>(box)) return QPoint(line->width() - 4, line->height() / 2);
+  if (auto* rich = qobject_cast<QTextEdit*>(box)) {
+    QTextCursor end(rich->document());
+    end.movePosition(QTextCursor::End);
+    return rich->cursorRect(end).center();
+  }
   auto* plain = qobject_cast<QPlainTextEdit*>(box);
   QTextCursor end(plain->document());
   end.movePosition(QTextCursor::End);

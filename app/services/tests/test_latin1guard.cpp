@@ -126,16 +126,17 @@ class Latin1GuardTest : public QObject {
   }
 
   // The middle button pastes the selection when it goes up: the guard lets
-  // the press through and refuses the release, which never reaches the box;
-  // a Latin-1 selection's release reaches it. A stand-in selection makes this
-  // run where the window system keeps none.
-  void middleButtonIsRefusedOnItsRelease_data() {
+  // the press through and takes the release, which never reaches the box; a
+  // refused selection is told, a Latin-1 one goes in where the button went
+  // up (a validating box takes no such paste). A stand-in selection makes
+  // this run where the window system keeps none.
+  void middleButtonIsJudgedOnItsRelease_data() {
     QTest::addColumn<int>("box");
     QTest::newRow("line") << int(Box::Line);
     QTest::newRow("validating line") << int(Box::Validating);
     QTest::newRow("multi-line") << int(Box::Plain);
   }
-  void middleButtonIsRefusedOnItsRelease() {
+  void middleButtonIsJudgedOnItsRelease() {
     QFETCH(int, box);
     const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
     QVERIFY(ShowFocused(widget.get()));
@@ -149,8 +150,8 @@ class Latin1GuardTest : public QObject {
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(seen.events, QStringList{QStringLiteral("press")});
     QTest::mouseRelease(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
-    QCOMPARE(boxes_->shown.size(), 1);
-    QCOMPARE(boxes_->shown.first().text, kRefused);
+    QCOMPARE(boxes_->shown.size(), Box(box) == Box::Validating ? 0 : 1);
+    if (Box(box) != Box::Validating) QCOMPARE(boxes_->shown.first().text, kRefused);
     QCOMPARE(seen.events, QStringList{QStringLiteral("press")});
     QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor"));
 
@@ -158,7 +159,8 @@ class Latin1GuardTest : public QObject {
     boxes_->shown.clear();
     QTest::mouseClick(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
     QVERIFY(boxes_->shown.isEmpty());
-    QCOMPARE(seen.events, (QStringList{QStringLiteral("press"), QStringLiteral("press"), QStringLiteral("release")}));
+    QCOMPARE(seen.events, (QStringList{QStringLiteral("press"), QStringLiteral("press")}));
+    QCOMPARE(TextOf(widget.get()), Box(box) == Box::Validating ? QStringLiteral("Motor") : QStringLiteral("äßMotor"));
   }
 
   // Read-only boxes and the file dialogs' own boxes are left alone.
