@@ -35,13 +35,17 @@ bool IsByteListSeparator(char c) {
 
 std::string ByteListText(const std::vector<uint8_t>& bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size() * 5);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) text.push_back(' ');
-    text += "0x";
-    text.push_back(kHex[bytes[i] >> 4]);
-    text.push_back(kHex[bytes[i] & 0x0F]);
+  if (bytes.empty()) return {};
+  // "0xAB" for each byte, a blank between: laid out in place, as every
+  // module's parameter bytes are written at each save and change test.
+  std::string text(bytes.size() * 5 - 1, ' ');
+  char* at = text.data();
+  for (const uint8_t byte : bytes) {
+    at[0] = '0';
+    at[1] = 'x';
+    at[2] = kHex[byte >> 4];
+    at[3] = kHex[byte & 0x0F];
+    at += 5;
   }
   return text;
 }
