@@ -53,6 +53,22 @@ std::string ByteListText(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> ParseByteListText(std::string_view text, std::vector<std::string>* loose) {
   if (text.size() > kMaxByteListText) throw MalformedProjectFile("byte list longer than 8191 characters");
   std::vector<uint8_t> bytes;
+  // The form a save writes ("0x0A 0xFF"), read in one pass; any other form
+  // token by token below.
+  if (text.size() % 5 == 4) {
+    bytes.resize(text.size() / 5 + 1);
+    bool written = true;
+    for (size_t at = 0, k = 0; written && at < text.size(); at += 5, ++k) {
+      const int high = HexDigit(text[at + 2]);
+      const int low = HexDigit(text[at + 3]);
+      written = text[at] == '0' && text[at + 1] == 'x' && high >= 0 && low >= 0 &&
+                (at + 4 == text.size() || text[at + 4] == ' ');
+      bytes[k] = static_cast<uint8_t>(high * 16 + low);
+    }
+    if (written) return bytes;
+    bytes.clear();
+  }
+  bytes.reserve(text.size() / 5 + 1);
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && IsByteListSeparator(text[i])) ++i;
