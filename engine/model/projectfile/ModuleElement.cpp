@@ -35,13 +35,17 @@ bool IsByteListSeparator(char c) {
 
 std::string ByteListText(const std::vector<uint8_t>& bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size() * 5);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) text.push_back(' ');
-    text += "0x";
-    text.push_back(kHex[bytes[i] >> 4]);
-    text.push_back(kHex[bytes[i] & 0x0F]);
+  if (bytes.empty()) return {};
+  // "0xAB" for each byte, a blank between: laid out in place, as every
+  // module's parameter bytes are written at each save and change test.
+  std::string text(bytes.size() * 5 - 1, ' ');
+  char* at = text.data();
+  for (const uint8_t byte : bytes) {
+    at[0] = '0';
+    at[1] = 'x';
+    at[2] = kHex[byte >> 4];
+    at[3] = kHex[byte & 0x0F];
+    at += 5;
   }
   return text;
 }
@@ -49,6 +53,22 @@ std::string ByteListText(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> ParseByteListText(std::string_view text, std::vector<std::string>* loose) {
   if (text.size() > kMaxByteListText) throw MalformedProjectFile("byte list longer than 8191 characters");
   std::vector<uint8_t> bytes;
+  // The form a save writes ("0x0A 0xFF"), read in one pass; any other form
+  // token by token below.
+  if (text.size() % 5 == 4) {
+    bytes.resize(text.size() / 5 + 1);
+    bool written = true;
+    for (size_t at = 0, k = 0; written && at < text.size(); at += 5, ++k) {
+      const int high = HexDigit(text[at + 2]);
+      const int low = HexDigit(text[at + 3]);
+      written = text[at] == '0' && text[at + 1] == 'x' && high >= 0 && low >= 0 &&
+                (at + 4 == text.size() || text[at + 4] == ' ');
+      bytes[k] = static_cast<uint8_t>(high * 16 + low);
+    }
+    if (written) return bytes;
+    bytes.clear();
+  }
+  bytes.reserve(text.size() / 5 + 1);
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && IsByteListSeparator(text[i])) ++i;

@@ -104,21 +104,15 @@ std::string Utf8ToLatin1(std::string_view text, bool* replaced) {
   return out;
 }
 
-void WriteIntValue(XmlOut& out, const char* name, int64_t value) {
-  out.Begin(name);
-  out.Attribute("Value", value);
-  out.End();
-  out.Break();
+void WriteIntValue(XmlOut& out, std::string_view name, int64_t value) {
+  out.ValueElement(name, "Value", value);
 }
 
-void WriteTextValue(XmlOut& out, const char* name, std::string_view latin1) {
-  out.Begin(name);
-  out.Attribute("Value", latin1);
-  out.End();
-  out.Break();
+void WriteTextValue(XmlOut& out, std::string_view name, std::string_view latin1) {
+  out.ValueElement(name, "Value", latin1);
 }
 
-void WriteValueHoldingBreak(XmlOut& out, const char* name, std::string_view latin1) {
+void WriteValueHoldingBreak(XmlOut& out, std::string_view name, std::string_view latin1) {
   out.Begin(name);
   out.Attribute("Value", latin1);
   out.Break();

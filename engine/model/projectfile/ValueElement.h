@@ -58,11 +58,11 @@ std::string Utf8ToLatin1(std::string_view text, bool* replaced = nullptr);
 // of its field's storage, so the load reads back what the save wrote. Only
 // the 32-bit fields that files have always held signed, and whose readers
 // take both forms (Bits32), pass their bits as int32_t.
-void WriteIntValue(XmlOut& out, const char* name, int64_t value);
-void WriteTextValue(XmlOut& out, const char* name, std::string_view latin1);
+void WriteIntValue(XmlOut& out, std::string_view name, int64_t value);
+void WriteTextValue(XmlOut& out, std::string_view name, std::string_view latin1);
 // An element with its "Value" attribute that holds a line break as its only child;
 // no line break follows it in the parent.
-void WriteValueHoldingBreak(XmlOut& out, const char* name, std::string_view latin1);
+void WriteValueHoldingBreak(XmlOut& out, std::string_view name, std::string_view latin1);
 
 // The element's children must all be elements (text other than line breaks,
 // CDATA and the like make the file malformed). Throws MalformedProjectFile.

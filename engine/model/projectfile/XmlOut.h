@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +29,17 @@ class XmlOut {
   // Text written as it stands (the declaration, the final line break).
   void Raw(std::string_view text);
   // Opens a child element of the element open now; `name` must outlive the element.
-  void Begin(const char* name);
+  void Begin(std::string_view name);
   // An attribute of the element just opened: Latin-1 text, written as escaped UTF-8.
-  void Attribute(const char* name, std::string_view latin1);
+  void Attribute(std::string_view name, std::string_view latin1);
   // A whole number in decimal, as its value is: an unsigned 32-bit field past
   // 2^31 is written as itself, never as the negative number of its bits.
-  void Attribute(const char* name, int64_t value);
+  void Attribute(std::string_view name, int64_t value);
+  // A child element with its one attribute and no children, followed by a
+  // line break: what Begin, Attribute, End and Break write, in one step (most
+  // of a project file is such elements).
+  void ValueElement(std::string_view name, std::string_view attribute, int64_t value);
+  void ValueElement(std::string_view name, std::string_view attribute, std::string_view latin1);
   // A line break as the next child of the element open now.
   void Break();
   // Closes the element open now ("<x/>" when it got no children).
@@ -54,17 +61,38 @@ class XmlOut {
   void FlushIfFull();
   // Runs the bytes of the buffer not yet counted through the document's CRC.
   void FeedDocument();
+  // Room for `bytes` more at the buffer's end: the pieces are copied in
+  // without a check of their own.
+  char* Room(size_t bytes) {
+    if (capacity_ - size_ < bytes) Grow(bytes);
+    return buffer_.get() + size_;
+  }
+  void Grow(size_t bytes);
+  static char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+  // The attribute at `at`, which has room for AttributeRoom: answers its end.
+  static char* PutAttribute(char* at, std::string_view name, std::string_view latin1);
+  static char* PutAttribute(char* at, std::string_view name, int64_t value);
+  static size_t AttributeRoom(std::string_view name, std::string_view latin1) {
+    // A character takes at most six bytes ("&quot;").
+    return name.size() + 4 + 6 * latin1.size();
+  }
+  static constexpr size_t kNumberRoom = 24;
 
   struct OpenElement {
-    const char* name;
+    std::string_view name;
     bool hasContent;
   };
   std::vector<OpenElement> open_;
   bool startTagPending_ = false;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   Sink sink_;
   Crc32Stream document_;
-  size_t counted_ = 0;  // the bytes of buffer_ the document's CRC has taken
+  size_t counted_ = 0;  // the bytes of the buffer the document's CRC has taken
   uint32_t tapRegister_ = 0;
   uint64_t tapFrom_ = 0;
 };

@@ -24,6 +24,26 @@ TEST(Crc32, MatchesTheCheckValueAndABitwiseCrc) {
   EXPECT_EQ(pb::Crc32(bytes), ~fake::BitwiseCrcRegister(0xFFFFFFFFu, bytes.data(), bytes.size()));
 }
 
+// Long runs take another way through the register than short ones (blocks
+// folded sixteen bytes at a time where the processor can): every length up
+// to past several of the folding's steps, at every alignment, from registers
+// other than the start, against the bit-by-bit count.
+TEST(Crc32, EveryLengthAndAlignmentMatchesABitwiseCrc) {
+  std::vector<uint8_t> bytes(1200);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 167 + 89) % 253);
+  uint32_t reg = 0x12345678u;
+  for (size_t from = 0; from < 16; ++from) {
+    for (size_t length = 0; from + length <= bytes.size(); ++length) {
+      reg = reg * 1103515245u + 12345u;
+      const uint32_t expected = fake::BitwiseCrcRegister(reg, bytes.data() + from, length);
+      if (pb::Crc32Update(reg, {bytes.data() + from, length}) != expected) {
+        ADD_FAILURE() << "from " << from << ", length " << length;
+        return;
+      }
+    }
+  }
+}
+
 TEST(Crc32, PiecesGiveTheChecksumOfTheWhole) {
   std::string bytes(1000, '\0');
   std::iota(bytes.begin(), bytes.end(), 3);

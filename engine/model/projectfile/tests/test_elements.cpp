@@ -246,6 +246,14 @@ TEST(ValueElementTest, ByteListsAndRanges) {
   EXPECT_EQ(ParseByteListText("  0x0A\t0a\nA ,, "), (std::vector<uint8_t>{10, 10, 10}));
   EXPECT_TRUE(ParseByteListText("").empty());
   EXPECT_THROW(ParseByteListText("0x01 0xZZ"), MalformedProjectFile);
+  // Texts as long as a save's form of two bytes that are not in it: read
+  // token by token, a loose token named.
+  const std::vector<uint8_t> two = {1, 171};
+  for (const std::string_view text : {"0x01,0xAB", "0X01 0XAB", "0x01\t0xAB", "0x01 8xAB", "8x01 0xAB"}) {
+    std::vector<std::string> loose;
+    EXPECT_EQ(ParseByteListText(text, &loose), two) << text;
+    EXPECT_EQ(loose.size(), text.find('8') != std::string_view::npos ? 1u : 0u) << text;
+  }
   std::string longest;
   for (int i = 0; i < 1638; ++i) longest += i ? " 0x01" : "0x01";
   EXPECT_EQ(ParseByteListText(longest).size(), 1638u);
