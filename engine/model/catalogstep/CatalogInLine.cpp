@@ -137,9 +137,8 @@ void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, S
 
 // What the station takes from its installed file `entry` (its details read)
 // and no project file holds, and its DP-V1 switches brought in line with its
-// parameter bytes, which are what the module is sent.
-// The model name the station held goes to `modelNameBefore` where the
-// file gives another.
+// parameter bytes, which are what the module is sent. Where the file gives
+// another model name, the one the station held goes to `modelNameBefore`.
 void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
                           const std::string& where, CatalogStepResult& result,
                           std::optional<std::string>* modelNameBefore = nullptr) {

@@ -622,14 +622,14 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
 // source wrote, the shares of the GSD files it was counted with among it
 // (the values the master takes from its file weighed as read, `asRead`: what
 // the catalog step took of the file since reaches the download through the
-// file's share alone, and so do the stations' model names it took,
-// `namesTaken`, which reach nothing the module holds); the file's own
-// otherwise, which a save writes back while the records are as read. A file of an earlier version has no source:
-// its checksum may be stale (a save after a change while a file was missing
-// kept the old one), so it is not told while a file is missing. Under
-// MultiMasterDP the token time counts every master system of the project:
-// one the load did not read was not there when the file was written, and
-// the checksum is none of this bus's.
+// file's share alone; the stations' model names it took, `namesTaken`,
+// reach nothing the module holds); the file's own otherwise, which a save
+// writes back while the records are as read. A file of an earlier version
+// has no source: its checksum may be stale (a save after a change while a
+// file was missing kept the old one), so it is not told while a file is
+// missing. Under MultiMasterDP the token time counts every master system of
+// the project: one the load did not read was not there when the file was
+// written, and the checksum is none of this bus's.
 SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read,
                                 std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead,
                                 std::vector<ModelNameTaken>& namesTaken) {
