@@ -177,7 +177,7 @@ std::string StationsLeftOut(const ModelEngine& engine, size_t slot) {
   const auto& masters = engine.project.Masters;
   std::string list;
   for (size_t i = 0; i < masters.size(); ++i) {
-    if (!masters[i].IsUsed() || (i != slot && masters[slot].Profile != kProfileMultiMasterDp)) continue;
+    if (!masters[i].IsUsed() || (i != slot && !BusTimesCountOtherMasterSystems(masters[slot]))) continue;
     for (const SlaveRecord& s : masters[i].Slaves) {
       if (StationEntryIndex(engine.gsd, s.GSDFileName) >= 0) continue;
       if (!list.empty()) list += ", ";
@@ -237,7 +237,7 @@ int32_t CountBusTimes(const ModelEngine& engine, const MasterRecord& master, boo
   if (master.HotStandby == 1) ttr *= 2;
   const int64_t q = bitRate * b.MinSlaveInterval / 10000;
   if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
-  if (master.Profile != kProfileMultiMasterDp)
+  if (!BusTimesCountOtherMasterSystems(master))
     b.TTR = ttr;
   else
     ttr += master.OtherMastersTime;
@@ -254,7 +254,7 @@ int32_t CountBusTimes(const ModelEngine& engine, const MasterRecord& master, boo
   out.counted = {ttr, b.MinSlaveInterval,
                  userDefined == useStoredWatchdog ? watchdog.bitTimes
                                                   : CountWatchdog(master, b, times.TotalTtr, userDefined).bitTimes};
-  out.timingMissing = missing || (master.Profile == kProfileMultiMasterDp && master.OthersTimingMissing);
+  out.timingMissing = missing || (BusTimesCountOtherMasterSystems(master) && master.OthersTimingMissing);
   out.standing = BusTimesCount::Standing::Counted;
   if (out.timingMissing && master.Wait.busTimes) AskTheWait(master, *master.Wait.busTimes, useStoredWatchdog, out);
   return 1;
@@ -343,11 +343,33 @@ bool StationFilesInstalled(const ModelEngine& engine, const MasterRecord& master
 
 }  // namespace
 
+bool BusTimesCountOtherMasterSystems(const MasterRecord& master) {
+  return master.Profile == kProfileMultiMasterDp;
+}
+
 bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master) {
-  if (master.Profile != kProfileMultiMasterDp) return StationFilesInstalled(engine, master);
+  if (!BusTimesCountOtherMasterSystems(master)) return StationFilesInstalled(engine, master);
   const auto& masters = engine.project.Masters;
   return std::all_of(masters.begin(), masters.end(),
                      [&](const MasterRecord& m) { return !m.IsUsed() || StationFilesInstalled(engine, m); });
+}
+
+void ForEachStationOfTheBus(const ModelEngine& engine, size_t slot,
+                            const std::function<void(const SlaveRecord&, std::optional<uint32_t>)>& visit) {
+  const auto& masters = engine.project.Masters;
+  if (slot >= masters.size() || !BusTimesCountOtherMasterSystems(masters[slot])) return;
+  // As RecalcMultiMaster counts each other master system's holding time:
+  // every station polled at its own master system's rate.
+  for (size_t i = 0; i < masters.size(); ++i) {
+    const MasterRecord& m = masters[i];
+    if (i == slot || !m.IsUsed()) continue;
+    const uint32_t code = m.Block.BaudRate;
+    for (const size_t position : m.SlavesInAddressOrder()) {
+      const SlaveRecord& slave = m.Slaves[position];
+      const SlaveTiming timing = LookupSlaveTiming(engine, slave, code);
+      visit(slave, timing.fileInstalled ? std::optional<uint32_t>(CountedStationDelay(timing, code)) : std::nullopt);
+    }
+  }
 }
 
 namespace {

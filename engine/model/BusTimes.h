@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,11 +101,27 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 // master system counts, whatever its own profile.
 void FollowStationChange(ModelEngine& engine);
 
+// Whether the bus times of `master` count the stations of the bus's other
+// master systems besides its own: under MultiMasterDP its token time holds
+// how long each of them holds the token (RecalcMultiMaster), which their
+// stations' station delays count.
+bool BusTimesCountOtherMasterSystems(const MasterRecord& master);
+
 // Whether every station whose timing the bus times of `master` count (under
 // MultiMasterDP those of every master system) has its GSD file installed.
 // Without it the bus times wait for the file (GsdWaits.h). Walks the
 // stations: for the checks, not for every count.
 bool BusTimingKnown(const ModelEngine& engine, const MasterRecord& master);
+
+// What the bus times of master slot `slot` count of the GSD file of each
+// station of the bus's other master systems (BusTimesCountOtherMasterSystems;
+// none otherwise), by slot and then by address: `visit(station, delay)` with
+// the station delay the poll of its own master system counts of its file at
+// that master system's rate, none where its file is not installed. The slave
+// interval of such a station counts in its own master system's times alone.
+// Changes nothing.
+void ForEachStationOfTheBus(const ModelEngine& engine, size_t slot,
+                            const std::function<void(const SlaveRecord&, std::optional<uint32_t>)>& visit);
 
 // After a change of the catalog (or a load) that reaches the master systems
 // `slots`: the token-holding times of a multi-master bus counted again, then

@@ -73,6 +73,13 @@ uint32_t StationFileShare(const SlaveDownloadRecord& record, const SlaveTiming& 
   return (ValueBytes().Append(record.packed) << CountedStationDelay(timing, baudCode) << timing.minSlaveInterval).Crc();
 }
 
+// What the GSD file of a station of another master system on the bus gives
+// what a download of this master system sends: the station delay its token
+// time counts of it (ForEachStationOfTheBus).
+uint32_t BusStationFileShare(uint32_t stationDelay) {
+  return (ValueBytes() << stationDelay).Crc();
+}
+
 int32_t Refuse(ModelEngine& engine, std::string text) {
   engine.error.SetText(std::move(text));
   return PBCORE_ERR_GENERAL;
@@ -180,6 +187,14 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
     if (!standIn) database.slaves.emplace_back(static_cast<uint8_t>(slave.Address), std::move(*record));
     ++k;
   }
+  // Under MultiMasterDP the token time counts the stations of every master
+  // system on the bus: each one's file has its share too.
+  ForEachStationOfTheBus(
+      engine, static_cast<size_t>(engine.project.CurrentMaster),
+      [&database](const SlaveRecord&, std::optional<uint32_t> stationDelay) {
+        database.fileShares.push_back(stationDelay ? std::optional<uint32_t>(BusStationFileShare(*stationDelay))
+                                                   : std::nullopt);
+      });
   database.checksum = checksum.Value();
   return 1;
 }

@@ -60,9 +60,11 @@ std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t 
 // of a master that holds only what it takes from the file), then each
 // station's in address order (the station's record as the download builds
 // it, of its record as the catalog step brought it in line and the file's
-// values as they stand, with the timing the bus times count of the file).
-// So every value a file gives that reaches the module is in its share, and
-// no value that reaches nothing. None for a file that is not installed (or
+// values as they stand, with the timing the bus times count of the file),
+// and under MultiMasterDP each station's of the bus's other master systems,
+// by slot and address (the station delay the token time counts of it:
+// ForEachStationOfTheBus). So every value a file gives that reaches the
+// module is in its share, and no value that reaches nothing. None for a file that is not installed (or
 // not one of its kind); empty where the records cannot be built. A checksum
 // counted with every file holds while the shares are what they were.
 // Changes nothing, the last error text included.

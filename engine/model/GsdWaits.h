@@ -46,12 +46,14 @@
 //     the source written with the checksum says, and each installed file
 //     gives the share of what a download sends that the checksum was counted
 //     with (GsdFileShares: the records as the download builds them of what
-//     the catalog step took, not a list of values kept beside it); a file
-//     without a source or with an earlier version's values may hold a stale
-//     checksum and is not trusted) and every catalog change that reaches the
-//     master system (the checksum of the records as the files gave them just
-//     before, where it could be told; a file installed over its entry that
-//     gives another share ends the trust); the save and the change test's
+//     the catalog step took, and under MultiMasterDP the station delays the
+//     bus times count of the other master systems' stations, not a list of
+//     values kept beside it); a file without a source or with an earlier
+//     version's values may hold a stale checksum and is not trusted) and
+//     every catalog change that reaches the master system (the checksum of
+//     the records as the files gave them just before, where it could be
+//     told; a file installed over its entry that gives another share ends
+//     the trust); the save and the change test's
 //     write-out store the checksum and the shares where every file is
 //     there. A load of other master systems, a call refused or one that only
 //     reads leave it as it was. A change of what the records hold makes the

@@ -37,7 +37,8 @@ struct ChecksumBasis {
   std::optional<uint32_t> source;
   // What the GSD files gave the records when the checksum was counted
   // (GsdFileShares: the master's file, then each station's in address
-  // order); empty where nothing says.
+  // order, then under MultiMasterDP those of the bus's other master
+  // systems); empty where nothing says.
   std::vector<uint32_t> gsdShares;
   // Whether gsdShares are what an earlier version wrote: a narrower count of
   // a few of the files' values, which vouches for nothing; a save that

@@ -278,18 +278,18 @@ class HeldChecksum : public WhatWaits {
     Notes();
   }
 
-  // Monitor mode of master system 1 entered (and left again): the answer,
-  // and the last error text where it refused.
-  static int32_t Monitor(std::string& why) {
+  // Monitor mode of master system `pbNo` entered (and left again): the
+  // answer, and the last error text where it refused.
+  static int32_t Monitor(std::string& why, int32_t pbNo = 1) {
     Buffer version("3.1.0");
-    const int32_t selected = PBCORE_GetPathSelection(1, &version.text);
+    const int32_t selected = PBCORE_GetPathSelection(pbNo, &version.text);
     if (selected < 0) {
       why = "the path: " + LastErrorText();
       return selected;
     }
-    const int32_t entered = PBCORE_MonitorModify(1, 1);
+    const int32_t entered = PBCORE_MonitorModify(1, pbNo);
     why = entered < 0 ? LastErrorText() : std::string();
-    if (entered >= 0) PBCORE_MonitorModify(0, 1);
+    if (entered >= 0) PBCORE_MonitorModify(0, pbNo);
     PBCORE_EndInit();
     return entered;
   }

@@ -1,12 +1,17 @@
-// Every number a GSD file gives, revised: the checksum a project file holds
-// while another station's file is missing is trusted only where the module
-// holds what a download with every file would send. The revisions are made
-// from the files themselves, one for each numeric keyword of a DP-V1
-// station's file and of the master's, so that a value the trust leaves out is
-// found whoever reads it.
+// Every number and text a GSD file gives, revised: the checksum a project
+// file holds while another station's file is missing is trusted only where
+// the module holds what a download with every file would send, and alike on
+// every road the revised file comes by. The revisions are made from the files
+// themselves, one for each numeric keyword and each text of a station's file
+// and of the master's, so that a value the trust leaves out is found
+// whoever reads it. The table runs over one master system, and over a
+// MultiMasterDP bus whose token time counts the stations of the other master
+// system, the missing file's among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -38,25 +43,32 @@ struct Revision {
 std::vector<Revision> RevisionsOf(const std::string& file, const std::string& text) {
   static const std::regex numeric(
       R"(^(\s*)([A-Za-z0-9_.]+(?:\(\d+\))?)(\s*=\s*)(0[xX][0-9A-Fa-f]+|\d+)(\s*(?:;.*)?)$)");
+  static const std::regex quoted(R"re(^(\s*)([A-Za-z0-9_.]+(?:\(\d+\))?)(\s*=\s*)"([^"]*)"(\s*(?:;.*)?)$)re");
   std::vector<Revision> revisions;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::smatch m;
-    if (!std::regex_match(line, m, numeric)) continue;
-    const std::string number = m[4];
-    const bool hex = number.size() > 2 && (number[1] == 'x' || number[1] == 'X');
-    const unsigned long value = std::stoul(hex ? number.substr(2) : number, nullptr, hex ? 16 : 10);
-    const unsigned long revised = value == 0 ? 1 : value == 1 ? 0 : value + 1;
     std::string spelled;
-    if (hex) {
-      std::ostringstream out;
-      out << std::uppercase << std::hex << revised;
-      spelled = number.substr(0, 2) +
-                std::string(number.size() > out.str().size() + 2 ? number.size() - 2 - out.str().size() : 0, '0') +
-                out.str();
+    if (std::regex_match(line, m, quoted)) {
+      // A text one character longer, as a maker's next edition names it.
+      spelled = "\"" + std::string(m[4]) + "2\"";
+    } else if (std::regex_match(line, m, numeric)) {
+      const std::string number = m[4];
+      const bool hex = number.size() > 2 && (number[1] == 'x' || number[1] == 'X');
+      const unsigned long value = std::stoul(hex ? number.substr(2) : number, nullptr, hex ? 16 : 10);
+      const unsigned long revised = value == 0 ? 1 : value == 1 ? 0 : value + 1;
+      if (hex) {
+        std::ostringstream out;
+        out << std::uppercase << std::hex << revised;
+        spelled = number.substr(0, 2) +
+                  std::string(number.size() > out.str().size() + 2 ? number.size() - 2 - out.str().size() : 0, '0') +
+                  out.str();
+      } else {
+        spelled = std::to_string(revised);
+      }
     } else {
-      spelled = std::to_string(revised);
+      continue;
     }
     revisions.push_back(
         {file, m[2], line, std::string(m[1]) + std::string(m[2]) + std::string(m[3]) + spelled + std::string(m[5])});
@@ -64,8 +76,8 @@ std::vector<Revision> RevisionsOf(const std::string& file, const std::string& te
   return revisions;
 }
 
-// How master system 1 meets the revised file while the slow station's file
-// is missing.
+// How the master system asked meets the revised file while the slow
+// station's file is missing.
 enum class Meeting { Load, Install, SavedAndReopened, InstalledSavedAndReopened };
 
 const char* MeetingName(Meeting road) {
@@ -80,6 +92,21 @@ const char* MeetingName(Meeting road) {
       return "the install road's save, reopened";
   }
   return "";
+}
+
+// What the table found over one project.
+struct Found {
+  int32_t tried = 0;
+  int32_t reachTheModule = 0;
+  std::vector<std::string> wrongOpens;
+  std::vector<std::string> lostWithoutNeed;
+  std::vector<std::string> roadsDisagree;
+};
+
+std::string Lines(const std::vector<std::string>& cells) {
+  std::string lines;
+  for (const std::string& cell : cells) lines += "\n  " + cell;
+  return lines;
 }
 
 class RevisedGsdTrust : public itest::HeldChecksum {
@@ -100,123 +127,198 @@ class RevisedGsdTrust : public itest::HeldChecksum {
     Start();
     fs::copy_file(fs::path(itest::SourceDir()) / "engine/include/tests/data" / kDpv1File, catalog_ / kDpv1File,
                   fs::copy_options::overwrite_existing);
+    InstallFiles(Files());
+    for (const std::string& file : Files()) installed_[file] = 0;
   }
 
-  // Master system 1: the DP-V1 station at 3, the I/O station at 4 and the
-  // slow station at 5, saved with every file and downloaded.
-  std::string MadeAndDownloaded() {
-    StartWithDpv1File();
-    InstallFiles(Files());
-    AddMaster(1, 1);
-    AddSlave(1, 3, kDpv1File);
-    AddSlave(1, 4, "ZEP0B10.GSD");
-    AddSlave(1, 5, kSlow);
+  // The project made with every file, saved, and master system `pbNo`
+  // downloaded.
+  std::string SavedAndDownloaded(int32_t pbNo) {
     const std::string made = Save("made.xml");
     Load(made);
     itest::Notes();
-    DownloadOf(1);
+    DownloadOf(pbNo);
     return made;
   }
 
-  // No project, and `files` installed where each installs: false where one
-  // is refused (a revision its installation check refuses).
+  // `text` written into the catalog folder as `file`.
+  void Write(const std::string& file, const std::string& text) {
+    itest::WriteFile(catalog_ / file, text);
+    ++edition_[file];
+  }
+
+  // No project, and the catalog holding `files` as the folder holds them:
+  // false where one is refused (a revision its installation check
+  // refuses). A file installed as the folder holds it stays installed.
   bool EmptiedWith(const std::vector<std::string>& files) {
     for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
-    EXPECT_EQ(PBCORE_DeInstallAll(), 1);
+    for (auto it = installed_.begin(); it != installed_.end();) {
+      if (std::find(files.begin(), files.end(), it->first) != files.end() && it->second == edition_[it->first]) {
+        ++it;
+        continue;
+      }
+      itest::Buffer name(it->first);
+      EXPECT_EQ(PBCORE_DeInstall(&name.text), 1) << it->first << ": " << itest::LastErrorText();
+      it = installed_.erase(it);
+    }
     bool all = true;
-    for (const std::string& file : files) all = InstallIfItInstalls(file) && all;
+    for (const std::string& file : files)
+      if (!installed_.contains(file)) all = InstallIfItInstalls(file) && all;
     itest::Notes();
     return all;
   }
+  // Installed over its entry where it has one.
   bool InstallIfItInstalls(const std::string& file) {
+    installed_.erase(file);
     itest::Buffer path((catalog_ / file).string());
-    return PBCORE_Install(&path.text) == 1;
+    const int32_t result = PBCORE_Install(&path.text);
+    if (result == 1) {
+      installed_[file] = edition_[file];
+    } else if (result > 1) {
+      itest::Buffer name(file);
+      PBCORE_DeInstall(&name.text);  // installed with a warning: taken out again
+    }
+    return result == 1;
   }
 
-  // Monitor mode's answer for master system 1: entered, or why not.
-  static bool Enters(std::string& why) { return Monitor(why) >= 0; }
+  // Each revision of the files `revised` tried on `made` (master system
+  // `pbNo` downloaded): with every file installed, whether the module holds
+  // what a download sends; then, with the slow station's file missing, on
+  // every road, whether monitor mode enters.
+  Found EveryRevision(const std::string& made, int32_t pbNo, const std::vector<std::string>& revised) {
+    std::vector<Revision> revisions;
+    for (const std::string& file : revised) {
+      const std::vector<Revision> of = RevisionsOf(file, itest::ReadFile(catalog_ / file));
+      EXPECT_GT(of.size(), 30u) << "the keywords of " << file;
+      revisions.insert(revisions.end(), of.begin(), of.end());
+    }
+    Found found;
+    for (const Revision& revision : revisions) {
+      SCOPED_TRACE(revision.Name());
+      const std::string original = itest::ReadFile(catalog_ / revision.file);
+      std::string revisedText = original;
+      const size_t at = revisedText.find(revision.line);
+      EXPECT_NE(at, std::string::npos);
+      if (at == std::string::npos) continue;
+      revisedText.replace(at, revision.line.size(), revision.revisedLine);
+
+      // With every file: does the module hold what a download sends?
+      Write(revision.file, revisedText);
+      if (!EmptiedWith(Files())) {
+        Write(revision.file, original);
+        continue;  // a revision the installation refuses reaches no project
+      }
+      Load(made);
+      itest::Notes();
+      std::string why;
+      const int32_t withEveryFile = Monitor(why, pbNo);
+      const bool holds = withEveryFile >= 0;
+      if (!holds) {
+        ++found.reachTheModule;
+        EXPECT_EQ(withEveryFile, -12) << "with every file the checksums are compared: " << why;
+      }
+      ++found.tried;
+
+      std::optional<bool> enteredBefore;
+      const auto ask = [&](Meeting road) {
+        itest::Notes();
+        const bool entered = Monitor(why, pbNo) >= 0;
+        const std::string cell = revision.Name() + ", " + MeetingName(road);
+        if (entered && !holds) found.wrongOpens.push_back(cell);
+        if (!entered && holds) found.lostWithoutNeed.push_back(cell + ": " + why);
+        if (!entered) {
+          EXPECT_NE(why.find(kSlow), std::string::npos) << cell << ": a refusal names the missing file: " << why;
+        }
+        if (enteredBefore && *enteredBefore != entered) found.roadsDisagree.push_back(cell);
+        enteredBefore = entered;
+      };
+      // Each road's save goes on from the road, whose answer is asked
+      // before: asking changes nothing.
+      for (const Meeting road : {Meeting::Load, Meeting::Install}) {
+        const bool installed = road == Meeting::Install;
+        if (installed) Write(revision.file, original);
+        EXPECT_TRUE(EmptiedWith(FilesBut(kSlow)));
+        Load(made);
+        if (installed) {
+          Write(revision.file, revisedText);
+          EXPECT_TRUE(InstallIfItInstalls(revision.file));
+        }
+        ask(road);
+        const std::string saved = Save("saved.xml");
+        EXPECT_TRUE(EmptiedWith(FilesBut(kSlow)));
+        Load(saved, "reopened.xml");
+        ask(installed ? Meeting::InstalledSavedAndReopened : Meeting::SavedAndReopened);
+      }
+      Write(revision.file, original);
+    }
+    return found;
+  }
+
+ private:
+  // The edition of each file the test wrote into the catalog folder, and the
+  // edition of each installed file as it was installed.
+  std::map<std::string, int32_t> edition_;
+  std::map<std::string, int32_t> installed_;
 };
 
-// For every numeric keyword of the DP-V1 station's file and of the master's
-// file, revised: with the slow station's file missing, on every road, monitor
-// mode enters only where it enters with every file installed (the module
-// holds what a download would send). Where it is refused although the module
-// holds the project, the trust is lost without need: that count is held.
+// For every numeric keyword and text of the DP-V1 station's file and of the
+// master's file, revised: with the slow station's file missing, on every
+// road, monitor mode enters only where it enters with every file installed
+// (the module holds what a download would send), and every road answers
+// alike. Where it is refused although the module holds the project, the
+// trust is lost without need: that count is held.
 TEST_F(RevisedGsdTrust, MonitorModeEntersOnlyWhereTheModuleHoldsWhatADownloadSends) {
-  const std::string made = MadeAndDownloaded();
-  std::vector<Revision> revisions;
-  for (const char* file : {kDpv1File, kMasterFile}) {
-    const std::vector<Revision> of = RevisionsOf(file, itest::ReadFile(catalog_ / file));
-    revisions.insert(revisions.end(), of.begin(), of.end());
-  }
-  ASSERT_GT(revisions.size(), 80u) << "the numeric keywords of both files";
+  // Master system 1: the DP-V1 station at 3, the I/O station at 4 and the
+  // slow station at 5.
+  StartWithDpv1File();
+  AddMaster(1, 1);
+  AddSlave(1, 3, kDpv1File);
+  AddSlave(1, 4, "ZEP0B10.GSD");
+  AddSlave(1, 5, kSlow);
+  const Found found = EveryRevision(SavedAndDownloaded(1), 1, {kDpv1File, kMasterFile});
 
-  int32_t tried = 0;
-  int32_t reachTheModule = 0;
-  std::vector<std::string> lostWithoutNeed;
-  std::vector<std::string> wrongOpens;
-  for (const Revision& revision : revisions) {
-    SCOPED_TRACE(revision.Name());
-    const fs::path file = catalog_ / revision.file;
-    const std::string original = itest::ReadFile(file);
-    std::string revised = original;
-    const size_t at = revised.find(revision.line);
-    ASSERT_NE(at, std::string::npos);
-    revised.replace(at, revision.line.size(), revision.revisedLine);
-
-    // With every file: does the module hold what a download sends?
-    itest::WriteFile(file, revised);
-    if (!EmptiedWith(Files())) {
-      itest::WriteFile(file, original);
-      continue;  // a revision the installation refuses reaches no project
-    }
-    Load(made);
-    itest::Notes();
-    std::string why;
-    const bool holds = Enters(why);
-    if (!holds) ++reachTheModule;
-    ++tried;
-
-    for (const Meeting road :
-         {Meeting::Load, Meeting::SavedAndReopened, Meeting::Install, Meeting::InstalledSavedAndReopened}) {
-      SCOPED_TRACE(MeetingName(road));
-      const bool installed = road == Meeting::Install || road == Meeting::InstalledSavedAndReopened;
-      itest::WriteFile(file, installed ? original : revised);
-      ASSERT_TRUE(EmptiedWith(FilesBut(kSlow)));
-      Load(made);
-      if (installed) {
-        itest::WriteFile(file, revised);
-        ASSERT_TRUE(InstallIfItInstalls(revision.file));
-      }
-      if (road == Meeting::SavedAndReopened || road == Meeting::InstalledSavedAndReopened) {
-        const std::string saved = Save("saved.xml");
-        ASSERT_TRUE(EmptiedWith(FilesBut(kSlow)));
-        Load(saved, "reopened.xml");
-      }
-      itest::Notes();
-      const bool entered = Enters(why);
-      const std::string cell = revision.Name() + ", " + MeetingName(road);
-      if (entered && !holds) wrongOpens.push_back(cell);
-      if (!entered && holds) lostWithoutNeed.push_back(cell + ": " + why);
-      if (!entered) {
-        EXPECT_NE(why.find(kSlow), std::string::npos) << "a refusal names the missing file: " << why;
-      }
-    }
-    itest::WriteFile(file, original);
-  }
-  EXPECT_GT(tried, 80);
-  EXPECT_GT(reachTheModule, 5) << "revisions that change what a download sends";
-  std::string opens;
-  for (const std::string& cell : wrongOpens) opens += "\n  " + cell;
-  EXPECT_TRUE(wrongOpens.empty()) << "monitor mode entered where the module does not hold the project:" << opens;
-  std::string lost;
-  for (const std::string& cell : lostWithoutNeed) lost += "\n  " + cell;
+  EXPECT_GT(found.tried, 100);
+  EXPECT_GT(found.reachTheModule, 5) << "revisions that change what a download sends";
+  EXPECT_TRUE(found.wrongOpens.empty()) << "monitor mode entered where the module does not hold the project:"
+                                        << Lines(found.wrongOpens);
+  EXPECT_TRUE(found.roadsDisagree.empty())
+      << "a road answered otherwise than the one before it:" << Lines(found.roadsDisagree);
   // The trust lost where the module holds the project: a station's delay
   // and slave interval are counted with every other station's, the missing
   // file's among them, so a change of them cannot be weighed while it is
   // missing (the delay at the master's rate and the interval, each on the
   // four roads). Nothing else may be lost.
-  EXPECT_LE(lostWithoutNeed.size(), 8u) << "the trust lost without need:" << lost;
+  EXPECT_LE(found.lostWithoutNeed.size(), 8u) << "the trust lost without need:" << Lines(found.lostWithoutNeed);
+}
+
+// The same on a MultiMasterDP bus, asked of master system 2 while the slow
+// station of master system 1 has no file: master system 2's token time
+// counts how long master system 1 holds the token, so the files of master
+// system 1's stations reach its module as its own stations' files do. The
+// I/O station's file is revised in master system 1 (the token time counts
+// its station delay), the drive's in master system 2 (its station delay and
+// its slave interval, the largest of master system 2, reach the module, and
+// the missing file counts in neither).
+TEST_F(RevisedGsdTrust, OnAMultiMasterBusTheOtherMasterSystemsFilesCountToo) {
+  StartWithDpv1File();
+  AddMaster(1, 1);
+  AddSlave(1, 4, "ZEP0B10.GSD");
+  AddSlave(1, 5, kSlow);
+  AddMaster(2, 2);
+  AddSlave(2, 7, "ZEP0B12.GSD", 1, 3);
+  ASSERT_EQ(itest::MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+  ASSERT_EQ(itest::MasterGet(2, PBMASTER_PROFILE), "2") << "the bus's profile is one value";
+  const Found found = EveryRevision(SavedAndDownloaded(2), 2, {"ZEP0B10.GSD", "ZEP0B12.GSD"});
+
+  EXPECT_GT(found.tried, 80);
+  EXPECT_GT(found.reachTheModule, 5) << "revisions that change what a download sends";
+  EXPECT_TRUE(found.wrongOpens.empty()) << "monitor mode entered where the module does not hold the project:"
+                                        << Lines(found.wrongOpens);
+  EXPECT_TRUE(found.roadsDisagree.empty())
+      << "a road answered otherwise than the one before it:" << Lines(found.roadsDisagree);
+  // The missing file counts in master system 2's token time by its station
+  // delay alone: nothing it holds rules what a revision changes.
+  EXPECT_TRUE(found.lostWithoutNeed.empty()) << "the trust lost without need:" << Lines(found.lostWithoutNeed);
 }
 
 }  // namespace

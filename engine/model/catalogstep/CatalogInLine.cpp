@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "gsd/GsdLibrary.h"
@@ -135,13 +137,16 @@ void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, S
 
 // What the station takes from its installed file `entry` (its details read)
 // and no project file holds, and its DP-V1 switches brought in line with its
-// parameter bytes, which are what the module is sent.
+// parameter bytes, which are what the module is sent. Where the file gives
+// another model name, the one the station held goes to `modelNameBefore`.
 void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
-                          const std::string& where, CatalogStepResult& result) {
+                          const std::string& where, CatalogStepResult& result,
+                          std::optional<std::string>* modelNameBefore = nullptr) {
   // The name stays as the project spells it: the library finds it whatever
   // its letter case, and a save writes the project's bytes.
   if (slave.Model_Name != entry.MODEL_NAME) {
     result.rewritten = true;
+    if (modelNameBefore != nullptr) *modelNameBefore = std::move(slave.Model_Name);
     slave.Model_Name = entry.MODEL_NAME;
   }
   slave.C1_Max_Data_Len = entry.C1_MAX_DATA_LEN;
@@ -160,11 +165,13 @@ void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, Sl
 // What each station takes from its installed file. A station of a file
 // installed over one of another ident number (`installed`) is told so:
 // nothing of the project changes, yet the device the download addresses does.
-void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::string& where,
-                          const InstalledFile* installed, CatalogStepResult& result) {
+void TakeFromStationFiles(ModelEngine& engine, size_t slot, const std::string& where, const InstalledFile* installed,
+                          CatalogStepResult& result) {
+  MasterRecord& master = engine.project.Masters[slot];
   const GsdLibraryEntry* installedEntry =
       installed != nullptr && installed->replacedStationIdent ? FindEntryByName(engine, installed->name) : nullptr;
-  for (SlaveRecord& slave : master.Slaves) {
+  for (size_t station = 0; station < master.Slaves.size(); ++station) {
+    SlaveRecord& slave = master.Slaves[station];
     GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
     if (entry == nullptr) continue;
     ReadGsdDetails(engine, *entry);
@@ -173,7 +180,9 @@ void TakeFromStationFiles(ModelEngine& engine, MasterRecord& master, const std::
                              entry->FileName + " gives another ident number, " + IdentNumberText(entry->IDENT_NUMBER) +
                              " in place of " + IdentNumberText(*installed->replacedStationIdent) +
                              ": a download sends the new one, which a device of the old one refuses (Ident_Number)");
-    TakeFromStationEntry(*entry, master, slave, where, result);
+    std::optional<std::string> modelNameBefore;
+    TakeFromStationEntry(*entry, master, slave, where, result, &modelNameBefore);
+    if (modelNameBefore) result.modelNamesTaken.push_back({slot, station, std::move(*modelNameBefore)});
   }
 }
 
@@ -185,7 +194,7 @@ void TakeFromInstalledFiles(ModelEngine& engine, size_t slot) {
   CatalogStepResult unsaid;
   const std::string where = MasterSystemText(slot);
   TakeFromMasterFile(engine, master, where, nullptr, unsaid);
-  TakeFromStationFiles(engine, master, where, nullptr, unsaid);
+  TakeFromStationFiles(engine, slot, where, nullptr, unsaid);
 }
 
 void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord& slave) {
@@ -248,7 +257,7 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
   for (const size_t i : touched) {
     const std::string where = MasterSystemText(i);
     TakeFromMasterFile(engine, masters[i], where, installed, result);
-    TakeFromStationFiles(engine, masters[i], where, installed, result);
+    TakeFromStationFiles(engine, i, where, installed, result);
   }
   // A watchdog the file lacked: the bus times count it, and its note says so.
   std::array<bool, 16> watchdogMissing{};

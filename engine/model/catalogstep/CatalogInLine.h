@@ -29,6 +29,14 @@ struct ModelEngine;
 class MasterRecord;
 struct SlaveRecord;
 
+// A station's model name the step took from its GSD file in place of the
+// one the station held (`before`): station `station` of master slot `slot`.
+struct ModelNameTaken {
+  size_t slot = 0;
+  size_t station = 0;
+  std::string before;
+};
+
 struct CatalogStepResult {
   std::vector<std::string> notes;  // what changed (old and new), then each rule broken
   bool changed = false;            // whether a note says a value changed
@@ -36,6 +44,10 @@ struct CatalogStepResult {
   // name, a file name's spelling, bus times): with neither this nor
   // `changed` the project writes what it wrote before the step.
   bool rewritten = false;
+  // The stations' model names it took: a name reaches nothing the module
+  // holds, so a load weighs the checksum the file holds with the names the
+  // file held (ChecksumsHeldAfterLoad).
+  std::vector<ModelNameTaken> modelNamesTaken;
   // After an installation: the notes of the rules broken before and not now.
   std::vector<std::string> mended;
 };

@@ -105,7 +105,8 @@ inline constexpr const char* kChecksumSourceElement = "UINT32ChkSumSource";
 // The element before the source that names what the GSD files gave the
 // records the checksum was counted of (GsdFileShares): one CRC-32 in eight
 // hexadecimal digits for each file's share, the master's first, then each
-// station's in address order, separated by a space.
+// station's in address order, then (MultiMasterDP) each station's of the
+// bus's other master systems, separated by a space.
 inline constexpr const char* kChecksumGsdSharesElement = "UINT32ChkSumGSDShares";
 // The same place in a file of the earlier version that counted a few of the
 // files' values alone: read, never trusted, and written back as read.

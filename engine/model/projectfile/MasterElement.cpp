@@ -98,8 +98,12 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
     return 1;
   }
   ModuleRecord global = slave.GlobalModule;
+  // The model name stays as the file holds it: the catalog step takes the
+  // GSD file's, and tells the checksum's weighing the one it replaced.
+  std::string modelName = std::move(slave.Model_Name);
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
+  slave.Model_Name = std::move(modelName);
   ReadSlaveElement(engine, slave, element, false, gsd, loadInfo, nullptr);
   NoteGsdDefaultsTaken(slave, *entry, lacked, readAsDefault);
   for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);

@@ -622,15 +622,21 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
 // source wrote, the shares of the GSD files it was counted with among it
 // (the values the master takes from its file weighed as read, `asRead`: what
 // the catalog step took of the file since reaches the download through the
-// file's share alone); the file's own otherwise, which a save writes back
-// while the records are as read. A file of an earlier version has no source:
-// its checksum may be stale (a save after a change while a file was missing
-// kept the old one), so it is not told while a file is missing. Under
-// MultiMasterDP the token time counts every master system of the project:
-// one the load did not read was not there when the file was written, and
-// the checksum is none of this bus's.
+// file's share alone; the stations' model names it took, `namesTaken`,
+// reach nothing the module holds); the file's own otherwise, which a save
+// writes back while the records are as read. A file of an earlier version
+// has no source: its checksum may be stale (a save after a change while a
+// file was missing kept the old one), so it is not told while a file is
+// missing. Under MultiMasterDP the token time counts every master system of
+// the project: one the load did not read was not there when the file was
+// written, and the checksum is none of this bus's.
 SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read,
-                                std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead) {
+                                std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead,
+                                std::vector<ModelNameTaken>& namesTaken) {
+  const auto swapNames = [&engine, &namesTaken](size_t slot) {
+    for (ModelNameTaken& taken : namesTaken)
+      if (taken.slot == slot) std::swap(engine.project.Masters[slot].Slaves[taken.station].Model_Name, taken.before);
+  };
   CursorGuard cursor(engine);
   SlotHeld held{};
   bool kept = false;
@@ -646,8 +652,10 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     if (!master.Basis.source) continue;
     engine.project.CurrentMaster = static_cast<int32_t>(i);
     SwapMasterGsdValues(master, asRead[i]);
+    swapNames(i);
     if (projectfile::MasterElementChecksumSource(engine, master) == master.Basis.source)
       held[i] = ChecksumHeld::Vouched;
+    swapNames(i);
     SwapMasterGsdValues(master, asRead[i]);
   }
   return held;
@@ -788,7 +796,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   changedByLoad = changedByLoad || step.changed;
   // The checksum the file holds stands for the records a missing file takes
   // part in, as the bus times do, where the file vouches for it.
-  ChecksumsAfterLoad(engine, read, ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead));
+  ChecksumsAfterLoad(engine, read, ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead, step.modelNamesTaken));
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
   for (size_t i = 0; i < keptBefore.size(); ++i) {
