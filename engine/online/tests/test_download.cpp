@@ -319,10 +319,12 @@ TEST_F(DownloadTest, MissingGsdFileIsReportedNotGuessed) {
   master().Slaves[0].GSDFileName = "gone.gsd";
   const auto r = ComputeConfigChecksum(engine(), 0);
   EXPECT_EQ(r.result, -1);
-  // No checksum the project file holds stands for records that never waited.
+  // No checksum the project file holds stands for records that never
+  // waited: they changed since, the file missing.
   EXPECT_EQ(engine().error.Snapshot().lastErrorText,
             "the configuration checksum cannot be told without the GSD files: station 17: GSD file gone.gsd is not "
-            "installed: install it");
+            "installed: install it. The project was changed while a GSD file it names was missing: once every file "
+            "is installed, the module needs a download of the change");
 }
 
 TEST_F(DownloadTest, DatabaseFileNameIsStrippedAndFailuresReported) {
