@@ -146,10 +146,12 @@ std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, siz
       "download where it holds another configuration";
   switch (doubt) {
     case ChecksumDoubt::EarlierVersion:
+      // A save of this version that kept such a checksum (its records as
+      // read) wrote it back as that version wrote it.
       return std::string(
-                 "The project file was saved by an earlier version, which did not note what its checksum "
-                 "was counted from: saved once on a computer where every GSD file it names is installed, it "
-                 "can be monitored here while ") +
+                 "The checksum the project file holds was saved by an earlier version, which did not note "
+                 "what it was counted from: saved once on a computer where every GSD file it names is "
+                 "installed, the project can be monitored here while ") +
              (missing == 1 ? "the file is missing" : "those files are missing");
     case ChecksumDoubt::NoneHeld:
       return std::string(
