@@ -30,6 +30,8 @@ using itest::kSlow;
 using pb::ChecksumDoubt;
 
 constexpr const char* kMasterFile = "ZEPF0A1C.GSD";
+// A DP-V1 station of our own (engine/include/tests/data).
+constexpr const char* kDpv1 = "TSTDPV1.GSD";
 // The program's fixture: the demo project saved by the version before this
 // one, with every demo GSD file.
 constexpr const char* kVersionBefore = "app/busview/tests/fixtures/version_before_demo.xml";
@@ -246,32 +248,59 @@ TEST_F(ChecksumRefusal, EveryReasonNamesEveryMissingFileAndAWayOutThatLeadsThere
   }
 }
 
-// The records changed by the catalog step (a revised master's file whose
-// ident, addressing mode or byte order the master takes from it), on the
-// load road and the install road: the checksum the file held is no longer
+// The records changed by the catalog step, on the load road and the install
+// road: a revised master's file whose ident, addressing mode or byte order
+// the master takes from it, a DP-V1 station's file that no longer supports
+// the check mode its switch holds. The checksum the file held is no longer
 // the records', and a save writes none and nothing with it. Reopened, the
 // refusal says the file holds none, never an earlier version; installed,
 // the file tells that the module needs a download.
 TEST_F(ChecksumRefusal, ASaveAfterTheCatalogStepChangedTheRecordsWritesNoChecksum) {
+  const auto withDpv1 = [this] {
+    fs::copy_file(fs::path(itest::SourceDir()) / "engine/include/tests/data" / kDpv1, catalog_ / kDpv1,
+                  fs::copy_options::overwrite_existing);
+  };
+  std::vector<std::string> all = Every();
+  all.emplace_back(kDpv1);
   const std::string made = Made(Kind::SingleMaster);
+  Start();
+  withDpv1();
+  InstallFiles(all);
+  AddMaster(1, 1);
+  AddSlave(1, 3, kDpv1);
+  AddSlave(1, 5, kSlow);
+  const std::string dpv1 = Save("dpv1.xml");
   struct Revision {
+    const char* file;
     const char* from;
     const char* to;
   };
-  for (const Revision& revision : {Revision{"Ident_Number        = 0x0A1C", "Ident_Number        = 0x0A2C"},
-                                   Revision{"Adressing_Mode      = 0", "Adressing_Mode      = 1"},
-                                   Revision{"Adressing_Format    = 0", "Adressing_Format    = 1"}}) {
+  for (const Revision& revision :
+       {Revision{kMasterFile, "Ident_Number        = 0x0A1C", "Ident_Number        = 0x0A2C"},
+        Revision{kMasterFile, "Adressing_Mode      = 0", "Adressing_Mode      = 1"},
+        Revision{kMasterFile, "Adressing_Format    = 0", "Adressing_Format    = 1"},
+        Revision{kDpv1, "Check_Cfg_Mode      = 1", "Check_Cfg_Mode      = 0"}}) {
+    const bool station = std::string(revision.file) == kDpv1;
+    const std::string& project = station ? dpv1 : made;
+    const std::vector<std::string> others = EveryBut(std::vector<std::string>{kSlow});
+    std::vector<std::string> installedFiles = others;
+    if (station) installedFiles.emplace_back(kDpv1);
     for (const bool installed : {false, true}) {
-      SCOPED_TRACE(std::string(revision.to) +
+      SCOPED_TRACE(std::string(revision.file) + ": " + revision.to +
                    (installed ? ", installed over its entry after the load" : ", at the load"));
-      Downloaded(made);
-      std::optional<Revised> master;
-      if (!installed) master.emplace(catalog_ / kMasterFile, revision.from, revision.to);
-      Emptied(EveryBut(std::vector<std::string>{kSlow}));
-      Load(made);
+      Start();
+      withDpv1();
+      InstallFiles(all);
+      Load(project);
+      itest::Notes();
+      DownloadOf(1);
+      std::optional<Revised> file;
+      if (!installed) file.emplace(catalog_ / revision.file, revision.from, revision.to);
+      Emptied(installedFiles);
+      Load(project);
       if (installed) {
-        master.emplace(catalog_ / kMasterFile, revision.from, revision.to);
-        InstallFiles({kMasterFile});
+        file.emplace(catalog_ / revision.file, revision.from, revision.to);
+        InstallFiles({revision.file});
       }
       itest::Notes();
       EXPECT_EQ(DoubtOfTheFirst(), ChecksumDoubt::RevisedGsdFile);
@@ -279,12 +308,12 @@ TEST_F(ChecksumRefusal, ASaveAfterTheCatalogStepChangedTheRecordsWritesNoChecksu
       std::string why = Refused({kSlow});
       EXPECT_NE(why.find(" what a download sends other values than the checksum was counted with"), std::string::npos)
           << why;
-      EXPECT_NE(why.find("ZEPF0A1C.GSD", why.find("install it. ")), std::string::npos) << why;
+      EXPECT_NE(why.find(revision.file, why.find("install it. ")), std::string::npos) << why;
       const std::string saved = Save("saved.xml");
       EXPECT_EQ(FirstElement(saved, "UINT32ChkSum"), "<UINT32ChkSum Value=\"0\"/>");
       for (const char* name : {"UINT32ChkSumGSDShares", "UINT32ChkSumGSDValues", "UINT32ChkSumSource"})
         EXPECT_EQ(FirstElement(saved, name), "") << name;
-      Emptied(EveryBut(std::vector<std::string>{kSlow}));
+      Emptied(installedFiles);
       Load(saved, "saved.xml");
       itest::Notes();
       why = Refused({kSlow});
