@@ -45,6 +45,16 @@ bool RecordsAsTaken(ModelEngine& engine, size_t slot, const RecordsStandIn& stan
   return RecordsStandInCrc(engine, slot) == standIn.crc;
 }
 
+// Why the checksum the wait `standIn` holds does not stand, the records
+// being as it took them or not (`asTaken`).
+ChecksumDoubt DoubtOfWait(const std::optional<RecordsStandIn>& standIn, bool asTaken) {
+  if (!standIn || !asTaken) return ChecksumDoubt::ChangedSince;
+  // Vouched for when the wait was taken, of records as they are: an
+  // installed file gives another share now.
+  if (standIn->held == ChecksumHeld::Vouched) return ChecksumDoubt::RevisedGsdFile;
+  return standIn->doubt;
+}
+
 }  // namespace
 
 void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares) {
@@ -146,8 +156,8 @@ std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, siz
       "download where it holds another configuration";
   switch (doubt) {
     case ChecksumDoubt::EarlierVersion:
-      // A save of this version that kept such a checksum (its records as
-      // read) wrote it back as that version wrote it.
+      // Said of the checksum, not of the file: a save of this version
+      // writes such a checksum back as read.
       return std::string(
                  "The checksum the project file holds was saved by an earlier version, which did not note "
                  "what it was counted from: saved once on a computer where every GSD file it names is "
@@ -195,8 +205,10 @@ std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
   size_t named = 0;
   for (; named < items.size() && (named == 0 || text.size() + items[named].size() < kMissingListBound); ++named)
     text += (named > 0 ? "; " : "") + items[named];
-  if (named < items.size())
-    text += "; and " + std::to_string(items.size() - named) +
+  if (const size_t more = items.size() - named; more == 1)
+    text += "; and 1 more GSD file of a station is not installed: install it (the station is marked with it)";
+  else if (more > 1)
+    text += "; and " + std::to_string(more) +
             " more GSD files of stations are not installed: install them (each such station is marked with its "
             "file)";
   return text + ". " + DoubtText(engine, slot, ChecksumDoubtOf(engine, slot), items.size());
@@ -204,11 +216,7 @@ std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
 
 ChecksumDoubt ChecksumDoubtOf(ModelEngine& engine, size_t slot) {
   const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
-  if (!standIn || !RecordsAsTaken(engine, slot, *standIn)) return ChecksumDoubt::ChangedSince;
-  // Vouched for when the wait was taken, of records as they are: an
-  // installed file gives another share now.
-  if (standIn->held == ChecksumHeld::Vouched) return ChecksumDoubt::RevisedGsdFile;
-  return standIn->doubt;
+  return DoubtOfWait(standIn, standIn && RecordsAsTaken(engine, slot, *standIn));
 }
 
 bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
@@ -246,8 +254,12 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
         held[slot].held = ChecksumHeld::Vouched;
         continue;
       }
-      held[slot] = {HeldChecksumAsRead(engine, slot) ? ChecksumHeld::AsRead : ChecksumHeld::None,
-                    ChecksumDoubtOf(engine, slot)};
+      // One build of the records answers both: whether they are as the
+      // wait took them, and so why the checksum does not stand.
+      const std::optional<RecordsStandIn>& standIn = master.Wait.records;
+      const bool asTaken = standIn && RecordsAsTaken(engine, slot, *standIn);
+      held[slot] = {asTaken && standIn->held != ChecksumHeld::None ? ChecksumHeld::AsRead : ChecksumHeld::None,
+                    DoubtOfWait(standIn, asTaken)};
       continue;
     }
     // Its files all there, the records' stand-in is the records themselves:
