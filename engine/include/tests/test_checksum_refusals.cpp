@@ -175,56 +175,75 @@ TEST_F(ChecksumRefusal, EveryReasonNamesEveryMissingFileAndAWayOutThatLeadsThere
       Promise promise = Promise::DownloadNeeded;
       std::string earlier;
       std::optional<Revised> revised;
-      Emptied(EveryBut(absent));
-      switch (doubt) {
-        case ChecksumDoubt::EarlierVersion:
-          earlier = Edited(Edited(made, FirstElement(made, "UINT32ChkSumSource"), ""),
-                           FirstElement(made, "UINT32ChkSumGSDShares"), "");
-          Load(earlier, "earlier.xml");
-          phrase = "saved by an earlier version";
-          promise = Promise::Monitored;
-          break;
-        case ChecksumDoubt::NoneHeld: {
-          // Changed while the files were missing and saved: the save writes
-          // no checksum, and the reopened file holds none.
-          Load(made);
-          Deactivated();
-          const std::string saved = Save("changed.xml");
-          EXPECT_EQ(FirstElement(saved, "UINT32ChkSum"), "<UINT32ChkSum Value=\"0\"/>");
-          EXPECT_EQ(FirstElement(saved, "UINT32ChkSumSource"), "");
-          EXPECT_EQ(FirstElement(saved, "UINT32ChkSumGSDShares"), "");
-          Emptied(EveryBut(absent));
-          Load(saved, "changed.xml");
-          phrase = "holds no configuration checksum";
-          break;
+      const auto bring = [&] {
+        Emptied(EveryBut(absent));
+        switch (doubt) {
+          case ChecksumDoubt::EarlierVersion:
+            earlier = Edited(Edited(made, FirstElement(made, "UINT32ChkSumSource"), ""),
+                             FirstElement(made, "UINT32ChkSumGSDShares"), "");
+            Load(earlier, "earlier.xml");
+            phrase = "saved by an earlier version";
+            promise = Promise::Monitored;
+            break;
+          case ChecksumDoubt::NoneHeld: {
+            // Changed while the files were missing and saved: the save writes
+            // no checksum, and the reopened file holds none.
+            Load(made);
+            Deactivated();
+            const std::string saved = Save("changed.xml");
+            EXPECT_EQ(FirstElement(saved, "UINT32ChkSum"), "<UINT32ChkSum Value=\"0\"/>");
+            EXPECT_EQ(FirstElement(saved, "UINT32ChkSumSource"), "");
+            EXPECT_EQ(FirstElement(saved, "UINT32ChkSumGSDShares"), "");
+            Emptied(EveryBut(absent));
+            Load(saved, "changed.xml");
+            phrase = "holds no configuration checksum";
+            break;
+          }
+          case ChecksumDoubt::NotAsSaved:
+            Load(Edited(made, "<Address Value=\"3\"/>", "<Address Value=\"9\"/>"), "edited.xml");
+            phrase = "is not as the save that counted its checksum wrote it";
+            break;
+          case ChecksumDoubt::RevisedGsdFile:
+            if (!revised)
+              revised.emplace(catalog_ / "ZEP0B10.GSD", "Ident_Number        = 0x0B10", "Ident_Number        = 0x0B20");
+            Emptied(EveryBut(absent));
+            Load(made);
+            phrase = "GSD file ZEP0B10.GSD gives what a download sends other values than the checksum was counted with";
+            break;
+          case ChecksumDoubt::ChangedSince:
+            Load(made);
+            Deactivated();
+            phrase = "The project was changed while a GSD file it names was missing";
+            break;
+          case ChecksumDoubt::BusOfOtherProjects:
+            Load(sixteen, "sixteen.xml");
+            Load(multi, "multi.xml");
+            phrase = "loaded beside master systems it did not hold";
+            break;
+          default:
+            FAIL() << "no case of the table brings the engine to hold its checksum for reason " << k;
         }
-        case ChecksumDoubt::NotAsSaved:
-          Load(Edited(made, "<Address Value=\"3\"/>", "<Address Value=\"9\"/>"), "edited.xml");
-          phrase = "is not as the save that counted its checksum wrote it";
-          break;
-        case ChecksumDoubt::RevisedGsdFile:
-          revised.emplace(catalog_ / "ZEP0B10.GSD", "Ident_Number        = 0x0B10", "Ident_Number        = 0x0B20");
-          Emptied(EveryBut(absent));
-          Load(made);
-          phrase = "GSD file ZEP0B10.GSD gives what a download sends other values than the checksum was counted with";
-          break;
-        case ChecksumDoubt::ChangedSince:
-          Load(made);
-          Deactivated();
-          phrase = "The project was changed while a GSD file it names was missing";
-          break;
-        case ChecksumDoubt::BusOfOtherProjects:
-          Load(sixteen, "sixteen.xml");
-          Load(multi, "multi.xml");
-          phrase = "loaded beside master systems it did not hold";
-          break;
-        default:
-          FAIL() << "no case of the table brings the engine to hold its checksum for reason " << k;
-      }
-      itest::Notes();
+        itest::Notes();
+      };
+      bring();
       ASSERT_EQ(DoubtOfTheFirst(), doubt) << "the case brings the reason it stands for";
       const std::string why = Refused(absent);
       EXPECT_NE(why.find(phrase), std::string::npos) << phrase << "\n" << why;
+
+      // Saved with nothing of its records changed (monitor mode's refusal
+      // took the module's path) and reopened, the project is refused for the
+      // same reason where the save wrote the checksum back as read; where it
+      // wrote none, the reopened file holds none.
+      const bool asRead = pb::HeldChecksumAsRead(pb::GetEngine(), 0);
+      const std::string saved = Save("saved-as-it-is.xml");
+      EXPECT_EQ(FirstElement(saved, "UINT32ChkSum") == "<UINT32ChkSum Value=\"0\"/>",
+                !asRead || doubt == ChecksumDoubt::NoneHeld);
+      Emptied(EveryBut(absent));
+      Load(saved, "saved-as-it-is.xml");
+      itest::Notes();
+      EXPECT_EQ(DoubtOfTheFirst(), asRead ? doubt : ChecksumDoubt::NoneHeld) << "saved and reopened";
+      Refused(absent);
+      bring();
 
       // The way out.
       std::string answer;

@@ -660,14 +660,17 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     if (!basis.source || basis.gsdShares.empty() || basis.sharesOfEarlierVersion) continue;
     engine.project.CurrentMaster = static_cast<int32_t>(i);
     SwapMasterGsdValues(master, asRead[i]);
+    const bool asCounted = projectfile::MasterElementChecksumSource(engine, master, true) == basis.source;
     if (projectfile::MasterElementChecksumSource(engine, master) == basis.source) {
-      held[i].held = ChecksumHeld::Vouched;
+      // As that save wrote it with what the files give now; but the shares
+      // the file says it was counted with are another text (edited by hand),
+      // which no file will give again.
+      held[i] = asCounted ? HeldChecksumAs{ChecksumHeld::Vouched} : HeldChecksumAs{ChecksumHeld::AsRead};
+      if (!asCounted) held[i].doubt = ChecksumDoubt::NotAsSaved;
     } else if (held[i].doubt != ChecksumDoubt::NoneHeld) {
       // As that save wrote it, but for what the installed files give now;
       // or not as it wrote it, where the step changed nothing.
-      held[i].doubt = changed || projectfile::MasterElementChecksumSource(engine, master, true) == basis.source
-                          ? ChecksumDoubt::RevisedGsdFile
-                          : ChecksumDoubt::NotAsSaved;
+      held[i].doubt = changed || asCounted ? ChecksumDoubt::RevisedGsdFile : ChecksumDoubt::NotAsSaved;
     }
     SwapMasterGsdValues(master, asRead[i]);
     if (held[i].held == ChecksumHeld::AsRead && changed) held[i].held = ChecksumHeld::None;
