@@ -72,6 +72,8 @@ std::string RecalculatedText(size_t slot, const std::string& changes) {
 // What the master takes from its installed file: the model name where it
 // has none (earlier versions saved none), and the values the file owns and
 // states. The offsets are the installation's: the project's stand.
+// `changedHeld` is set where a value the element held is taken otherwise
+// (the records are then no longer as read); one it lacked is not.
 void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::string& where,
                         const InstalledFile* installed, CatalogStepResult& result, bool& changedHeld) {
   GsdLibraryEntry* entry = master.GSDFileName.empty() ? nullptr : FindMasterEntry(engine, master.GSDFileName);
