@@ -16,9 +16,10 @@ namespace {
 
 // A wait taken now: its stand-in built at once where calls may change the
 // project behind the change test's count, else when a call is about to.
-RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, ChecksumHeld held) {
+RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, HeldChecksumAs held) {
   RecordsStandIn standIn;
-  standIn.held = held;
+  standIn.held = held.held;
+  standIn.doubt = held.doubt;
   standIn.revision = engine.project.file.revision;
   if (!engine.project.file.revisionTracked) {
     standIn.crc = RecordsStandInCrc(engine, slot);
@@ -29,7 +30,7 @@ RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, ChecksumHeld held) {
 
 // What a master system waits for after a load or a catalog change: the
 // checksum held as `held` says while its own files are not all there.
-void TakeChecksumWait(ModelEngine& engine, size_t slot, ChecksumHeld held) {
+void TakeChecksumWait(ModelEngine& engine, size_t slot, HeldChecksumAs held) {
   MasterRecord& master = engine.project.Masters[slot];
   if (!master.IsUsed() || ChecksumFilesInstalled(engine, master)) {
     master.Wait.records.reset();
@@ -42,6 +43,16 @@ void TakeChecksumWait(ModelEngine& engine, size_t slot, ChecksumHeld held) {
 bool RecordsAsTaken(ModelEngine& engine, size_t slot, const RecordsStandIn& standIn) {
   if (!standIn.crc) return standIn.revision == engine.project.file.revision;
   return RecordsStandInCrc(engine, slot) == standIn.crc;
+}
+
+// Why the checksum the wait `standIn` holds does not stand, the records
+// being as it took them or not (`asTaken`).
+ChecksumDoubt DoubtOfWait(const std::optional<RecordsStandIn>& standIn, bool asTaken) {
+  if (!standIn || !asTaken) return ChecksumDoubt::ChangedSince;
+  // Vouched for when the wait was taken, of records as they are: an
+  // installed file gives another share now.
+  if (standIn->held == ChecksumHeld::Vouched) return ChecksumDoubt::RevisedGsdFile;
+  return standIn->doubt;
 }
 
 }  // namespace
@@ -64,39 +75,148 @@ bool ChecksumFilesInstalled(ModelEngine& engine, const MasterRecord& master) {
          (master.Profile != kProfileMultiMasterDp || BusTimingKnown(engine, master));
 }
 
-std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
-  const MasterRecord& master = engine.project.Masters[slot];
-  const auto stationFile = [&engine](const MasterRecord& m) -> std::string {
-    for (const size_t position : m.SlavesInAddressOrder()) {
-      const SlaveRecord& slave = m.Slaves[position];
-      if (FindStationEntry(engine, slave.GSDFileName) != nullptr) continue;
-      return StationText(static_cast<int32_t>(slave.Address)) + ": " +
-             StationFileMissingText(engine, slave.GSDFileName, WaysOn::InstallOnly);
-    }
-    return {};
-  };
-  std::string missing;
-  if (FindMasterEntry(engine, master.GSDFileName) == nullptr)
-    missing = master.GSDFileName.empty()
-                  ? std::string("the master names no GSD file of its master module")
-                  : "the master's GSD file " + master.GSDFileName + " is not installed: install it";
-  if (missing.empty()) missing = stationFile(master);
-  const auto& masters = engine.project.Masters;
-  for (size_t i = 0; missing.empty() && i < masters.size(); ++i) {
-    if (i == slot || !masters[i].IsUsed()) continue;
-    if (std::string other = stationFile(masters[i]); !other.empty())
-      missing = "the bus times count the stations of " + MasterSystemText(i) + ": " + other;
+namespace {
+
+// The longest list of missing files a refusal spells out; the rest is
+// counted (each station whose file is missing is marked with it anyway), so
+// that the whole reason stays readable where the program shows it.
+constexpr size_t kMissingListBound = 1200;
+
+// Each GSD file of the stations of `master` that is not installed, with the
+// stations that name it in address order ("stations 3, 7: GSD file
+// ZEP0B10.GSD is not installed: install it"), into `items`; `prefix` goes
+// before the first.
+void AddMissingStationFiles(ModelEngine& engine, const MasterRecord& master, const std::string& prefix,
+                            std::vector<std::string>& items) {
+  std::vector<std::pair<std::string, std::vector<int32_t>>> files;
+  for (const size_t position : master.SlavesInAddressOrder()) {
+    const SlaveRecord& slave = master.Slaves[position];
+    if (FindStationEntry(engine, slave.GSDFileName) != nullptr) continue;
+    const auto same = [&slave](const auto& file) { return file.first == slave.GSDFileName; };
+    auto file = std::find_if(files.begin(), files.end(), same);
+    if (file == files.end()) file = files.insert(files.end(), {slave.GSDFileName, {}});
+    file->second.push_back(static_cast<int32_t>(slave.Address));
   }
-  std::string text = "the configuration checksum cannot be told without the GSD files: " + missing;
-  // The file's own checksum, which an earlier version wrote without what it
-  // was counted from: one save where every file is there vouches for it.
-  const ChecksumBasis& basis = master.Basis;
-  if (HeldChecksumAsRead(engine, slot) && (!basis.source || basis.sharesOfEarlierVersion))
-    text +=
-        ". The project file was saved by an earlier version, which did not note what its checksum was counted "
-        "from: saved once on a computer where every GSD file it names is installed, it can be monitored here while "
-        "the file is missing";
-  return text;
+  for (const auto& [name, addresses] : files) {
+    std::string stations = addresses.size() == 1 ? StationText(addresses.front()) : "stations ";
+    for (size_t i = 0; addresses.size() > 1 && i < addresses.size(); ++i)
+      stations += (i > 0 ? ", " : "") + std::to_string(addresses[i]);
+    items.push_back((items.empty() ? prefix : std::string()) + stations + ": " +
+                    StationFileMissingText(engine, name, WaysOn::InstallOnly));
+  }
+}
+
+// Every GSD file the checksum of master slot `slot` waits for, each with
+// installing it as the way: the master's, its stations', and under
+// MultiMasterDP those of the stations of the bus's other master systems,
+// whose token time its bus times count.
+std::vector<std::string> MissingFileTexts(ModelEngine& engine, size_t slot) {
+  const MasterRecord& master = engine.project.Masters[slot];
+  std::vector<std::string> items;
+  if (FindMasterEntry(engine, master.GSDFileName) == nullptr)
+    items.push_back(master.GSDFileName.empty()
+                        ? std::string("the master names no GSD file of its master module")
+                        : "the master's GSD file " + master.GSDFileName + " is not installed: install it");
+  AddMissingStationFiles(engine, master, std::string(), items);
+  if (master.Profile != kProfileMultiMasterDp) return items;
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size(); ++i) {
+    if (i == slot || !masters[i].IsUsed()) continue;
+    std::vector<std::string> others;
+    AddMissingStationFiles(engine, masters[i], "the bus times count the stations of " + MasterSystemText(i) + ": ",
+                           others);
+    items.insert(items.end(), others.begin(), others.end());
+  }
+  return items;
+}
+
+// The installed GSD files of master slot `slot` that give what a download
+// sends another share than its checksum was counted with, in the order of
+// the shares; empty where that cannot be told.
+std::vector<std::string> RevisedFiles(ModelEngine& engine, size_t slot) {
+  const MasterRecord& master = engine.project.Masters[slot];
+  const std::vector<uint32_t>& counted = master.Basis.gsdShares;
+  std::vector<std::string> revised;
+  const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
+  if (!records || master.Basis.sharesOfEarlierVersion || records->fileShares.size() != counted.size()) return revised;
+  const std::vector<size_t> order = master.SlavesInAddressOrder();
+  for (size_t i = 0; i < counted.size() && i <= order.size(); ++i) {
+    const std::optional<uint32_t>& now = records->fileShares[i];
+    if (!now || *now == counted[i]) continue;
+    const std::string& name = i == 0 ? master.GSDFileName : master.Slaves[order[i - 1]].GSDFileName;
+    if (std::find(revised.begin(), revised.end(), name) == revised.end()) revised.push_back(name);
+  }
+  return revised;
+}
+
+// Why the checksum held cannot stand in, and where the way out leads.
+std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, size_t missing) {
+  const char* counted =
+      "once every file is installed the checksum is counted of the project as it stands, and the module needs a "
+      "download where it holds another configuration";
+  switch (doubt) {
+    case ChecksumDoubt::EarlierVersion:
+      // Said of the checksum, not of the file: a save of this version
+      // writes such a checksum back as read.
+      return std::string(
+                 "The checksum the project file holds was saved by an earlier version, which did not note "
+                 "what it was counted from: saved once on a computer where every GSD file it names is "
+                 "installed, the project can be monitored here while ") +
+             (missing == 1 ? "the file is missing" : "those files are missing");
+    case ChecksumDoubt::NoneHeld:
+      return std::string(
+                 "The project file holds no configuration checksum (a save writes none after a change made "
+                 "while a GSD file is missing): ") +
+             counted;
+    case ChecksumDoubt::NotAsSaved:
+      return std::string(
+                 "The master system is not as the save that counted its checksum wrote it (the project "
+                 "file was changed since, by hand, by another program or by a save while a GSD file was "
+                 "missing): ") +
+             counted;
+    case ChecksumDoubt::RevisedGsdFile: {
+      const std::vector<std::string> revised = RevisedFiles(engine, slot);
+      std::string files;
+      for (size_t i = 0; i < revised.size(); ++i)
+        files += (i == 0 ? "" : i + 1 == revised.size() ? " and " : ", ") + revised[i];
+      return (revised.empty() ? std::string("The installed GSD files give")
+                              : (revised.size() == 1 ? "GSD file " : "GSD files ") + files +
+                                    (revised.size() == 1 ? " gives" : " give")) +
+             " what a download sends other values than the checksum was counted with (revised since the save): "
+             "once every file is installed the checksum is counted with them, and the module needs a download "
+             "where they change what it holds";
+    }
+    case ChecksumDoubt::ChangedSince:
+      return "The project was changed while a GSD file it names was missing: once every file is installed, the "
+             "module needs a download of the change";
+    case ChecksumDoubt::BusOfOtherProjects:
+      return "The project file was loaded beside master systems it did not hold, whose stations the bus times of "
+             "the MultiMasterDP bus count: once every file is installed the checksum is counted of the bus as it "
+             "is, and the module needs a download where it holds another configuration";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
+  const std::vector<std::string> items = MissingFileTexts(engine, slot);
+  std::string text = "the configuration checksum cannot be told without the GSD files: ";
+  size_t named = 0;
+  for (; named < items.size() && (named == 0 || text.size() + items[named].size() < kMissingListBound); ++named)
+    text += (named > 0 ? "; " : "") + items[named];
+  if (const size_t more = items.size() - named; more == 1)
+    text += "; and 1 more GSD file of a station is not installed: install it (the station is marked with it)";
+  else if (more > 1)
+    text += "; and " + std::to_string(more) +
+            " more GSD files of stations are not installed: install them (each such station is marked with its "
+            "file)";
+  return text + ". " + DoubtText(engine, slot, ChecksumDoubtOf(engine, slot), items.size());
+}
+
+ChecksumDoubt ChecksumDoubtOf(ModelEngine& engine, size_t slot) {
+  const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
+  return DoubtOfWait(standIn, standIn && RecordsAsTaken(engine, slot, *standIn));
 }
 
 bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
@@ -130,9 +250,16 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
     MasterRecord& master = engine.project.Masters[slot];
     if (!slots[slot] || !master.IsUsed()) continue;
     if (!ChecksumFilesInstalled(engine, master)) {
-      held[slot] = HeldChecksumStands(engine, slot)   ? ChecksumHeld::Vouched
-                   : HeldChecksumAsRead(engine, slot) ? ChecksumHeld::AsRead
-                                                      : ChecksumHeld::None;
+      if (HeldChecksumStands(engine, slot)) {
+        held[slot].held = ChecksumHeld::Vouched;
+        continue;
+      }
+      // One build of the records answers both: whether they are as the
+      // wait took them, and so why the checksum does not stand.
+      const std::optional<RecordsStandIn>& standIn = master.Wait.records;
+      const bool asTaken = standIn && RecordsAsTaken(engine, slot, *standIn);
+      held[slot] = {asTaken && standIn->held != ChecksumHeld::None ? ChecksumHeld::AsRead : ChecksumHeld::None,
+                    DoubtOfWait(standIn, asTaken)};
       continue;
     }
     // Its files all there, the records' stand-in is the records themselves:
@@ -146,17 +273,28 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
       master.UINT32ChkSum = records->checksum;
       TakeCountedShares(master.Basis, records->fileShares);
     }
-    held[slot] = ChecksumHeld::Vouched;
+    held[slot].held = ChecksumHeld::Vouched;
   }
   return held;
 }
 
 void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
-                                 uint64_t revisionBefore) {
+                                 uint64_t revisionBefore, const SlotFlags& recordsChanged) {
   auto& masters = engine.project.Masters;
   for (size_t slot = 0; slot < slots.size() && slot < masters.size(); ++slot) {
     if (slots[slot]) {
       TakeChecksumWait(engine, slot, heldBefore[slot]);
+      // The step took a revised file's values into the records: what the
+      // file held is no longer what they are. A checksum counted of the
+      // records with every file, or one the files still give, stands; no
+      // other is written back. An earlier version's stays as it was: what
+      // it was counted from was never said, and is not now.
+      std::optional<RecordsStandIn>& standIn = masters[slot].Wait.records;
+      if (recordsChanged[slot] && standIn && standIn->held != ChecksumHeld::None &&
+          standIn->doubt != ChecksumDoubt::EarlierVersion && !HeldChecksumStands(engine, slot)) {
+        if (standIn->held == ChecksumHeld::Vouched) standIn->doubt = ChecksumDoubt::RevisedGsdFile;
+        standIn->held = ChecksumHeld::None;
+      }
       continue;
     }
     std::optional<RecordsStandIn>& standIn = masters[slot].Wait.records;

@@ -36,10 +36,20 @@ bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master);
 bool ChecksumFilesInstalled(ModelEngine& engine, const MasterRecord& master);
 
 // Why the checksum of master slot `slot`, waiting for a file, cannot be told:
-// the file it needs, and that installing it is the way; for a project file
-// of an earlier version, that one save with every file lets it be monitored
-// while the file is missing.
+// every file it needs (the master's, its stations', under MultiMasterDP
+// those of the bus's other master systems' stations) with installing it as
+// the way, then why the checksum the project file holds cannot stand in, as
+// ChecksumDoubtOf says, with where the way leads: for a file of an earlier
+// version, one save with every file lets it be monitored while the file is
+// missing; otherwise the checksum is counted once every file is there, and
+// the module needs a download where it holds another configuration.
 std::string ChecksumWaitText(ModelEngine& engine, size_t slot);
+
+// Why the checksum held for master slot `slot`, whose files are not all
+// installed, does not stand: the records changed since the wait was taken;
+// a checksum vouched for that an installed file no longer gives; else what
+// the load or the catalog change that took the wait found. Changes nothing.
+ChecksumDoubt ChecksumDoubtOf(ModelEngine& engine, size_t slot);
 
 // Whether UINT32ChkSum of master slot `slot`, whose own files are not all
 // installed, is the checksum its files give its records as they are now:
@@ -54,8 +64,13 @@ bool HeldChecksumStands(ModelEngine& engine, size_t slot);
 // nothing.
 bool HeldChecksumAsRead(ModelEngine& engine, size_t slot);
 
-// What UINT32ChkSum of each master slot is to its records.
-using SlotHeld = std::array<ChecksumHeld, kChecksumSlots>;
+// What UINT32ChkSum of a master slot is to its records, and why where the
+// engine cannot vouch for it.
+struct HeldChecksumAs {
+  ChecksumHeld held = ChecksumHeld::None;
+  ChecksumDoubt doubt = ChecksumDoubt::ChangedSince;
+};
+using SlotHeld = std::array<HeldChecksumAs, kChecksumSlots>;
 
 // Before a change of the catalog that reaches the master systems `slots`:
 // what each one's checksum is to its records, the files' own (UINT32ChkSum
@@ -67,10 +82,13 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
 // After that change (the change test's count moved on from
 // `revisionBefore`): each master system of `slots` whose own files are not
 // all there waits, its checksum held as it was before; one whose files are
-// all there waits no more. The stand-ins of the others stand as they stood:
-// the change reached none of their files.
+// all there waits no more. One whose records the change's catalog step
+// changed (`recordsChanged`: a value the project file held that a revised
+// file gives otherwise) keeps only a checksum that still stands: the
+// records are no longer as read, so none is written back. The stand-ins of
+// the others stand as they stood: the change reached none of their files.
 void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
-                                 uint64_t revisionBefore);
+                                 uint64_t revisionBefore, const SlotFlags& recordsChanged = {});
 
 // After a load that read the master systems `read`: each of them whose
 // files are not all installed waits, its checksum held as `held` says (the

@@ -59,9 +59,9 @@
 //     reads leave it as it was. A change of what the records hold makes the
 //     stand-in differ, and so does an installed file that gives them another
 //     share than the checksum was counted with (MasterRecord::Basis): the
-//     engine then cannot tell the checksum, and says which file it needs; a
-//     save then writes none (0, without a source), so that no later load
-//     trusts it. While the records are as read, a save writes back the
+//     engine then cannot tell the checksum, and says which files it needs
+//     and why (ChecksumDoubt); a save then writes none (0, without a
+//     source), so that no later load trusts it. While the records are as read, a save writes back the
 //     checksum the file held, as it held it.
 //
 // What it costs: nothing where every file is there. The bus times know a
@@ -71,6 +71,7 @@
 // the project after the wait began (or an ask finds the project changed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -95,6 +96,32 @@ struct CountedBusTimes {
 // records are as they were; or none that could be told.
 enum class ChecksumHeld : uint8_t { None, AsRead, Vouched };
 
+// Why the engine holds a checksum it cannot vouch for, as it knows it (what
+// the load read and what changed the records since), which the refusal of
+// monitor mode names with its way out:
+//   - `EarlierVersion`: the file does not say what its checksum was counted
+//     from as this version says it (no source, no shares, or an earlier
+//     version's values); one save where every file is installed mends it;
+//   - `NoneHeld`: the file holds no checksum (0, as a save writes it after a
+//     change made while a file was missing, or none at all);
+//   - `NotAsSaved`: the master system is not as the save that vouched for
+//     the checksum wrote it (the file changed by hand or by another program);
+//   - `RevisedGsdFile`: an installed GSD file gives what a download sends
+//     another share than the checksum was counted with (revised since);
+//   - `ChangedSince`: the records changed while a file was missing;
+//   - `BusOfOtherProjects`: under MultiMasterDP, loaded beside master systems
+//     its file did not hold, whose stations its bus times count.
+// The values run from 0 to kChecksumDoubtCount - 1.
+enum class ChecksumDoubt : uint8_t {
+  EarlierVersion,
+  NoneHeld,
+  NotAsSaved,
+  RevisedGsdFile,
+  ChangedSince,
+  BusOfOtherProjects,
+};
+inline constexpr size_t kChecksumDoubtCount = 6;
+
 // The records' stand-in: the CRC of the download records of the master
 // system built with each missing file's values as a fresh GSD entry has
 // them, of the records as they were when the wait was taken (a load, a
@@ -107,6 +134,9 @@ struct RecordsStandIn {
   std::optional<uint32_t> crc;
   uint64_t revision = 0;
   ChecksumHeld held = ChecksumHeld::None;
+  // Why, where `held` is not `Vouched` (or no longer stands): as the load
+  // or the catalog change that took the wait found it.
+  ChecksumDoubt doubt = ChecksumDoubt::ChangedSince;
   bool operator==(const RecordsStandIn&) const = default;
 };
 

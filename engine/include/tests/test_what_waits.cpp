@@ -597,10 +597,19 @@ TEST_F(HeldChecksum, AFileThatCannotVouchForItsChecksumNamesTheFileItNeeds) {
     EXPECT_NE(why.find("install it"), std::string::npos) << why;
     EXPECT_EQ(why.find("Checksum error"), std::string::npos) << why;
     // A save with nothing changed writes back the checksum the file held,
-    // and no source for what it wrote: no later load trusts it.
+    // and the source it held, which is not the CRC of what it wrote: no
+    // later load trusts it.
     const std::string saved = Save("saved.xml");
     EXPECT_NE(saved.find(held), std::string::npos) << held;
-    EXPECT_EQ(saved.find("UINT32ChkSumSource"), std::string::npos);
+    const auto sourceOf = [](const std::string& file) {
+      const size_t at = file.find("<UINT32ChkSumSource Value=");
+      return at == std::string::npos ? std::string() : file.substr(at, file.find("/>", at) + 2 - at);
+    };
+    EXPECT_EQ(sourceOf(saved), sourceOf(bytes));
+    Emptied(EveryBut(kSlow));
+    Load(saved, "saved.xml");
+    itest::Notes();
+    EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << "saved and reopened: " << why;
 
     Emptied(Every());
     Load(bytes);

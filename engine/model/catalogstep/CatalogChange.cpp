@@ -118,10 +118,11 @@ struct ReplacedEntry {
 // name in the library), as a load with the file there takes it. Where the
 // file took the place of an installed entry (`replaced`) and the step changed
 // nothing the project writes, its checksums among them, the change test's
-// references stand as they stood.
-void FollowInstall(ModelEngine& engine, const std::string& installed, const ReferenceBefore& reference,
-                   std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore,
-                   const std::optional<ReplacedEntry>& replaced) {
+// references stand as they stood. Answers the master systems whose records
+// the step changed where the project file held otherwise.
+SlotFlags FollowInstall(ModelEngine& engine, const std::string& installed, const ReferenceBefore& reference,
+                        std::array<std::vector<RuleBreak>, kMasterSlotCount> brokenBefore,
+                        const std::optional<ReplacedEntry>& replaced) {
   const std::array<bool, kMasterSlotCount> slots = MasterSystemsNaming(engine, installed);
   const InstalledFile what{installed, std::move(brokenBefore),
                            replaced ? replaced->stationIdent : std::optional<uint16_t>()};
@@ -146,6 +147,7 @@ void FollowInstall(ModelEngine& engine, const std::string& installed, const Refe
     wroteTheSame = SameChecksums(*replaced->checksums, ChecksumsOf(engine, slots));
   FollowedCatalogChange(engine, reference.unchanged, step.changed, wroteTheSame,
                         replaced ? replaced->libraryBefore : 0);
+  return step.recordsChanged;
 }
 
 // What each master system would be marked for once its installed files are
@@ -201,8 +203,8 @@ GsdAnswer InstallIntoCatalog(ModelEngine& engine, std::string_view path) {
   GsdAnswer answer = InstallGsd(engine, path);
   if (answer.result < 1 || !answer.text) return answer;
   AdoptInstalledGsd(engine, *answer.text);
-  FollowInstall(engine, *answer.text, reference, std::move(brokenBefore), replaced);
-  ChecksumsAfterCatalogChange(engine, named, checksumsHeld, revisionBefore);
+  const SlotFlags recordsChanged = FollowInstall(engine, *answer.text, reference, std::move(brokenBefore), replaced);
+  ChecksumsAfterCatalogChange(engine, named, checksumsHeld, revisionBefore, recordsChanged);
   return answer;
 }
 

@@ -74,8 +74,10 @@ std::string RecalculatedText(size_t slot, const std::string& changes) {
 // What the master takes from its installed file: the model name where it
 // has none (earlier versions saved none), and the values the file owns and
 // states. The offsets are the installation's: the project's stand.
+// `changedHeld` is set where a value the element held is taken otherwise
+// (the records are then no longer as read); one it lacked is not.
 void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::string& where,
-                        const InstalledFile* installed, CatalogStepResult& result) {
+                        const InstalledFile* installed, CatalogStepResult& result, bool& changedHeld) {
   GsdLibraryEntry* entry = master.GSDFileName.empty() ? nullptr : FindMasterEntry(engine, master.GSDFileName);
   if (entry == nullptr) return;
   ReadGsdDetails(engine, *entry);
@@ -95,6 +97,9 @@ void TakeFromMasterFile(ModelEngine& engine, MasterRecord& master, const std::st
         where + ", master: the values of the master's GSD file " + entry->FileName +
         " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, missing));
     result.changed = true;
+    changedHeld = changedHeld || std::any_of(changes.begin(), changes.end(), [missing](const auto& change) {
+                    return (missing & (1u << change.value)) == 0;
+                  });
   }
   if (master.NameMissing) {
     master.NameMissing = false;
@@ -140,7 +145,7 @@ void TakeWhatTheFileLacked(const GsdLibraryEntry& entry, MasterRecord& master, S
 // parameter bytes, which are what the module is sent. Where the file gives
 // another model name, the one the station held goes to `modelNameBefore`.
 void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, SlaveRecord& slave,
-                          const std::string& where, CatalogStepResult& result,
+                          const std::string& where, CatalogStepResult& result, bool& changedHeld,
                           std::optional<std::string>* modelNameBefore = nullptr) {
   // The name stays as the project spells it: the library finds it whatever
   // its letter case, and a save writes the project's bytes.
@@ -159,6 +164,7 @@ void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, Sl
                            "its GSD file: " +
                            changes);
     result.changed = true;
+    changedHeld = true;
   }
 }
 
@@ -166,7 +172,7 @@ void TakeFromStationEntry(const GsdLibraryEntry& entry, MasterRecord& master, Sl
 // installed over one of another ident number (`installed`) is told so:
 // nothing of the project changes, yet the device the download addresses does.
 void TakeFromStationFiles(ModelEngine& engine, size_t slot, const std::string& where, const InstalledFile* installed,
-                          CatalogStepResult& result) {
+                          CatalogStepResult& result, bool& changedHeld) {
   MasterRecord& master = engine.project.Masters[slot];
   const GsdLibraryEntry* installedEntry =
       installed != nullptr && installed->replacedStationIdent ? FindEntryByName(engine, installed->name) : nullptr;
@@ -181,7 +187,7 @@ void TakeFromStationFiles(ModelEngine& engine, size_t slot, const std::string& w
                              " in place of " + IdentNumberText(*installed->replacedStationIdent) +
                              ": a download sends the new one, which a device of the old one refuses (Ident_Number)");
     std::optional<std::string> modelNameBefore;
-    TakeFromStationEntry(*entry, master, slave, where, result, &modelNameBefore);
+    TakeFromStationEntry(*entry, master, slave, where, result, changedHeld, &modelNameBefore);
     if (modelNameBefore) result.modelNamesTaken.push_back({slot, station, std::move(*modelNameBefore)});
   }
 }
@@ -193,15 +199,17 @@ void TakeFromInstalledFiles(ModelEngine& engine, size_t slot) {
   if (!master.IsUsed()) return;
   CatalogStepResult unsaid;
   const std::string where = MasterSystemText(slot);
-  TakeFromMasterFile(engine, master, where, nullptr, unsaid);
-  TakeFromStationFiles(engine, slot, where, nullptr, unsaid);
+  bool changedHeld = false;
+  TakeFromMasterFile(engine, master, where, nullptr, unsaid, changedHeld);
+  TakeFromStationFiles(engine, slot, where, nullptr, unsaid, changedHeld);
 }
 
 void TakeFromStationFile(ModelEngine& engine, MasterRecord& master, SlaveRecord& slave) {
   GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
   if (entry == nullptr) return;
   CatalogStepResult unsaid;
-  TakeFromStationEntry(ReadGsdDetails(engine, *entry), master, slave, std::string(), unsaid);
+  bool changedHeld = false;
+  TakeFromStationEntry(ReadGsdDetails(engine, *entry), master, slave, std::string(), unsaid, changedHeld);
 }
 
 std::array<std::optional<HeldBusTimes>, 16> WaitingBusTimes(const ModelEngine& engine) {
@@ -256,8 +264,8 @@ CatalogStepResult BringIntoLineWithCatalog(ModelEngine& engine, const std::array
     if (masters[i].IsUsed()) headsBefore[i] = head(masters[i]);
   for (const size_t i : touched) {
     const std::string where = MasterSystemText(i);
-    TakeFromMasterFile(engine, masters[i], where, installed, result);
-    TakeFromStationFiles(engine, i, where, installed, result);
+    TakeFromMasterFile(engine, masters[i], where, installed, result, result.recordsChanged[i]);
+    TakeFromStationFiles(engine, i, where, installed, result, result.recordsChanged[i]);
   }
   // A watchdog the file lacked: the bus times count it, and its note says so.
   std::array<bool, 16> watchdogMissing{};

@@ -50,6 +50,11 @@ struct CatalogStepResult {
   std::vector<ModelNameTaken> modelNamesTaken;
   // After an installation: the notes of the rules broken before and not now.
   std::vector<std::string> mended;
+  // By slot: whether the step changed a value the project file held (one
+  // of the master's file that the file gives otherwise, a station's DP-V1
+  // switch brought in line), so that the records are no longer as read. A
+  // value the project file lacked and the file gave is none of them.
+  std::array<bool, 16> recordsChanged{};
 };
 
 // A file installed with a project open, and the rules that the master

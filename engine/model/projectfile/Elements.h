@@ -116,9 +116,8 @@ inline constexpr const char* kEarlierChecksumGsdValuesElement = "UINT32ChkSumGSD
 // (`Vouched`: ComputeConfigChecksum answered it), with the values of the
 // files it was counted with and its source; back as the project file held
 // it (`AsRead`: the engine cannot tell it, but the records are as read),
-// with the values the file gave and the source it gave where that is the
-// CRC of what the element then holds before it; or as none (0, nothing
-// with it).
+// with the values and the source the file gave, as it gave them; or as none
+// (0, nothing with it).
 enum class ChecksumWritten { None, AsRead, Vouched };
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its
@@ -129,8 +128,12 @@ uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& o
 // would write with it now: whether the master system is as the save that
 // vouched for it wrote it, with the shares its installed files give. None
 // where the shares of its missing files are not known (a file of an
-// earlier version knows none). Writes nothing.
-std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master);
+// earlier version knows none). Writes nothing. With `sharesAsCounted`, the
+// shares are those the checksum was counted with (none where the element
+// held none of this version's): whether the element is as that save wrote
+// it, whatever the installed files give now.
+std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master,
+                                                    bool sharesAsCounted = false);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
 // file is not installed is read as the file holds it, for the rules to mark.
 // Throws MalformedProjectFile for a value the model cannot hold, naming

@@ -275,9 +275,13 @@ uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& e
   return WriteMasterElementWith(engine, master, element, checksum, shares);
 }
 
-std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master) {
+std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master, bool sharesAsCounted) {
   const auto slot = static_cast<size_t>(&master - engine.project.Masters.data());
-  const std::optional<std::vector<uint32_t>> shares = SharesOfTheFilesNow(engine, slot);
+  const ChecksumBasis& basis = master.Basis;
+  const std::optional<std::vector<uint32_t>> shares = !sharesAsCounted ? SharesOfTheFilesNow(engine, slot)
+                                                      : basis.sharesOfEarlierVersion || basis.gsdShares.empty()
+                                                          ? std::nullopt
+                                                          : std::optional(basis.gsdShares);
   if (!shares) return std::nullopt;
   XmlOut out([](std::string_view) {});
   // As the document frames it: the master element open, its first line break written.
@@ -373,9 +377,13 @@ uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOu
   // With the checksum goes what it was counted from: a load that finds the
   // master system as written (the CRC of the element before this) may hold
   // it while a file the count takes is missing; any other may not. One
-  // written back as read keeps the source it had while that still holds.
-  if (checksum == ChecksumWritten::Vouched || (checksum == ChecksumWritten::AsRead && master.Basis.source == source))
+  // written back as read keeps the source it had, as the file held it: where
+  // it is not the CRC of what the element holds, no load trusts it, and the
+  // next one finds why as this one did.
+  if (checksum == ChecksumWritten::Vouched)
     WriteIntValue(element, kChecksumSourceElement, SignedBits(source));
+  else if (checksum == ChecksumWritten::AsRead && master.Basis.source)
+    WriteIntValue(element, kChecksumSourceElement, SignedBits(*master.Basis.source));
   return source;
 }
 

@@ -61,7 +61,15 @@ uint32_t WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder,
       if (!checksum.fileShares.empty()) TakeCountedShares(master.Basis, checksum.fileShares);
       written = projectfile::ChecksumWritten::Vouched;
     } else if (HeldChecksumAsRead(engine, static_cast<size_t>(i))) {
-      written = projectfile::ChecksumWritten::AsRead;
+      // One that a save vouched for, of records as they are, but for what a
+      // revised file gives now, is still the checksum of the records with
+      // the shares it was counted with: written with them and a source of
+      // what the element holds now (the module's path, say), so that a
+      // later load finds the same reason, and trusts it once the file gives
+      // those shares again.
+      written = ChecksumDoubtOf(engine, static_cast<size_t>(i)) == ChecksumDoubt::RevisedGsdFile
+                    ? projectfile::ChecksumWritten::Vouched
+                    : projectfile::ChecksumWritten::AsRead;
     }
 
     out.Begin("PROFIBUS");

@@ -624,15 +624,20 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
 // the catalog step took of the file since reaches the download through the
 // file's share alone; the stations' model names it took, `namesTaken`,
 // reach nothing the module holds); the file's own otherwise, which a save
-// writes back while the records are as read. A file of an earlier version
-// has no source: its checksum may be stale (a save after a change while a
-// file was missing kept the old one), so it is not told while a file is
-// missing. Under MultiMasterDP the token time counts every master system of
-// the project: one the load did not read was not there when the file was
+// writes back while the records are as read, with why it cannot be vouched
+// for as the load finds it. A file of an earlier version has no source: its
+// checksum may be stale (a save after a change while a file was missing kept
+// the old one), so it is not told while a file is missing. One whose records
+// the reading or the catalog step changed (`stepChanged`: a value the file
+// held that a revised GSD file gives otherwise) is no longer as read, and
+// none is written back.
+// Under MultiMasterDP the token time counts every master system of the
+// project: one the load did not read was not there when the file was
 // written, and the checksum is none of this bus's.
 SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read,
                                 std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead,
-                                std::vector<ModelNameTaken>& namesTaken) {
+                                std::vector<ModelNameTaken>& namesTaken,
+                                const std::array<bool, kMasterSlotCount>& stepChanged) {
   const auto swapNames = [&engine, &namesTaken](size_t slot) {
     for (ModelNameTaken& taken : namesTaken)
       if (taken.slot == slot) std::swap(engine.project.Masters[slot].Slaves[taken.station].Model_Name, taken.before);
@@ -645,18 +650,38 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     MasterRecord& master = engine.project.Masters[i];
     if (!read[i] || !master.IsUsed() || ChecksumFilesInstalled(engine, master)) continue;
     if (master.Profile == kProfileMultiMasterDp && kept) {
-      held[i] = ChecksumHeld::None;
+      held[i] = {ChecksumHeld::None, ChecksumDoubt::BusOfOtherProjects};
       continue;
     }
-    held[i] = ChecksumHeld::AsRead;
-    if (!master.Basis.source) continue;
+    // The reading takes the values of the master's file the element held
+    // otherwise, as the step takes a station's: the records are no longer
+    // as read either way.
+    const MasterGsdValuesHeld now = HeldMasterGsdValues(master);
+    bool changed = stepChanged[i];
+    for (size_t v = 0; v < now.values.size(); ++v)
+      changed = changed || ((asRead[i].missing & (1u << v)) == 0 && asRead[i].values[v] != now.values[v]);
+    const ChecksumBasis& basis = master.Basis;
+    held[i] = {ChecksumHeld::AsRead, ChecksumDoubt::EarlierVersion};
+    if (master.UINT32ChkSum == 0) held[i].doubt = ChecksumDoubt::NoneHeld;
+    if (!basis.source || basis.gsdShares.empty() || basis.sharesOfEarlierVersion) continue;
     engine.project.CurrentMaster = static_cast<int32_t>(i);
     SwapMasterGsdValues(master, asRead[i]);
     swapNames(i);
-    if (projectfile::MasterElementChecksumSource(engine, master) == master.Basis.source)
-      held[i] = ChecksumHeld::Vouched;
+    const bool asCounted = projectfile::MasterElementChecksumSource(engine, master, true) == basis.source;
+    if (projectfile::MasterElementChecksumSource(engine, master) == basis.source) {
+      // As that save wrote it with what the files give now; but the shares
+      // the file says it was counted with are another text (edited by hand),
+      // which no file will give again.
+      held[i] = asCounted ? HeldChecksumAs{ChecksumHeld::Vouched} : HeldChecksumAs{ChecksumHeld::AsRead};
+      if (!asCounted) held[i].doubt = ChecksumDoubt::NotAsSaved;
+    } else if (held[i].doubt != ChecksumDoubt::NoneHeld) {
+      // As that save wrote it, but for what the installed files give now;
+      // or not as it wrote it, where the step changed nothing.
+      held[i].doubt = changed || asCounted ? ChecksumDoubt::RevisedGsdFile : ChecksumDoubt::NotAsSaved;
+    }
     swapNames(i);
     SwapMasterGsdValues(master, asRead[i]);
+    if (held[i].held == ChecksumHeld::AsRead && changed) held[i].held = ChecksumHeld::None;
   }
   return held;
 }
@@ -796,7 +821,9 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   changedByLoad = changedByLoad || step.changed;
   // The checksum the file holds stands for the records a missing file takes
   // part in, as the bus times do, where the file vouches for it.
-  ChecksumsAfterLoad(engine, read, ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead, step.modelNamesTaken));
+  ChecksumsAfterLoad(
+      engine, read,
+      ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead, step.modelNamesTaken, step.recordsChanged));
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
   for (size_t i = 0; i < keptBefore.size(); ++i) {

@@ -319,10 +319,40 @@ TEST_F(DownloadTest, MissingGsdFileIsReportedNotGuessed) {
   master().Slaves[0].GSDFileName = "gone.gsd";
   const auto r = ComputeConfigChecksum(engine(), 0);
   EXPECT_EQ(r.result, -1);
-  // No checksum the project file holds stands for records that never waited.
+  // No checksum the project file holds stands for records that never
+  // waited: they changed since, the file missing.
   EXPECT_EQ(engine().error.Snapshot().lastErrorText,
             "the configuration checksum cannot be told without the GSD files: station 17: GSD file gone.gsd is not "
-            "installed: install it");
+            "installed: install it. The project was changed while a GSD file it names was missing: once every file "
+            "is installed, the module needs a download of the change");
+}
+
+// Every missing file is named, the stations of one file together; a list
+// past what a reader takes in is counted rather than spelled out, so that the
+// reason stays short of what the program shows of it.
+TEST_F(DownloadTest, EveryMissingFileIsNamedAndALongListIsCounted) {
+  AddSlaves();
+  for (SlaveRecord& slave : master().Slaves) slave.GSDFileName = "gone.gsd";
+  ComputeConfigChecksum(engine(), 0);
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText.rfind(
+                "the configuration checksum cannot be told without the GSD files: stations 3, 5, 17: GSD file gone.gsd "
+                "is not installed: install it. ",
+                0),
+            0u)
+      << engine().error.Snapshot().lastErrorText;
+
+  master().Slaves.clear();
+  for (uint8_t address = 2; address < 102; ++address) {
+    master().Slaves.push_back(fake::Slave(address, {fake::Module({0x13}, 0, 0)}));
+    master().Slaves.back().GSDFileName = "gone" + std::to_string(address) + ".gsd";
+  }
+  ComputeConfigChecksum(engine(), 0);
+  const std::string why = engine().error.Snapshot().lastErrorText;
+  EXPECT_LT(why.size(), 2000u) << why;
+  EXPECT_NE(why.find("station 2: GSD file gone2.gsd is not installed: install it; station 3: "), std::string::npos)
+      << why;
+  EXPECT_NE(why.find(" more GSD files of stations are not installed: install them"), std::string::npos) << why;
+  EXPECT_NE(why.find("The project was changed while"), std::string::npos) << why;
 }
 
 TEST_F(DownloadTest, DatabaseFileNameIsStrippedAndFailuresReported) {
