@@ -289,7 +289,7 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
     EXPECT_EQ(MarkedAt(marks, 5, 1), c.refused) << where << "\n" << Listed(marks);
     EXPECT_EQ(marks.size(), c.refused ? 1u : 0u) << where << "\n" << Listed(marks);
     EXPECT_EQ(notes.size(), c.refused ? 1u : 0u) << where << "\n" << itest::Joined(notes);
-    if (!c.refused) continue;
+    if (!c.refused || marks.empty()) continue;
     ++refused;
     EXPECT_NE(marks.front().reason.find("input tag 1 \"Probe\": " +
                                         std::string(name[0] == 'E' || name[0] == 'I' || name[0] == 'U' ? "an " : "a ") +
