@@ -204,6 +204,17 @@ const std::vector<AddedMend>& AddedMends() {
       {QRegularExpression(QStringLiteral(", slot -?[0-9]+ .*: (?:the slots of .* begin at -?[0-9]+|.* offers no "
                                          "module slot|.* takes at most [0-9]+ modules, in slots )")),
        [] { return LngText("/Marks/SlotMend"); }},
+      // A tag off its module's bytes, or of more bits than its type holds:
+      // the tag page of the module's properties edits or deletes it.
+      {QRegularExpression(
+           QStringLiteral(", (?:input|output) tag [0-9]+ \"[^\"]*\": (?:tag [0-9]+\\.[0-7]\\.\\.[0-9]+\\.[0-7] "
+                          "(?:ends before it begins|lies outside the module's)|an? [A-Z]+ tag holds )")),
+       [] {
+         return LngText("/Marks/TagMend")
+             .arg(QuotedCaption(QStringLiteral("/ModuleProperty/Tab2")),
+                  QuotedCaption(QStringLiteral("/ModuleProperty/CmdSave")),
+                  QuotedCaption(QStringLiteral("/ModuleProperty/CmdDeleteTag")));
+       }},
       // A rate the station's or the master's file does not support.
       {QRegularExpression(QStringLiteral("'s GSD file .* does not support the baud rate ")),
        [] { return LngText("/Marks/RateMend").arg(QuotedCaption(QStringLiteral("/MasterProperty/Tab2"))); }},

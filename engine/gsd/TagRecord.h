@@ -58,4 +58,9 @@ inline constexpr std::array<TagType, 16> TagTypeTable = {{{"EMPTY", 0},
                                                           {"UINT", 16},
                                                           {"WORD", 16}}};
 
+// A type's name; EMPTY for a number past the table, as a save writes it.
+inline std::string_view TagTypeName(uint32_t type) {
+  return type < TagTypeTable.size() ? TagTypeTable[type].name : TagTypeTable[0].name;
+}
+
 }  // namespace pb

@@ -580,10 +580,12 @@ int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count) {
     if (master.HotStandby == 1) w = master.HsbyFactors[code] * w + master.HotStandbySwitchoverTime / 10;
     w = std::min(w, WatchdogCountBound(code));
     if (userDefined) {
-      const auto watchdog = static_cast<int32_t>(times.Watchdog);
-      w = int64_t{watchdog} * 100 / bitRate;
-      if (watchdog % static_cast<int32_t>(bitRate / 100) != 0) ++w;
-      if (w == 0) w = 1;
+      // The 10 ms steps that cover the watchdog's bit times, rounded up, in
+      // whole numbers: a rate's bit times per step (937.5 at 93.75 kbit/s)
+      // need not be one.
+      const int64_t bits = int64_t{static_cast<int32_t>(times.Watchdog)} * 100;
+      w = bits / bitRate + (bits % bitRate != 0 ? 1 : 0);
+      if (w <= 0) w = 1;
     }
     count = static_cast<uint32_t>(w);
     return 1;

@@ -281,6 +281,29 @@ void AppendGsdConformanceBreaks(ModelEngine& engine, size_t slot, const SlaveRec
 void AppendStationConformanceBreaks(ModelEngine& /*engine*/, size_t slot, const SlaveRecord& slave,
                                     GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
   const ParameterPlace place{static_cast<int32_t>(slot), static_cast<int32_t>(slave.Address), 0};
+  // The station's own element sends its configuration bytes ahead of its
+  // modules', with the input and output bytes they give: held to what its
+  // file gives the station itself (no bytes: a file configures a station
+  // through its modules), as a module's bytes are to its definition. Bytes
+  // beside those (a project file edited) configure the station otherwise
+  // than its module list shows, and their data take memory no module's place
+  // counts: the station refuses such a configuration.
+  if (slave.GlobalModule.CfgData != entry.GlobalModule.CfgData) {
+    const ModuleRecord& own = slave.GlobalModule;
+    const auto count = [](uint32_t bytes, const char* kind) {
+      return std::to_string(bytes) + " " + kind + (bytes == 1 ? " byte" : " bytes");
+    };
+    std::string data;
+    if (own.InputBytes != 0) data = count(own.InputBytes, "input");
+    if (own.OutputBytes != 0) data += (data.empty() ? "" : " and ") + count(own.OutputBytes, "output");
+    out.push_back({place.slot, place.station, 0, "gsd-cfg", PBCORE_ERR_MODULE_LIMITS,
+                   StationText(place.station) + ": its own configuration bytes " + HexList(own.CfgData) +
+                       (data.empty() ? std::string() : " (" + data + ")") + " differ from " +
+                       HexList(entry.GlobalModule.CfgData) + ", those its GSD file " + entry.FileName +
+                       " gives the station itself; the file's defaults mend it: SetModuleUserPrmData(0, \"\"), "
+                       "the program's File defaults"});
+    out.back().elements = "GlobalModule: CfgData";
+  }
   AppendParameterBreaks(entry, &entry.GlobalModule, slave.GlobalModule, place, out);
 }
 

@@ -392,21 +392,33 @@ void AppendTagBreaks(int32_t station, size_t number, const ModuleRecord& module,
     for (size_t i = 0; i < list.size(); ++i) {
       const TagRecord& tag = list[i];
       // Bytes the station's file is still to give are not known: a tag is
-      // held to them once they are.
-      if (module.CfgDataMissing && tag.EndPos >= tag.StartPos) continue;
-      if (const std::string why = TagPlacementRefusal(tag, module, direction); !why.empty()) {
-        RuleBreak& broken =
-            breaks.Add(station, static_cast<int32_t>(number), std::string("tag-") + kind + "-" + std::to_string(i + 1),
-                       PBCORE_ERR_OUTSIDE_IO_DATA,
-                       ModuleText(station, number, module) + ", " + kind + " tag " + std::to_string(i + 1) + " \"" +
-                           ValueAsGiven(tag.Name) + "\": " + why,
-                       "StartPos " + std::to_string(tag.StartPos) + ", EndPos " + std::to_string(tag.EndPos));
-        // The bytes of the tag past the module's (a tag ending before it
-        // begins lies wholly outside).
-        const int64_t bytes = direction == 0 ? module.InputBytes : module.OutputBytes;
-        broken.measure.amounts[0] =
-            tag.EndPos < tag.StartPos ? int64_t{tag.StartPos} - tag.EndPos : int64_t{tag.EndPos / 10} + 1 - bytes;
-      }
+      // held to them once they are, and to its type's width meanwhile. The
+      // rule is the tag calls' (TagRefusal); the file keeps no mark of an
+      // array, so the tag is judged as one set back as it stands.
+      const bool bytesKnown = !module.CfgDataMissing || tag.EndPos < tag.StartPos;
+      const std::string why = TagRefusal(tag, bytesKnown ? &module : nullptr, direction, true);
+      if (why.empty()) continue;
+      // On its module's bytes, or its type's width broken (what the tag
+      // calls answer for each).
+      const bool placed = !bytesKnown || TagPlacementRefusal(tag, module, direction).empty();
+      // The rule is known by the tag's type and bits, not its place in the
+      // list or its name: a tag removed in front of it or a new name leaves it
+      // the same rule, broken no further.
+      RuleBreak& broken =
+          breaks.Add(station, static_cast<int32_t>(number),
+                     std::string("tag-") + kind + "-" + std::to_string(tag.Type) + "-" + std::to_string(tag.StartPos) +
+                         "-" + std::to_string(tag.EndPos),
+                     placed ? PBCORE_ERR_GENERAL : PBCORE_ERR_OUTSIDE_IO_DATA,
+                     ModuleText(station, number, module) + ", " + kind + " tag " + std::to_string(i + 1) + " \"" +
+                         ValueAsGiven(tag.Name) + "\": " + why,
+                     (placed ? "typeName " + std::string(TagTypeName(tag.Type)) + ", " : std::string()) + "StartPos " +
+                         std::to_string(tag.StartPos) + ", EndPos " + std::to_string(tag.EndPos));
+      if (placed) continue;
+      // The bytes of the tag past the module's (a tag ending before it
+      // begins lies wholly outside).
+      const int64_t bytes = direction == 0 ? module.InputBytes : module.OutputBytes;
+      broken.measure.amounts[0] =
+          tag.EndPos < tag.StartPos ? int64_t{tag.StartPos} - tag.EndPos : int64_t{tag.EndPos / 10} + 1 - bytes;
     }
   };
   tags(module.m_InputTagList, 0, "input");

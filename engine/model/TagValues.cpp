@@ -12,6 +12,7 @@
 
 #include "core/RealText.h"
 #include "gsd/TagRecord.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -196,6 +197,46 @@ std::optional<uint64_t> DigitsOfText(std::string_view text, const DigitForm& f) 
     shift -= 4;
   }
   return v << shift;
+}
+
+// Why a text in a DATE, TOD or DT form names no day or time there is: a
+// month past 12, a day its month has not (29 February outside a leap year),
+// an hour past 23, a minute or second past 59. Empty for a real one. The
+// module would be sent digits that no clock or calendar reads.
+std::string CalendarRefusal(std::string_view text, const DigitForm& f) {
+  text = TrimBlanks(text);
+  const auto number = [&](size_t at, size_t digits) {
+    int v = 0;
+    for (size_t i = at; i < at + digits; ++i) v = v * 10 + (text[i] - '0');
+    return v;
+  };
+  const auto outside = [](int v, const char* what, int first, int last) {
+    return v >= first && v <= last ? std::string()
+                                   : std::to_string(v) + " is no " + what + " (" + std::to_string(first) + ".." +
+                                         std::to_string(last) + ")";
+  };
+  // DATE is yyyy-mm-dd, TOD hh:mm:ss, DT the two joined by "-".
+  const bool date = f.form.size() >= 10;
+  const bool time = f.form.size() != 10;
+  const size_t hours = date ? 11 : 0;
+  std::string why;
+  if (date) {
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    why = outside(month, "month", 1, 12);
+    if (why.empty()) {
+      const int days = kDays[static_cast<size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+      why = outside(number(8, 2), ("day of " + std::string(text.substr(0, 7))).c_str(), 1, days);
+    }
+  }
+  if (why.empty() && time) {
+    why = outside(number(hours, 2), "hour", 0, 23);
+    if (why.empty()) why = outside(number(hours + 3, 2), "minute", 0, 59);
+    if (why.empty()) why = outside(number(hours + 6, 2), "second", 0, 59);
+  }
+  return why;
 }
 
 // The value of a BOOL text: true or false in any letter case, 1 or 0; nothing
@@ -387,10 +428,12 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
       const DigitForm digits = *DigitFormOf(tag.Type);
       const std::optional<uint64_t> number = DigitsOfText(value, digits);
       if (!number) return notOfType(std::string(digits.takes));
+      if (const std::string why = CalendarRefusal(value, digits); !why.empty())
+        return notOfType(std::string(digits.takes) + ": " + why);
       // A tag of fewer bits would keep only part of the digits.
       if (tag.BitLength < digits.width)
         return refuse(-1, "\"" + ShownValue(value) + "\" does not fit the tag's " + std::to_string(tag.BitLength) +
-                              " bits: a " + std::string(TypeName(tag.Type)) + " takes " + std::to_string(digits.width));
+                              " bits: " + WithArticle(TypeName(tag.Type)) + " takes " + std::to_string(digits.width));
       v = *number;
       break;
     }

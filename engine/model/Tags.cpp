@@ -109,10 +109,11 @@ bool CheckTagOnModule(ModelEngine& engine, const TagRecord& tag, int32_t directi
   const ModuleRecord* module = TagModule(engine);
   if (module == nullptr) return true;
   // A tag set back as it stands (type and bits) keeps its width: an array the
-  // engine holds carries no mark of being one.
+  // engine holds carries no mark of being one, and a width a project file gave
+  // it beside its type's is marked, not broken further.
   const bool same = kept && kept->Type == tag.Type && kept->StartPos == tag.StartPos && kept->EndPos == tag.EndPos;
-  std::string why = TagPlacementRefusal(tag, *module, direction == 0 ? 0 : 1);
-  if (why.empty()) why = TagWidthRefusal(tag, array || same);
+  const int32_t d = direction == 0 ? 0 : 1;
+  const std::string why = same ? TagPlacementRefusal(tag, *module, d) : TagRefusal(tag, module, d, array);
   if (why.empty()) return true;
   engine.error.SetText(why);
   return false;

@@ -30,9 +30,9 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why = nu
 // False for names that hold a separator of TagString ("@", ",", ";").
 bool IsValidTagName(std::string_view name);
 
-// A tag on the tag cursor's module: TagPlacementRefusal and TagWidthRefusal, with
-// the reason left when one refuses. `kept` is the tag being edited: set back with its type and bits it
-// keeps its width. True when the cursor names no module.
+// A tag on the tag cursor's module, held to TagRefusal (the rule a loaded tag is
+// judged by too), with the reason left when it refuses. `kept` is the tag being edited: set back with its type and bits
+// it keeps its width. True when the cursor names no module.
 bool CheckTagOnModule(ModelEngine& engine, const TagRecord& tag, int32_t direction, bool array, const TagRecord* kept);
 
 // A name for a tag called `name` that `used` does not hold, made the way

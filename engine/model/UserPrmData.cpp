@@ -330,6 +330,16 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
     RebuildFromDefinition(*entry, definition, moduleNo == 0, false, copy);
     // A module's slot number is no default: it is the module's slot.
     if (moduleNo != 0) SetSlotNumberParameter(entry, copy, moduleNo - 1);
+    // The station's own element as its file gives it: its configuration
+    // bytes too (none), so that bytes a project file gave it beside the
+    // file's are mended here, as the rule's mark says (GsdConformance.cpp).
+    if (moduleNo == 0 && copy.CfgData != definition->CfgData) {
+      copy.CfgData = definition->CfgData;
+      copy.AnalyzeCfgData();
+      // No bytes, no place: as a save writes it ("-") and a load reads it.
+      if (copy.InputBytes == 0) copy.InputDPRAddress = 0;
+      if (copy.OutputBytes == 0) copy.OutputDPRAddress = 0;
+    }
   } else {
     copy.m_FinalUserPrmData = bytes;
     // The bytes are read as the file places its parameters now: a revision

@@ -396,8 +396,19 @@ std::string TagWidthRefusal(const TagRecord& tag, bool array) {
   // EMPTY has no width to hold a tag to.
   if (width == 0 || length <= width) return {};
   if ((array || type.name == "STRING") && length % width == 0) return {};
-  return "a " + std::string(type.name) + " tag holds " + std::to_string(width) + (width == 1 ? " bit" : " bits") +
+  return WithArticle(type.name) + " tag holds " + std::to_string(width) + (width == 1 ? " bit" : " bits") +
          (array ? " per element" : "") + ", not " + std::to_string(length) + " (" + TagSpan(tag) + ")";
+}
+
+std::string TagRefusal(const TagRecord& tag, const ModuleRecord* module, int direction, bool array) {
+  if (module != nullptr)
+    if (std::string why = TagPlacementRefusal(tag, *module, direction); !why.empty()) return why;
+  return TagWidthRefusal(tag, array);
+}
+
+std::string WithArticle(std::string_view name) {
+  const bool vowel = !name.empty() && std::string_view("AEIOUaeiou").find(name.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + std::string(name);
 }
 
 bool TextValueAllowed(const ExtUserPrmData& def, int64_t value) {

@@ -187,6 +187,15 @@ std::string TagPlacementRefusal(const TagRecord& tag, const ModuleRecord& module
 // A tag no wider than its type, or a whole number of its type's elements when
 // `array` (a STRING is always whole bytes).
 std::string TagWidthRefusal(const TagRecord& tag, bool array);
+// The rule of a tag on its module, one for every road: the tag calls refuse a
+// tag that breaks it, and a loaded project is marked where a tag breaks it.
+// TagPlacementRefusal first (passed over while `module` is nullptr: the
+// module's bytes wait for its GSD file), then TagWidthRefusal. A project file
+// keeps no mark of an array, so a tag read from one is judged as a tag set
+// back as it stands: with `array`.
+std::string TagRefusal(const TagRecord& tag, const ModuleRecord* module, int direction, bool array);
+// "a BYTE", "an INT": a name with the article its first letter takes.
+std::string WithArticle(std::string_view name);
 
 // Whether a value that a parameter's texts name is one its file allows: a
 // file that gives a range beside its texts (and no list) allows the texts'

@@ -1365,6 +1365,26 @@ class BusViewMendsTest : public QObject, MendsTestBase {
                                          "File defaults (CfgData, m_FinalUserPrmData)")),
              QStringLiteral("master system 1 (BusNo 0), ") + ownPast + lengthMend +
                  QStringLiteral(" (CfgData, m_FinalUserPrmData)"));
+    // The station's own configuration bytes: its File defaults mend them too.
+    const QString ownCfg = QStringLiteral(
+        "station 3: its own configuration bytes 0x11 (2 input bytes) differ from none, those its GSD file X.GSD "
+        "gives the station itself; ");
+    QCOMPARE(MarkReasonText(ownCfg + QStringLiteral("the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the "
+                                                    "program's File defaults")),
+             ownCfg + lengthMend);
+    // A tag off its bytes or wider than its type: the module's tag page.
+    const QString tagMend =
+        Text("/Marks/TagMend")
+            .arg(Text("/ModuleProperty/Tab2"), Text("/ModuleProperty/CmdSave").remove(QLatin1Char('@')),
+                 Text("/ModuleProperty/CmdDeleteTag").remove(QLatin1Char('@')));
+    QVERIFY(!tagMend.contains(QLatin1String("%")));
+    for (const QString& tag :
+         {QStringLiteral("station 5, slot 0 \"PPO\", input tag 1 \"Probe\": an INT tag holds 16 bits per element, not "
+                         "17 (tag 0.0..2.0)"),
+          QStringLiteral("station 5, slot 0 \"PPO\", output tag 2 \"Lamp\": tag 4.0..4.0 lies outside the module's 2 "
+                         "output bytes"),
+          QStringLiteral("station 5, slot 0 \"PPO\", input tag 1 \"Probe\": tag 1.7..0.0 ends before it begins")})
+      QCOMPARE(MarkReasonText(tag), tag + QStringLiteral("; ") + tagMend);
     QCOMPARE(MarkReasonText(QStringLiteral("station 4: the master module takes at most 245 parameter bytes of a "
                                            "station, and the station and its modules give 250")),
              QStringLiteral("station 4: the master module takes at most 245 parameter bytes of a station, and the "

@@ -18,6 +18,7 @@
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
+#include "services/PbCoreMarks.h"
 
 namespace {
 
@@ -669,6 +670,52 @@ class TestUserPrm : public QObject {
     QVERIFY(!editor->lblDefaultsMend->isVisibleTo(editor));
     editor->SetReadOnly(true);
     QVERIFY(!editor->cmdDefaults->isEnabled());
+  }
+
+  // A station's own configuration bytes that a project file gave it beside
+  // its file's (none) are marked, and File defaults mends them: a station
+  // whose file gives it no parameters offers it for them too.
+  void fileDefaultsMendTheStationsOwnConfigurationBytes() {
+    PbCore& core = PbCore::Instance();
+    const QString gsd = QFINDTESTDATA("fixtures/ZEP0BF1.GSD");  // a compact station without parameters
+    QVERIFY(!gsd.isEmpty());
+    QVERIFY(core.PBCORE_Install(gsd) >= 0);
+    SlaveDialogFixture::AddSlave(1, 6, "ZEP0BF1.GSD", QStringLiteral("IO block"));
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
+    if (core.PBCORE_GetSlaveModuleCnt() == 0) QVERIFY(core.PBCORE_AddSlaveModule(1, 1) >= 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("project.xml"));
+    QVERIFY(core.PBCORE_SaveXML(path + QLatin1Char('@') + fx->main->GSDPath + QStringLiteral("@2.1.0")) >= 0);
+    const QString written = core.TransferText();  // the path written
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype station = text.indexOf("<Address Value=\"6\"/>");
+    const qsizetype own = text.indexOf("<CfgData Value=\"\"/>", station);
+    QVERIFY(station >= 0 && own > station);
+    text.replace(own, 20, "<CfgData Value=\"0x11\"/>");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    QCOMPARE(core.PBCORE_LoadXML(written), 1);
+    const auto ownMarks = [&core] {
+      int count = 0;
+      for (const EngineMark& mark : MasterSystemMarks(core, 1))
+        if (mark.station == 6 && mark.moduleNo == 0 && mark.reason.contains(QLatin1String("own configuration bytes")))
+          ++count;
+      return count;
+    };
+    QCOMPARE(ownMarks(), 1);
+    const DialogSlave drive(1, 6);
+    editor->SetSlave(&drive);
+    editor->SetModuleNumber(0);
+    editor->Fill();
+    QCOMPARE(editor->SlavePropertyLV->topLevelItemCount(), 0);
+    QVERIFY(editor->cmdDefaults->isEnabled());
+    editor->cmdDefaults->click();
+    QCOMPARE(ownMarks(), 0);
+    editor->SetSlave(nullptr);
   }
 
   void keysOpenEditors() {

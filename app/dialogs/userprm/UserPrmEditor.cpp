@@ -354,12 +354,15 @@ std::vector<EngineMark> UserPrmEditor::ParameterDataMarks() const {
   const std::vector<EngineMark> marks = MasterSystemMarks(core, slave_->PBNo());
   core.SetTransferText(kept);
   // Each rule of the parameter data names the parameters or their bytes
-  // after the place it names.
+  // after the place it names. The station's own configuration bytes are its
+  // own element's too, which File defaults gives as the file does.
   static const QLatin1String parameter(": the parameter");
   static const QLatin1String parameterBytes(" parameter byte");
+  static const QLatin1String ownConfiguration(": its own configuration bytes ");
   for (const EngineMark& mark : marks)
     if (mark.station == slave_->Address() && mark.moduleNo == setup_.moduleNumber &&
-        (mark.reason.contains(parameter) || mark.reason.contains(parameterBytes) || MarkedParameter(mark) > 0))
+        (mark.reason.contains(parameter) || mark.reason.contains(parameterBytes) ||
+         mark.reason.contains(ownConfiguration) || MarkedParameter(mark) > 0))
       ofData.push_back(mark);
   return ofData;
 }

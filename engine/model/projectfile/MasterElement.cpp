@@ -454,6 +454,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
     e.Within("master");
     throw;
   }
+  // The shares of either version, once the first of the two is read: a
+  // second one decides in its place, said so.
+  std::string_view sharesRead;
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");
     const std::string_view name = child.name();
@@ -615,6 +618,10 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         // for nothing, and neither does what an earlier version counted.
         const std::string given = Utf8ToLatin1(RawValue(child));
         if (std::optional<std::vector<uint32_t>> values = ReadGsdValuesText(given)) {
+          if (!sharesRead.empty())
+            notes.Add("holds both " + std::string(sharesRead) + " and " + std::string(name) + "; the later, " +
+                      std::string(name) + ", is read and the other passed over");
+          sharesRead = name;
           master.Basis.gsdShares = std::move(*values);
           master.Basis.sharesOfEarlierVersion = name == kEarlierChecksumGsdValuesElement;
         } else {

@@ -14,8 +14,7 @@ namespace pb::projectfile {
 
 void WriteTagElement(const TagRecord& tag, XmlOut& element) {
   WriteTextValue(element, "Name", tag.Name);
-  const std::string_view type = tag.Type < TagTypeTable.size() ? TagTypeTable[tag.Type].name : TagTypeTable[0].name;
-  WriteTextValue(element, "typeName", type);
+  WriteTextValue(element, "typeName", TagTypeName(tag.Type));
   WriteIntValue(element, "StartPos", tag.StartPos);
   WriteIntValue(element, "EndPos", tag.EndPos);
   WriteIntValue(element, "Format", tag.Format);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
 #include "state/Engine.h"
@@ -121,6 +122,35 @@ TEST_F(BusTimesTest, StoredWatchdogIsAnsweredUnchangedAndLogged) {
   m.StoredWatchdog = 0;
   ASSERT_EQ(pb::GetWatchdogFactor(engine(), w), 1);
   EXPECT_EQ(w, 1u);
+}
+
+// A stored watchdog is counted in whole 10 ms steps at every rate, rounded
+// up: at 93.75 kbit/s a step is 937.5 bit times, and 45000 bit times are 48
+// steps, exactly 480 ms. Every rate of the table, for counts whose bit times
+// are whole, and one bit time more.
+TEST_F(BusTimesTest, StoredWatchdogCountsWholeStepsAtEveryRate) {
+  for (uint32_t code = 0; code < pb::BaudRateTable.size(); ++code) {
+    if (!pb::IsValidBaudCode(code)) continue;
+    MasterRecord& m = Master(0, 1, static_cast<uint8_t>(code), 3);
+    const uint64_t bitRate = pb::BaudRateTable[code].bitRate;
+    size_t counted = 0;
+    for (const uint64_t count : {1u, 2u, 3u, 48u, 1000u}) {
+      if (count * bitRate % 100 != 0) continue;
+      ++counted;
+      const uint64_t bits = count * bitRate / 100;
+      for (const uint64_t more : {uint64_t{0}, uint64_t{1}}) {
+        m.StoredWatchdog = static_cast<uint32_t>(bits + more);
+        uint32_t w = 0;
+        ASSERT_EQ(pb::GetWatchdogFactor(engine(), w), 1);
+        EXPECT_EQ(w, count + more) << bitRate << " bit/s, " << bits + more << " bit times";
+      }
+    }
+    EXPECT_GE(counted, 2u) << bitRate;
+  }
+  Master(0, 1, 2, 3).StoredWatchdog = 45000;
+  uint32_t w = 0;
+  ASSERT_EQ(pb::GetWatchdogFactor(engine(), w), 1);
+  EXPECT_EQ(w, 48u);
 }
 
 TEST_F(BusTimesTest, UserDefinedProfileKeepsItsOwnTiming) {

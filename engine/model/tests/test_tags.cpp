@@ -395,7 +395,7 @@ std::vector<uint8_t> Placed(uint64_t v, const std::vector<uint8_t>& held) {
 // hh:mm:ss, yyyy-mm-dd-hh:mm:ss), one digit in each four bits from the most
 // significant; a TOD and a DT keep their last byte 0. Their bytes follow the
 // reference's order for their width, and every text written reads back as
-// written, up to the largest the digits hold.
+// written, up to the last second of the year 9999.
 TEST(TagValueTest, DatesAndTimesTakeTheOrderOfTheirWidthAndReadBackAsWritten) {
   struct Case {
     uint32_t type;
@@ -406,12 +406,14 @@ TEST(TagValueTest, DatesAndTimesTakeTheOrderOfTheirWidthAndReadBackAsWritten) {
       {kTagTod, "11:22:33", 0x11223300},  // the top byte taken
       {kTagTod, "12:30:45", 0x12304500},
       {kTagTod, "00:00:00", 0},
-      {kTagTod, "99:99:99", 0x99999900},  // the largest the digits hold
-      {kTagDt, "1122-33-44-55:66:77", 0x1122334455667700},
+      {kTagTod, "23:59:59", 0x23595900},  // the last second of a day
+      {kTagDt, "1987-06-25-13:24:57", 0x1987062513245700},
       {kTagDt, "2024-05-17-12:30:45", 0x2024051712304500},
-      {kTagDt, "9999-99-99-99:99:99", 0x9999999999999900},
-      {kTagDate, "1122-33-44", 0x11223344},
-      {kTagDate, "9999-99-99", 0x99999999},
+      {kTagDt, "2000-02-29-00:00:00", 0x2000022900000000},  // a leap day of a fourth century
+      {kTagDt, "9999-12-31-23:59:59", 0x9999123123595900},
+      {kTagDate, "1987-06-25", 0x19870625},
+      {kTagDate, "2024-02-29", 0x20240229},
+      {kTagDate, "9999-12-31", 0x99991231},
   };
   for (const Case& c : cases) {
     const bool dt = c.type == kTagDt;
@@ -443,8 +445,9 @@ TEST(TagValueTest, DatesAndTimesTakeTheOrderOfTheirWidthAndReadBackAsWritten) {
 
 // Any other text is refused, not read for its digits: a number (0x11223344
 // lost its first byte and answered 0), a digit too many or too few, another
-// separator. So is a date or time in a tag of fewer bits, which would keep
-// only part of it. Nothing is written.
+// separator, digits that name no day or time of a calendar or clock. So is a
+// date or time in a tag of fewer bits, which would keep only part of it.
+// Nothing is written.
 TEST(TagValueTest, DatesAndTimesOutsideTheirFormAreRefusedAndWriteNothing) {
   struct Refused {
     uint32_t type;
@@ -474,6 +477,24 @@ TEST(TagValueTest, DatesAndTimesOutsideTheirFormAreRefusedAndWriteNothing) {
       {kTagDate, 37, "20240517"},
       {kTagDate, 37, "2024-05-17-1"},
       {kTagDate, 37, "2024-5-17"},
+      // The form, but no day or time there is.
+      {kTagTod, 37, "25:00:00"},
+      {kTagTod, 37, "24:00:00"},
+      {kTagTod, 37, "23:60:00"},
+      {kTagTod, 37, "23:59:60"},
+      {kTagTod, 37, "99:99:99"},
+      {kTagDate, 37, "2024-13-01"},
+      {kTagDate, 37, "2024-00-10"},
+      {kTagDate, 37, "2024-01-00"},
+      {kTagDate, 37, "2024-02-30"},
+      {kTagDate, 37, "2023-02-29"},
+      {kTagDate, 37, "1900-02-29"},
+      {kTagDate, 37, "2024-04-31"},
+      {kTagDate, 37, "1122-33-44"},
+      {kTagDt, 77, "2024-02-30-12:00:00"},
+      {kTagDt, 77, "2024-02-29-24:00:00"},
+      {kTagDt, 77, "2024-12-31-23:59:61"},
+      {kTagDt, 77, "1122-33-44-55:66:77"},
       // Right digits, too few bits to hold them.
       {kTagTod, 27, "11:22:33"},
       {kTagDate, 17, "1122-33-44"},
@@ -585,6 +606,13 @@ TEST(TagValueTest, ARefusalNamesTheValueAndWhatTheTypeTakes) {
       {kTagTod, 0, 37, "0x11223344", -1,
        "\"0x11223344\" is no TOD value (a time of day hh:mm:ss, each place a decimal digit)"},
       {kTagTod, 0, 27, "11:22:33", -1, "\"11:22:33\" does not fit the tag's 24 bits: a TOD takes 32"},
+      {kTagTod, 0, 37, "25:00:00", -1,
+       "\"25:00:00\" is no TOD value (a time of day hh:mm:ss, each place a decimal digit: 25 is no hour (0..23))"},
+      {kTagDate, 0, 37, "2024-13-01", -1,
+       "\"2024-13-01\" is no DATE value (a date yyyy-mm-dd, each place a decimal digit: 13 is no month (1..12))"},
+      {kTagDate, 0, 37, "2024-02-30", -1,
+       "\"2024-02-30\" is no DATE value (a date yyyy-mm-dd, each place a decimal digit: 30 is no day of 2024-02 "
+       "(1..29))"},
       {kTagDint, 0, 77, "5", -17, "the tag's bytes 0..7 lie past the module's 4 bytes"},
   };
   for (const Case& c : cases) {

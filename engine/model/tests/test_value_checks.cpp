@@ -115,10 +115,22 @@ TEST(ValueChecks, ATagLiesInItsModuleAndHoldsItsType) {
   };
   for (const Case& c : cases) {
     const TagRecord tag = Tag(c.type, c.start, c.end);
-    std::string why = TagPlacementRefusal(tag, module, c.input ? 0 : 1);
-    if (why.empty()) why = TagWidthRefusal(tag, c.array);
+    const std::string why = TagRefusal(tag, &module, c.input ? 0 : 1, c.array);
     EXPECT_EQ(why.empty(), c.taken) << c.type << " " << c.start << ".." << c.end << ": " << why;
   }
+  // Bytes not known yet (their GSD file missing): the width alone is judged.
+  EXPECT_EQ(TagRefusal(Tag(kWord, 50, 67), nullptr, 0, false), "");
+  EXPECT_NE(TagRefusal(Tag(kByte, 50, 67), nullptr, 0, false), "");
+}
+
+// A refusal names the type with the article its sound takes.
+TEST(ValueChecks, ATagWidthRefusalNamesItsType) {
+  EXPECT_EQ(TagWidthRefusal(Tag(8, 0, 20), false), "an INT tag holds 16 bits, not 17 (tag 0.0..2.0)");
+  EXPECT_EQ(TagWidthRefusal(Tag(7, 0, 10), false), "an EBOOL tag holds 8 bits, not 9 (tag 0.0..1.0)");
+  EXPECT_EQ(TagWidthRefusal(Tag(13, 0, 40), false), "an UDINT tag holds 32 bits, not 33 (tag 0.0..4.0)");
+  EXPECT_EQ(TagWidthRefusal(Tag(14, 0, 20), true), "an UINT tag holds 16 bits per element, not 17 (tag 0.0..2.0)");
+  EXPECT_EQ(TagWidthRefusal(Tag(15, 0, 20), false), "a WORD tag holds 16 bits, not 17 (tag 0.0..2.0)");
+  EXPECT_EQ(TagWidthRefusal(Tag(1, 0, 1), false), "a BOOL tag holds 1 bit, not 2 (tag 0.0..0.1)");
 }
 
 GsdLibraryEntry Station(uint32_t modular, uint32_t offset, uint8_t maxModule) {

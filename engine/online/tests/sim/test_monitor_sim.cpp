@@ -799,9 +799,9 @@ TEST_F(MonitorSim, EveryTagTypeInEveryByteOrderReadsBackAsWrittenAndHoldsItsOrde
        {Bytes{0xE3, 0x87, 0xC5, 0xC2}, {0xC2, 0xC5, 0x87, 0xE3}, {0xC5, 0xC2, 0xE3, 0x87}, {0x87, 0xE3, 0xC2, 0xC5}}},
       {"DT", 5, 7, 7, "2024-05-17-12:30:45", "2024-05-17-12:30:45", {dtIntel, dtOther, dtOther, dtOther}},
       // Their top bytes taken, the bytes placed as the reference places
-      // 0x11223344 and a DT's 0x1122334455667788.
+      // 0x11223344 and a DT's 0x1122334455667788 (a day and a time there are).
       {"TOD", 12, 3, 7, "11:22:33", "11:22:33", PlacedInEachOrder(0x11223300, kHeld32)},
-      {"DT", 5, 7, 7, "1122-33-44-55:66:77", "1122-33-44-55:66:77", PlacedInEachOrder(0x1122334455667700, kHeldDt)},
+      {"DT", 5, 7, 7, "1987-06-25-13:24:57", "1987-06-25-13:24:57", PlacedInEachOrder(0x1987062513245700, kHeldDt)},
       {"STRING", 10, 7, 7, "Hi", "Hi", {hi, hi, hi, hi}},
   };
 

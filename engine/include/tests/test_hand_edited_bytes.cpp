@@ -1,0 +1,383 @@
+// A saved project edited by hand opens marked wherever a call would refuse
+// what the edit put there: each element that gives a station or a module
+// bytes (the CfgData of the station's own element and of each module), and
+// each tag type with a span one bit short and one bit long of what it holds.
+// The download refuses while such a mark stands, a save and reopen keep it,
+// and the mend it names lifts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SimulatedClient.h"
+#include "gsd/TagRecord.h"
+
+namespace {
+
+using itest::Buffer;
+
+struct Mark {
+  int32_t station;
+  int32_t module;
+  std::string reason;
+};
+
+std::vector<Mark> Marks() {
+  std::vector<Mark> marks;
+  Mark m;
+  Buffer reason;
+  for (int32_t n = PBCORE_GetFirstMark(1, &m.station, &m.module, &reason.text); n > 0 && marks.size() < 100;
+       n = PBCORE_GetNextMark(&m.station, &m.module, &reason.text)) {
+    m.reason = reason.Str();
+    marks.push_back(m);
+  }
+  return marks;
+}
+
+std::string Listed(const std::vector<Mark>& marks) {
+  std::string all;
+  for (const Mark& m : marks)
+    all += "  " + std::to_string(m.station) + "/" + std::to_string(m.module) + ": " + m.reason + "\n";
+  return all;
+}
+
+// One element that gives bytes, as the saved file holds it.
+struct BytesElement {
+  size_t at;  // of its value's first character
+  std::string value;
+  int32_t station;
+  int32_t module;  // 0: the station's own element
+};
+
+// Every CfgData element of the saved text, with the station and the module
+// it belongs to (the save writes a station's Address before its modules).
+std::vector<BytesElement> BytesElements(const std::string& text) {
+  std::vector<BytesElement> found;
+  const std::string cfg = "<CfgData Value=\"";
+  for (size_t at = text.find(cfg); at != std::string::npos; at = text.find(cfg, at + 1)) {
+    const size_t slave = text.rfind("<Slave>", at);
+    if (slave == std::string::npos) continue;
+    const size_t address = text.find("<Address Value=\"", slave);
+    int32_t module = 0;
+    for (size_t m = text.find("<Module>", slave); m != std::string::npos && m < at; m = text.find("<Module>", m + 1))
+      ++module;
+    const size_t from = at + cfg.size();
+    found.push_back({from, text.substr(from, text.find('"', from) - from),
+                     std::stoi(text.substr(address + 16, text.find('"', address + 16) - address - 16)), module});
+  }
+  return found;
+}
+
+class HandEditedBytes : public itest::SimulatedClient {
+ protected:
+  void SetUp() override {
+    const std::string gsd = itest::DemoGsdDir() + "/";
+    StartEngine("trellan-hand-edited-",
+                {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD", gsd + "ZEP0B12.GSD"});
+    // A compact station, a modular one with an empty first slot, and a drive
+    // of 20 input bytes whose one tag the tag table edits.
+    Select("ZEPF0A1C.GSD", 1);
+    Buffer name("Master");
+    ASSERT_EQ(PBCORE_AddMaster(1, 1, &name.text), 1);
+    AddStation(3, "ZEP0B10.GSD", {});
+    AddStation(4, "ZEP0B11.GSD", {{2, 1}, {3, 5}});
+    AddStation(5, "ZEP0B12.GSD", {{1, 2}});
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+    Buffer tag("Probe@15@0@0@1@7@0@0");
+    ASSERT_EQ(PBCORE_AddModuleTag(1, 0, &tag.text), 1) << itest::LastErrorText();
+    ASSERT_TRUE(Marks().empty()) << Listed(Marks());
+    Buffer save((folder / "project.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
+    ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    std::ifstream in(save.Str(), std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void TearDown() override { StopEngine(); }
+
+  void AddStation(int32_t address, const std::string& file, const std::vector<std::pair<int32_t, int32_t>>& modules) {
+    Select(file, 0);
+    Buffer name(file);
+    ASSERT_GE(PBCORE_AddSlave(1, address, &name.text), 0) << itest::LastErrorText();
+    for (const auto& [slot, gsdModule] : modules) {
+      ASSERT_GE(PBCORE_SetActiveSlave(1, address), 0);
+      ASSERT_GE(PBCORE_AddSlaveModule(slot, gsdModule), 1) << file << ": " << itest::LastErrorText();
+    }
+  }
+
+  // `text` written and loaded: its notes.
+  std::vector<std::string> Load(const std::string& text) {
+    const std::filesystem::path path = folder / "edited.xml";
+    std::ofstream(path, std::ios::binary) << text;
+    Buffer load(path.string());
+    EXPECT_EQ(PBCORE_LoadXML(&load.text), 1) << itest::LastErrorText();
+    return itest::Notes();
+  }
+
+  // Saved over its file and opened again.
+  void SaveAndReopen() {
+    Buffer save((folder / "edited.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
+    ASSERT_GE(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    Buffer load(save.Str());
+    ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << itest::LastErrorText();
+  }
+
+  std::string saved;
+};
+
+bool MarkedAt(const std::vector<Mark>& marks, int32_t station, int32_t module) {
+  for (const Mark& m : marks)
+    if (m.station == station && m.module == module) return true;
+  return false;
+}
+
+// The GSD module of the station's file named `name`: its number, 0 for none.
+int32_t GsdModuleNamed(const std::string& file, const std::string& name) {
+  Buffer b(file);
+  if (PBCORE_SetCurrentGSD_GetTreeViewPath(&b.text) < 0) return 0;
+  Buffer listed;
+  int32_t n = PBCORE_GetGSDFirstModuleName(0, &listed.text) > 0 ? 1 : 0;
+  for (; n > 0; n = PBCORE_GetGSDNextModuleName(0, &listed.text))
+    if (listed.Str() == name) return n;
+  return 0;
+}
+
+TEST_F(HandEditedBytes, EveryElementGivingBytesOpensMarkedWhereACallWouldRefuseIt) {
+  const std::vector<BytesElement> elements = BytesElements(saved);
+  // Three own elements and five modules (the empty first slot among them).
+  ASSERT_EQ(elements.size(), 8u);
+  const char* const kEdits[] = {"0x11", "0x21", "0x31", "0xF1", "0x10 0x20"};
+  size_t judged = 0;
+  for (const BytesElement& e : elements) {
+    std::vector<std::string> edits(std::begin(kEdits), std::end(kEdits));
+    edits.push_back(e.value.empty() ? "0x00" : "");
+    edits.push_back(e.value + (e.value.empty() ? "" : " ") + "0x10");
+    for (const std::string& edit : edits) {
+      if (edit == e.value) continue;
+      ++judged;
+      std::string text = saved;
+      text.replace(e.at, e.value.size(), edit);
+      const std::string where = "station " + std::to_string(e.station) + " module " + std::to_string(e.module) +
+                                ": CfgData \"" + e.value + "\" -> \"" + edit + "\"";
+      const std::vector<std::string> notes = Load(text);
+      // A module's bytes other than its definition's, or the station's own
+      // beside its file's (which gives none), are the rule the module calls
+      // keep: each is marked where it stands, and noted.
+      EXPECT_TRUE(MarkedAt(Marks(), e.station, e.module)) << where << "\n" << Listed(Marks());
+      EXPECT_FALSE(notes.empty()) << where;
+      EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED) << where;
+      SaveAndReopen();
+      EXPECT_TRUE(MarkedAt(Marks(), e.station, e.module)) << where << " (reopened)\n" << Listed(Marks());
+      EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED) << where << " (reopened)";
+      // The mend the mark names: the file's defaults for the station's own
+      // element, the catalog's module of its name (or none: the slot freed)
+      // for a module.
+      ASSERT_GE(PBCORE_SetActiveSlave(1, e.station), 0);
+      if (e.module == 0) {
+        Buffer none("");
+        EXPECT_EQ(PBCORE_SetModuleUserPrmData(0, &none.text), 0) << where << ": " << itest::LastErrorText();
+      } else {
+        Buffer name;
+        ASSERT_GT(PBCORE_GetSlaveModuleName(e.module, &name.text), 0) << where;
+        const std::string file = e.station == 3 ? "ZEP0B10.GSD" : e.station == 4 ? "ZEP0B11.GSD" : "ZEP0B12.GSD";
+        const int32_t gsdModule = name.Str().empty() ? 0 : GsdModuleNamed(file, name.Str());
+        ASSERT_GE(PBCORE_SetActiveSlave(1, e.station), 0);
+        Buffer dropped;
+        if (gsdModule > 0)
+          EXPECT_EQ(PBCORE_ReplaceSlaveModule(e.module, gsdModule, 0, &dropped.text), 1)
+              << where << ": " << itest::LastErrorText();
+        else
+          EXPECT_EQ(PBCORE_RemSlaveModule(e.module), 1) << where << ": " << itest::LastErrorText();
+      }
+      EXPECT_TRUE(Marks().empty()) << where << " (mended)\n" << Listed(Marks());
+    }
+  }
+  EXPECT_GE(judged, 40u);
+}
+
+// The station's own element given input bytes, as a file edited by hand
+// gives them: the station that held them would refuse its configuration.
+// The mark stands on the station, its mend is the file's defaults, and the
+// master system downloads once it is mended.
+TEST_F(HandEditedBytes, TheStationsOwnBytesAreMarkedUntilTheFilesDefaultsMendThem) {
+  std::string text = saved;
+  const std::vector<BytesElement> elements = BytesElements(saved);
+  ASSERT_FALSE(elements.empty());
+  ASSERT_EQ(elements.front().module, 0);
+  text.replace(elements.front().at, elements.front().value.size(), "0x11");
+  Load(text);
+  const std::vector<Mark> marks = Marks();
+  ASSERT_EQ(marks.size(), 1u) << Listed(marks);
+  EXPECT_EQ(marks[0].station, 3);
+  EXPECT_EQ(marks[0].reason,
+            "station 3: its own configuration bytes 0x11 (2 input bytes) differ from none, those its GSD file "
+            "ZEP0B10.GSD gives the station itself; the file's defaults mend it: SetModuleUserPrmData(0, \"\"), the "
+            "program's File defaults");
+  Buffer save((folder / "edited.xml").string() + "@" + itest::DemoGsdDir() + "@3.1.0");
+  EXPECT_EQ(PBCORE_SaveXML(&save.text), 2) << "saved without its download database";
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer none("");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, &none.text), 0) << itest::LastErrorText();
+  EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+  const int32_t steps = PBCORE_CfgDownload(1);
+  ASSERT_GT(steps, 0) << itest::LastErrorText();
+  int32_t remaining = steps;
+  int32_t result = 0;
+  for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+  EXPECT_EQ(result, 0) << itest::LastErrorText();
+}
+
+// The tag's span as a TagString's four position fields, from its first bit 0.0.
+std::string SpanFields(int64_t bits) {
+  const int64_t last = bits - 1;
+  return "0@0@" + std::to_string(last / 8) + "@" + std::to_string(last % 8);
+}
+
+std::string EndPos(int64_t bits) {
+  const int64_t last = bits - 1;
+  return std::to_string(last / 8 * 10 + last % 8);
+}
+
+TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRefuseIt) {
+  // What the tag calls answer for each span on the drive's module of 20
+  // input bytes: a file keeps no mark of an array, so the load judges a tag
+  // as the calls judge one marked as an array (and refuses no less).
+  struct Case {
+    uint32_t type;
+    int64_t bits;
+    bool refused;
+  };
+  std::vector<Case> cases;
+  Load(saved);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  for (uint32_t type = 0; type < pb::TagTypeTable.size(); ++type) {
+    const int64_t width = pb::TagTypeTable[type].bits;
+    if (width == 0) continue;  // EMPTY holds no width
+    for (const int64_t bits : {width - 1, width + 1}) {
+      if (bits < 1) continue;
+      const std::string head = "Trial@" + std::to_string(type) + "@" + SpanFields(bits) + "@0@0";
+      const auto answer = [](const std::string& tag) {
+        Buffer text(tag);
+        const int32_t result = PBCORE_AddModuleTag(1, 0, &text.text);
+        if (result == 1) {
+          EXPECT_EQ(PBCORE_RemTag(0, 2), 1);
+        }
+        return result;
+      };
+      const int32_t array = answer(head + "@1");
+      const int32_t plain = answer(head);
+      // A span the calls take as an array they take at most as one.
+      EXPECT_TRUE(plain != 1 || array == 1) << pb::TagTypeTable[type].name << " " << bits;
+      cases.push_back({type, bits, array != 1});
+    }
+  }
+  size_t refused = 0;
+  for (const Case& c : cases) {
+    const std::string name(pb::TagTypeTable[c.type].name);
+    const std::string where = name + " of " + std::to_string(c.bits) + " bits";
+    std::string text = saved;
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    };
+    replace("<typeName Value=\"WORD\"/>", "<typeName Value=\"" + name + "\"/>");
+    replace("<EndPos Value=\"17\"/>", "<EndPos Value=\"" + EndPos(c.bits) + "\"/>");
+    const std::vector<std::string> notes = Load(text);
+    const std::vector<Mark> marks = Marks();
+    EXPECT_EQ(MarkedAt(marks, 5, 1), c.refused) << where << "\n" << Listed(marks);
+    EXPECT_EQ(marks.size(), c.refused ? 1u : 0u) << where << "\n" << Listed(marks);
+    EXPECT_EQ(notes.size(), c.refused ? 1u : 0u) << where << "\n" << itest::Joined(notes);
+    if (!c.refused || marks.empty()) continue;
+    ++refused;
+    EXPECT_NE(marks.front().reason.find("input tag 1 \"Probe\": " +
+                                        std::string(name[0] == 'E' || name[0] == 'I' || name[0] == 'U' ? "an " : "a ") +
+                                        name + " tag holds"),
+              std::string::npos)
+        << marks.front().reason;
+    EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED) << where;
+    SaveAndReopen();
+    EXPECT_EQ(Marks().size(), 1u) << where << " (reopened)";
+    EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED) << where << " (reopened)";
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+    Buffer first;
+    ASSERT_EQ(PBCORE_GetFirstTag(1, 0, &first.text), 1);
+    // Set back with its type and bits (renamed), it keeps its mark: a rule
+    // broken already is kept, not refused.
+    Buffer renamed("Renamed@" + std::to_string(c.type) + "@" + SpanFields(c.bits) + "@0@0");
+    EXPECT_EQ(PBCORE_GetSetTagProperty(0, 1, PBCORE_PROPERTY_SET, &renamed.text), 1)
+        << where << ": " << itest::LastErrorText();
+    EXPECT_EQ(Marks().size(), 1u) << where << " (renamed)";
+    // The tag editor's mend: the tag's bits chosen anew, as its type holds them.
+    Buffer mended("Probe@" + std::to_string(c.type) + "@" + SpanFields(pb::TagTypeTable[c.type].bits) + "@0@0");
+    EXPECT_EQ(PBCORE_GetSetTagProperty(0, 1, PBCORE_PROPERTY_SET, &mended.text), 1)
+        << where << ": " << itest::LastErrorText();
+    EXPECT_TRUE(Marks().empty()) << where << " (mended)\n" << Listed(Marks());
+  }
+  // Each type one bit long but BOOL (two bits are an array of two).
+  EXPECT_EQ(refused, pb::TagTypeTable.size() - 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A master element holding the shares of both versions: the later one is
+// read, as ever, and the load says so; the save writes one of them.
+TEST_F(HandEditedBytes, AMasterHoldingBothShareElementsOpensWithANote) {
+  const size_t at = saved.find("<UINT32ChkSumGSDShares Value=\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = saved.find("/>", at) + 2;
+  const std::string shares = saved.substr(at, end - at);
+  std::string earlier = shares;
+  earlier.replace(1, std::string("UINT32ChkSumGSDShares").size(), "UINT32ChkSumGSDValues");
+  for (const bool earlierFirst : {true, false}) {
+    std::string text = saved;
+    text.insert(earlierFirst ? at : end, earlier);
+    const std::vector<std::string> notes = Load(text);
+    const std::string later = earlierFirst ? "UINT32ChkSumGSDShares" : "UINT32ChkSumGSDValues";
+    ASSERT_EQ(notes.size(), 1u) << itest::Joined(notes);
+    EXPECT_EQ(notes[0], "master system 1 (BusNo 0), master: holds both " +
+                            std::string(earlierFirst ? "UINT32ChkSumGSDValues" : "UINT32ChkSumGSDShares") + " and " +
+                            later + "; the later, " + later + ", is read and the other passed over");
+    SaveAndReopen();
+    EXPECT_TRUE(itest::Notes().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A marked tag stays the same rule whatever its neighbours do: a clean tag in
+// front of it is removed, and the marked one renamed, without a refusal.
+TEST_F(HandEditedBytes, AMarkedTagLetsTheTagsAroundItChange) {
+  const size_t begin = saved.find("<m_InputTagList>");
+  const size_t end = saved.find("</m_InputTagList>", begin) + std::string("</m_InputTagList>").size();
+  ASSERT_NE(begin, std::string::npos);
+  std::string front = saved.substr(begin, end - begin);
+  front.replace(front.find("\"Probe\""), 7, "\"Front\"");
+  std::string text = saved;
+  const size_t last = text.find("<EndPos Value=\"17\"/>", begin);
+  text.replace(last, 20, "<EndPos Value=\"20\"/>");
+  text.insert(begin, front);
+  Load(text);
+  ASSERT_EQ(Marks().size(), 1u) << Listed(Marks());
+  EXPECT_NE(Marks()[0].reason.find("input tag 2 \"Probe\": a WORD tag holds 16 bits per element, not 17"),
+            std::string::npos)
+      << Marks()[0].reason;
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  Buffer first;
+  ASSERT_EQ(PBCORE_GetFirstTag(1, 0, &first.text), 2);
+  EXPECT_EQ(PBCORE_RemTag(0, 1), 1) << itest::LastErrorText();
+  ASSERT_EQ(Marks().size(), 1u) << Listed(Marks());
+  EXPECT_NE(Marks()[0].reason.find("input tag 1 \"Probe\""), std::string::npos) << Marks()[0].reason;
+  Buffer renamed("Level@15@0@0@2@0@0@0");
+  EXPECT_EQ(PBCORE_GetSetTagProperty(0, 1, PBCORE_PROPERTY_SET, &renamed.text), 1) << itest::LastErrorText();
+  EXPECT_EQ(Marks().size(), 1u) << Listed(Marks());
+  EXPECT_EQ(PBCORE_RemTag(0, 1), 1) << itest::LastErrorText();
+  EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+}
+
+}  // namespace
