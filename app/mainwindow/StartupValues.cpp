@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include "services/Conversions.h"
 #include "services/Processes.h"
 
@@ -9,7 +11,9 @@ int16_t MaxMastersFromSetting(const QString& text) {
   const double value = LeadingNumber(text);
   if (value <= 0) return 1;
   if (value > 16) return 16;
-  return static_cast<int16_t>(RoundHalfEven(value));
+  // A value up to one half rounds to no master system at all, and a program
+  // without one opens no bus view: the project holds at least one.
+  return static_cast<int16_t>(std::max(1.0, RoundHalfEven(value)));
 }
 
 QString CatalogFolderCaption(const QString& prefix, const QString& folder) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // "MaxMaster": the number at the start of the text; 1 to 16, rounded half to
-// even; 0 or below (or no number) gives 1, above 16 gives 16.
+// even; at most 0.5 (or no number) gives 1, above 16 gives 16.
 int16_t MaxMastersFromSetting(const QString& text);
 
 // The label of the catalog folder: the prefix and the folder, shortened to

@@ -10,6 +10,7 @@
 
 #include "online/MonitorWindowParts.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -180,4 +181,18 @@ bool OutputValueKeyRefused(QChar ch, int32_t format) {
   if (characters.contains(ch) || kSeparators.contains(ch)) return false;
   MsgBox(LngText(messageKey), MsgInformation | MsgOkOnly, LngText("/Error/ErrGeneral"));
   return true;
+}
+
+QString TagValueRefusalText(const QString& text, const QString& tagName, int32_t type, const QString& reason) {
+  const QString cr(QChar(13));
+  const auto quoted = [](const QString& t) { return QLatin1Char('"') + ReadableBeginning(t) + QLatin1Char('"'); };
+  QString refusal = LngText("/Error/ErrTagValueRefused").arg(quoted(text), quoted(tagName));
+  if (const std::optional<QString> form = Lng(QStringLiteral("/SlaveProperty/TagValueForm%1").arg(type)))
+    refusal += cr + cr + *form;
+  // The engine names the call it refuses ("PBCORE_SetTagDPRDataOutput: ");
+  // the user typed a value, and called nothing.
+  static const QRegularExpression call(QStringLiteral("^PBCORE_[A-Za-z0-9_]+: "));
+  const QString why = QString(reason).remove(call).trimmed();
+  if (!why.isEmpty()) refusal += cr + cr + ReadableBeginning(why, kShownReasonLength);
+  return refusal;
 }

@@ -38,3 +38,10 @@ std::optional<QByteArray> OneValueBytes(const QString& text, int32_t format);
 // "," or ";" between values. The Boolean and character formats take every
 // character. Control characters are the caller's.
 bool OutputValueKeyRefused(QChar ch, int32_t format);
+
+// The refusal of a value typed for a tag: the language document's head
+// naming the text and the tag, the form the tag's type takes (its key
+// "/SlaveProperty/TagValueForm<type>", left out for a type without one), and
+// `reason`, the engine's, without the name of the call it gives first. The
+// tag's type is its index in the engine's table of tag types.
+QString TagValueRefusalText(const QString& text, const QString& tagName, int32_t type, const QString& reason);

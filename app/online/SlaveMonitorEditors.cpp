@@ -13,6 +13,7 @@
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -317,6 +318,12 @@ void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
     }
     if (rc == -17)
       ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_SetTagDPRDataOutput"));
+    else if (rc == PBCORE_ERR_GENERAL && !outside)
+      // The engine judges the text before it asks the module: the value is
+      // not one the tag's type takes, and the engine says why.
+      MsgBox(TagValueRefusalText(text, MonitorCell(grid, row, 1), rows_.TypeOfOutTagRow(row),
+                                 EngineFailureReason(PbCore::Instance())),
+             MsgExclamation, LngText("/Error/ErrorGeneral"));
     else if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
       WriteFailed(true);
   }

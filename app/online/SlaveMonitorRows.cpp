@@ -168,7 +168,7 @@ void SlaveMonitorRows::WalkHalf(Module& module, bool input, int32_t bytes, int& 
     const QString tagValue = TagValueText(core.TransferText());
     SetMonitorCell(tags, tagRow, 4, tv == kOutsideImage ? QLatin1String(kNoValueText) : tagValue);
     WriteRow(tags, tagRow, 4, tv, tagState, tagValue, false, true);
-    half.tags.append({tagNo, tagRow});
+    half.tags.append({tagNo, tagRow, type});
     ++tagRow;
     EnsureRow(tags, tagRow);
     tagNo = core.PBCORE_GetNextTag(Blank());
@@ -256,5 +256,12 @@ int32_t SlaveMonitorRows::TagNoOfOutTagRow(int row) const {
   for (const Module& m : modules_)
     for (const TagRow& t : m.out.tags)
       if (t.row == row) return t.tagNo;
+  return 0;
+}
+
+int32_t SlaveMonitorRows::TypeOfOutTagRow(int row) const {
+  for (const Module& m : modules_)
+    for (const TagRow& t : m.out.tags)
+      if (t.row == row) return t.type;
   return 0;
 }

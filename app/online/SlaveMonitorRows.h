@@ -15,10 +15,12 @@ struct SlaveMonitorState;
 
 class SlaveMonitorRows {
  public:
-  // One tag row: the tag's number in its module's list and its grid row.
+  // One tag row: the tag's number in its module's list, its grid row and
+  // its type (the index in the engine's table of tag types).
   struct TagRow {
     int32_t tagNo = 0;
     int row = 0;
+    int32_t type = 0;
   };
   // One direction of a module: its module-grid row (0: none) and tag rows.
   struct Half {
@@ -49,6 +51,7 @@ class SlaveMonitorRows {
   int32_t ModuleOfOutRow(int row) const;
   int32_t ModuleOfOutTagRow(int row) const;
   int32_t TagNoOfOutTagRow(int row) const;
+  int32_t TypeOfOutTagRow(int row) const;
 
   // Writes a row's value and state cells by a read's result and slave state.
   // Module rows and tag rows differ only in what an unknown state does.

@@ -49,3 +49,9 @@ ChangeNotesHeld::ChangeNotesHeld() {
 ChangeNotesHeld::~ChangeNotesHeld() {
   --heldBy;
 }
+
+ChangeNotesDropped::ChangeNotesDropped() = default;
+
+ChangeNotesDropped::~ChangeNotesDropped() {
+  DropChangeNotes();
+}

@@ -26,3 +26,18 @@ class ChangeNotesHeld {
   ChangeNotesHeld(const ChangeNotesHeld&) = delete;
   ChangeNotesHeld& operator=(const ChangeNotesHeld&) = delete;
 };
+
+// While one lives, the changes made are no user's (the master systems of a
+// project that closes leaving the engine): their notes are not shown, and
+// those the engine holds when it ends are dropped, also those of a change
+// whose notes were still to be shown.
+class ChangeNotesDropped {
+ public:
+  ChangeNotesDropped();
+  ~ChangeNotesDropped();
+  ChangeNotesDropped(const ChangeNotesDropped&) = delete;
+  ChangeNotesDropped& operator=(const ChangeNotesDropped&) = delete;
+
+ private:
+  ChangeNotesHeld held_;
+};

@@ -1,5 +1,8 @@
 #include "project/OpenProject.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "project/ProjectHost.h"
 
 namespace {
@@ -34,6 +37,11 @@ OpenProjectState& TheOpenProject() {
   return project;
 }
 
+QString AbsoluteProjectPath(const QString& path) {
+  if (path.isEmpty()) return path;
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 QString OpenProjectState::FileName() const {
   return FileNameOf(path_);
 }
@@ -43,7 +51,7 @@ void OpenProjectState::Tell() {
 }
 
 void OpenProjectState::TakeFile(const QString& path) {
-  path_ = path;
+  path_ = AbsoluteProjectPath(path);
   // Whether the file exists, can be written and holds master systems is for
   // the load or the save to find.
   exists_ = false;
@@ -121,12 +129,12 @@ void OpenProjectState::NamedOnCommandLine(const QString& path) {
 }
 
 void OpenProjectState::Renaming(const QString& path) {
-  path_ = path;
+  path_ = AbsoluteProjectPath(path);
   Tell();
 }
 
 void OpenProjectState::Saved(const QString& storedPath, bool holdsMasters) {
-  if (!storedPath.isEmpty()) path_ = storedPath;
+  if (!storedPath.isEmpty()) path_ = AbsoluteProjectPath(storedPath);
   exists_ = true;
   fileHoldsMasters_ = holdsMasters;
   // The outcome of the last change test stands until the next test.

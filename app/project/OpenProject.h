@@ -26,8 +26,9 @@ class OpenProjectState {
 
   // ---- What the project is ----
 
-  // Full path of the project file; empty for an untitled project and when none
-  // is open. After a save it is the path the engine stored the file under.
+  // Absolute path of the project file (AbsoluteProjectPath); empty for an
+  // untitled project and when none is open. After a save it is the path the
+  // engine stored the file under.
   const QString& Path() const { return path_; }
   // The name of the project file (its path after the last "/").
   QString FileName() const;
@@ -115,3 +116,9 @@ class OpenProjectState {
 
 // The program's one open project.
 OpenProjectState& TheOpenProject();
+
+// A project file as the program names it: by its absolute path, cleaned of
+// "." and "..", whatever the user typed. A path relative to the folder the
+// program started in would name another file, or none, in the next run that
+// reads it from the recent-file list. Empty stays empty.
+QString AbsoluteProjectPath(const QString& path);

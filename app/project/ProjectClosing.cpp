@@ -6,6 +6,7 @@
 #include <array>
 
 #include "pbcore.h"
+#include "project/ChangeNotes.h"
 #include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectHost.h"
@@ -93,6 +94,11 @@ int32_t CloseProjectWindows(int16_t flag) {
   PbCore& core = PbCore::Instance();
   MainWindowLocked locked(main);
   project.ClosingProject = true;
+  // The master systems leave the engine one by one: each removal recounts
+  // the bus times of the master systems left on its bus and notes what the
+  // count left out. Nobody changed that project, and it is gone when the
+  // notes would show: they go with it.
+  const ChangeNotesDropped notesDropped;
 
   for (QWidget* window : NewestFirst()) {
     if (window == main || dynamic_cast<BusViewWindow*>(window) != nullptr) continue;

@@ -338,6 +338,10 @@ void ShowCatalogChangeNotes() {
   ShowLoadNotes(NotesOccasion::CatalogChange);
 }
 
+void DropChangeNotes() {
+  (void)EngineLoadNotes();
+}
+
 bool ShowChangeNotes() {
   const QStringList notes = EngineLoadNotes();
   if (notes.isEmpty()) return false;

@@ -69,3 +69,7 @@ void ShowCatalogChangeNotes();
 // Shows, in the same window, the engine's notes not read yet as those of a
 // change the user just made (ChangeNotes.h). True when there was a note.
 bool ShowChangeNotes();
+
+// Takes the engine's notes not read yet, unshown: they are of no change the
+// user made (ChangeNotes.h).
+void DropChangeNotes();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -52,9 +53,12 @@ std::array<QString, 4> RecentCaptions(const std::array<QString, 4>& paths) {
 
 }  // namespace
 
-void MoveToTopOfRecentFiles(const QString& path) {
+void MoveToTopOfRecentFiles(const QString& named) {
   // An untitled project has no entry to move.
-  if (path.isEmpty()) return;
+  if (named.isEmpty()) return;
+  // The list is read in later runs, started from any folder: it names each
+  // file by its absolute path, and the same file by one path.
+  const QString path = AbsoluteProjectPath(named);
   std::array<QString, 4> old;
   for (int n = 1; n <= 4; ++n) old[static_cast<size_t>(n - 1)] = ReadRegistryKey(RecentName(n), RegText).toString();
   // Exact comparison: paths that differ in letter case are different files.

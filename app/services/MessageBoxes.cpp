@@ -136,8 +136,37 @@ int TitleBarWidth(const QString& title, const QWidget* window) {
          2 * frame;
 }
 
+QString BreakableLongWords(const QString& text) {
+  // A box is at most about as wide as the screen and breaks its lines between
+  // words only: a word longer than that (a name of a project or GSD file
+  // without a blank) would run past its right edge, cut. Such a word may
+  // break anywhere, so it wraps and shows whole: a zero-width space after
+  // each of its characters (never inside a character pair, nor before a
+  // combining mark) lets the line end where the box ends.
+  constexpr qsizetype kLongWord = 30;
+  QString out;
+  out.reserve(text.size());
+  qsizetype wordStart = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text.at(i).isSpace()) continue;
+    const QStringView word = QStringView(text).mid(wordStart, i - wordStart);
+    if (word.size() <= kLongWord) {
+      out += word;
+    } else {
+      for (qsizetype k = 0; k < word.size(); ++k) {
+        out += word.at(k);
+        const bool last = k + 1 == word.size();
+        if (!last && !word.at(k).isHighSurrogate() && !word.at(k + 1).isMark()) out += QChar(0x200B);
+      }
+    }
+    if (i < text.size()) out += text.at(i);
+    wordStart = i + 1;
+  }
+  return out;
+}
+
 void BuildMessageBox(QMessageBox& box, const MessageBoxRequest& request) {
-  QString text = request.text;
+  QString text = BreakableLongWords(request.text);
   // Texts break lines with a lone carriage return.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -90,9 +90,14 @@ void WhenNoMessageBoxIsUp(std::function<void()> then);
 // Installs the handler all boxes go through (nullptr: the real dialog).
 void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler);
 
-// Builds the dialog of a box: icon, title, plain text, buttons, default and
-// escape button, and at least the width its title needs.
+// Builds the dialog of a box: icon, title, plain text (each word that may
+// outgrow a line breakable anywhere, BreakableLongWords), buttons, default
+// and escape button, and at least the width its title needs.
 void BuildMessageBox(QMessageBox& box, const MessageBoxRequest& request);
+// The text with every word of more than 30 characters made breakable after
+// each of its characters (zero-width spaces), so that it wraps inside the
+// box rather than running past its edge; shorter words stay as they are.
+QString BreakableLongWords(const QString& text);
 // The width (pixels) a window's title bar needs to show `title` whole.
 int TitleBarWidth(const QString& title, const QWidget* window = nullptr);
 

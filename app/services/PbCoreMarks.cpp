@@ -1,7 +1,9 @@
 #include "services/PbCoreMarks.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <utility>
 
 #include <QRegularExpression>
 
@@ -222,8 +224,59 @@ const std::vector<AddedMend>& AddedMends() {
   return mends;
 }
 
+// The master's bus times by the labels of the master dialog's bus
+// parameters, the element names of the project file's master record that
+// the engine's notes list them by: the user knows the values from there.
+QString BusTimeLabel(const QString& element) {
+  static const std::array<std::pair<const char*, const char*>, 13> kLabels = {{
+      {"mRecord_TTR", "/MasterProperty/LblTtr"},
+      {"mRecord_Delta_TTR", "/MasterProperty/LblDeltaTtr"},
+      {"mRecord_TID1", "/MasterProperty/LblTid1"},
+      {"mRecord_TID2", "/MasterProperty/LblTid2"},
+      {"mRecord_Watchdog", "/MasterProperty/LblWatchdog"},
+      {"mRecord_Tsl", "/MasterProperty/LblTslot"},
+      {"mRecord_MinTSDR", "/MasterProperty/LblTsdrMin"},
+      {"mRecord_MaxTSDR", "/MasterProperty/LblTsdrMax"},
+      {"mRecord_TQui", "/MasterProperty/LblTqui"},
+      {"mRecord_TSet", "/MasterProperty/LblTset"},
+      {"mRecord_G", "/MasterProperty/LblGap"},
+      {"mRecord_Max_retry_limit", "/MasterProperty/LblRetrylimit"},
+      {"mRecord_HSA", "/MasterProperty/LblHSA"},
+  }};
+  for (const auto& [name, key] : kLabels) {
+    if (element != QLatin1String(name)) continue;
+    // A caption ends with its colon; a sentence names the value without it.
+    QString label = LngText(QLatin1String(key)).trimmed();
+    if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+    return label.isEmpty() ? element : label;
+  }
+  return element;
+}
+
+// A change of the bus times that the engine notes ("a save writes them so:
+// mRecord_TTR 43527 -> 28800, mRecord_Watchdog 90000 -> 60000") names each
+// value as the master dialog does ("Target rotation time Ttr 43527 -> 28800").
+QString BusTimesInDialogWords(QString text) {
+  static const QRegularExpression list(QStringLiteral("a save writes (?:them|it) so: "));
+  static const QRegularExpression element(
+      QStringLiteral("(?:^|(?<=, ))(mRecord_[A-Za-z0-9_]+)(?= (?:-?[0-9]+|missing) -> )"));
+  const QRegularExpressionMatch at = list.match(text);
+  if (!at.hasMatch()) return text;
+  QString changes = text.mid(at.capturedEnd());
+  QString worded;
+  qsizetype from = 0;
+  for (auto found = element.globalMatch(changes); found.hasNext();) {
+    const QRegularExpressionMatch m = found.next();
+    worded += changes.mid(from, m.capturedStart(1) - from) + BusTimeLabel(m.captured(1));
+    from = m.capturedEnd(1);
+  }
+  worded += changes.mid(from);
+  return text.left(at.capturedEnd()) + worded;
+}
+
 // The engine's sentences the windows mend otherwise, in the program's words.
 QString InProgramWords(QString text, bool note) {
+  text = BusTimesInDialogWords(std::move(text));
   for (const Rewording& rewording : Rewordings())
     if (const QRegularExpressionMatch found = rewording.pattern.match(text); found.hasMatch())
       return text.replace(found.capturedStart(), found.capturedLength(), rewording.text(found));

@@ -53,7 +53,8 @@ QString MarkReasonText(const QString& reason);
 inline constexpr int kMarkReasonLength = 2000;
 
 // A load note as the program shows it: a mark's reason it tells is in the
-// program's words (as MarkReasonText), the rest as the engine gives it.
+// program's words (as MarkReasonText), and the bus times a change writes are
+// named by the master dialog's labels; the rest as the engine gives it.
 QString LoadNoteText(const QString& note);
 
 // The reasons of the marks, one a line, for a message or a tool tip: each as

@@ -215,6 +215,12 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
       QVERIFY2(windows.size() == 1, qPrintable(Joined(shown_)));
       QVERIFY2(windows.front().lines.join(QLatin1Char('\n')).contains(QStringLiteral("station 4 (ZEP0B1F.GSD)")),
                qPrintable(Joined(windows)));
+      // The bus times a save writes are named as the master dialog names
+      // them, not by the project file's elements.
+      const QString note = windows.front().lines.join(QLatin1Char('\n'));
+      QString ttr = LngText("/MasterProperty/LblTtr");
+      ttr.chop(1);
+      QVERIFY2(note.contains(ttr + QStringLiteral(" ")) && !note.contains(QLatin1String("mRecord_")), qPrintable(note));
       // The master dialog shows its changes' notes over itself, at its OK.
       QCOMPARE(windows.front().overMasterDialog, change.endsWith(QLatin1String(" ok")));
     } else {
@@ -300,6 +306,52 @@ class BusViewChangeNotesTest : public QObject, MendsTestBase {
     const std::vector<ShownNotes> windows = ChangeWindows();
     QVERIFY2(windows.size() == 1, qPrintable(Joined(shown_)));
     QVERIFY(windows.front().lines.join(QLatin1Char('\n')).contains(QStringLiteral("station 4 (ZEP0B1F.GSD)")));
+  }
+
+  // Three master systems on one MultiMasterDP bus, each with the slow
+  // station, opened where its file is missing. Closing the project removes
+  // them one by one, and each removal recounts the bus times of those left:
+  // nobody changed anything, so no change window shows, now or after.
+  void closingASharedBusProjectShowsNoChange() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_Install(withSlow_ + QLatin1Char('/') + kSlowFile) == 1);
+    struct System {
+      int32_t n;
+      int32_t master;
+      int32_t slow;
+      int32_t io;
+    };
+    const System systems[] = {{1, 1, 4, 3}, {2, 2, 11, 12}, {3, 20, 21, 22}};
+    for (const System& system : systems) {
+      QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A1C.GSD")) == 1);
+      QVERIFY(core.PBCORE_AddMaster(system.n, system.master, QStringLiteral("Master %1").arg(system.n)) == 1);
+      for (const auto& [address, file] : {std::pair{system.slow, kSlowFile}, {system.io, "ZEP0B10.GSD"}}) {
+        QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(file)) == 0);
+        QVERIFY(core.PBCORE_AddSlave(system.n, address, QString::fromLatin1(file)) >= 0);
+      }
+    }
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")), 1);
+    for (const System& system : systems) {
+      QVERIFY(core.PBCORE_GetSetMasterProperty(system.n, PBMASTER_PROFILE, PBCORE_PROPERTY_GET,
+                                               QString(PbCore::kCapacity, QLatin1Char(' '))) >= 0);
+      QCOMPARE(core.TransferText().trimmed(), QStringLiteral("2"));
+    }
+    project_ = fx_->fx->DataFolder() + QStringLiteral("/shared.xml");
+    QVERIFY(core.PBCORE_SaveXML(project_ + QLatin1Char('@') + Main()->GSDPath + QStringLiteral("@3.1.0@0")) >= 0);
+    project_ = core.TransferText();
+    for (const System& system : systems) QCOMPARE(core.PBCORE_RemMaster(system.n), 1);
+    QCOMPARE(core.PBCORE_DeInstall(QString::fromLatin1(kSlowFile)), 1);
+
+    BusViewForm* view = Open();
+    QVERIFY(view != nullptr);
+    QCOMPARE(core.PBCORE_Project_Changed(), 0);
+    Boxes().shown.clear();
+    QVERIFY(view->MenuFileClose_Click());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!AnyMasterInEngine());
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QTest::qWait(50);
+    QVERIFY2(ChangeWindows().empty(), qPrintable(Joined(shown_)));
   }
 
   // Downloaded with every file, opened where the slow station's file is

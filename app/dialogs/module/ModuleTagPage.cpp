@@ -474,6 +474,18 @@ void ModuleTagPage::TagBitListView_ItemClick(QListWidgetItem* item) {
   GetSelTagBits();
 }
 
+QPushButton* ModuleTagPage::AddingCommand() const {
+  if (TypeBits() == 1 && !AsArray()) {
+    int bits = 0;
+    for (int i = 0; i < TagBitListView->count(); ++i) {
+      const QListWidgetItem* item = TagBitListView->item(i);
+      if (item->isSelected() && RowOf(item).IsBitRow()) ++bits;
+    }
+    if (bits > 1) return cmdAddBitTag;
+  }
+  return cmdAddTag;
+}
+
 bool ModuleTagPage::AsArray() const {
   return tagArraySetting_ == QLatin1String("1") && chkAsArray->isChecked();
 }
@@ -976,7 +988,9 @@ bool ModuleTagPage::SettlePendingTag() {
   if (answer == MsgAnsYes) {
     // The handler of the button, with its refusals: a refused tag stays in
     // the panel, to be mended, and so does the dialog.
-    if (adding)
+    if (adding && AddingCommand() == cmdAddBitTag)
+      cmdAddBitTag_Click();
+    else if (adding)
       cmdAddTag_Click();
     else
       cmdSave_Click();
@@ -991,7 +1005,7 @@ void ModuleTagPage::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
   QWidget* focus = QApplication::focusWidget();
   if (enter && modifiers == Qt::NoModifier && focus != nullptr && frmTagDefinition->isAncestorOf(focus)) {
-    QPushButton* button = editState_ == StateNew                                               ? cmdAddTag
+    QPushButton* button = editState_ == StateNew                                               ? AddingCommand()
                           : editState_ == StateEditChanged || editState_ == StateEditUnchanged ? cmdSave
                                                                                                : nullptr;
     if (button != nullptr && button->isVisible() && button->isEnabled()) {

@@ -146,6 +146,11 @@ class ModuleTagPage : public QWidget {
   // tag in any field, unchanged otherwise; the buttons follow.
   void UpdateEditState();
   bool AsArray() const;
+  // The button that adds the new tag the panel holds, for Enter and for the
+  // Yes of the question at OK: Add bit tags where several bits of a one-bit
+  // type are selected outside an array (Add tag takes one bit of such a
+  // type, never several), else Add tag.
+  QPushButton* AddingCommand() const;
   // The selected rows as the chosen type and the array box make them.
   void ShapeSelection();
   void chkAsArray_Click();

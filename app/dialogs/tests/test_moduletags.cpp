@@ -856,6 +856,49 @@ class TestModuleTags : public QObject {
     QCOMPARE(EngineTags(1, 1), QStringList{QStringLiteral("K2@") + stored});
   }
 
+  // Several bits of a BOOL, selected with the mouse and Ctrl: Add tag takes
+  // one bit of a BOOL, so Enter in the panel and the Yes of the question at
+  // OK run Add bit tags, the one command that takes them. A BOOL array over
+  // the bits is one tag: Add tag's.
+  void severalBitsOfABoolAreAddedAsBitTags_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("array");
+    QTest::newRow("Enter") << "enter" << false;
+    QTest::newRow("OK, Yes") << "ok" << false;
+    QTest::newRow("Enter, as an array") << "enter" << true;
+  }
+  void severalBitsOfABoolAreAddedAsBitTags() {
+    QFETCH(QString, road);
+    QFETCH(bool, array);
+    if (array) SetTagArraySetting(QStringLiteral("1"));
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    page->cmbObjectType->setCurrentIndex(kBool);
+    if (array) page->chkAsArray->setChecked(true);
+    QWidget* viewport = page->TagBitListView->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0_2")));
+    QTest::mouseClick(viewport, Qt::LeftButton, array ? Qt::ShiftModifier : Qt::ControlModifier,
+                      RowCentre(page, QStringLiteral("0_5")));
+    QCOMPARE(page->TagBitListView->selectedItems().size(), array ? 4 : 2);
+    QTest::mouseClick(page->txtTagName, Qt::LeftButton);
+    page->txtTagName->selectAll();
+    QTest::keyClicks(page->txtTagName, QStringLiteral("Valve"));
+    if (road == QLatin1String("enter")) {
+      QTest::keyClick(page->txtTagName, Qt::Key_Return);
+      QVERIFY(dlg->isVisible());
+      QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+      QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+    } else {
+      boxes->answers = {MsgAnsYes};
+      QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+      QVERIFY2(boxes->shown.size() == 1, qPrintable(boxes->shown.value(1).text));
+      QVERIFY(!dlg->isVisible());
+    }
+    const QStringList expected =
+        array ? QStringList{"Valve@1@0@2@0@5@0@0"} : QStringList{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"};
+    QCOMPARE(EngineTags(1, 0), expected);
+  }
+
   // Enter where the panel's button is not enabled (an edit that changed
   // nothing) goes on to the dialog's OK, which has nothing to ask; a
   // refused Enter (a name the engine splits at) says why and keeps the tag.

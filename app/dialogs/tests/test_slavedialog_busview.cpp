@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,9 +15,9 @@
 #include "SlaveDialogAnswer.h"
 #include "busview/LoadedProjectViews.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 #include "services/WindowRegistry.h"
-#include "services/OutsideText.h"
 
 class TestSlaveDialogBusView : public QObject {
   Q_OBJECT
@@ -91,18 +92,23 @@ class TestSlaveDialogBusView : public QObject {
   // Under MultiMasterDP the master systems share the bus: an address a
   // station of another master system holds is refused naming that station
   // and its master system, as the bus view names them (the master by the
-  // name its station list shows), and the choice goes back.
+  // name its station list shows), and the choice goes back. The box shows
+  // the whole refusal within its edges, a name of one long word wrapped.
   void anAddressAnotherMasterSystemHoldsIsRefusedByName_data() {
     QTest::addColumn<int>("address");
     QTest::addColumn<QString>("holder");
     QTest::newRow("a slave") << 20 << "IO station 20";
     QTest::newRow("the master") << 10 << "Ferrix master";
+    QTest::newRow("a master of 199 characters")
+        << 10 << QStringLiteral("Master_%1_end").arg(QString(187, QLatin1Char('W')));
   }
   void anAddressAnotherMasterSystemHoldsIsRefusedByName() {
     QFETCH(int, address);
     QFETCH(QString, holder);
     BusViewFixture::AddMasterSystem(1, 2, {3, 5}, QStringLiteral("Line A"));
     BusViewFixture::AddMasterSystem(2, 10, {20}, QStringLiteral("Line B"));
+    if (address == 10)
+      QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_NAME, PBCORE_PROPERTY_SET, holder), 1);
     QCOMPARE(
         PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
         1);
@@ -136,6 +142,25 @@ class TestSlaveDialogBusView : public QObject {
                                       .arg(QString::number(address), holder, QStringLiteral("Line B")));
     QCOMPARE(boxes.shown[0].title, LngText("/Error/Information"));
     QCOMPARE(kept, 3);
+
+    // The box as the user sees it: every line of its text within the label,
+    // and the label within the box; the name reads whole.
+    QMessageBox box;
+    BuildMessageBox(box, boxes.shown[0]);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label != nullptr);
+    const QRect needed =
+        label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, label->text());
+    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+             qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(label->width())
+                            .arg(label->height())));
+    QVERIFY(box.rect().contains(label->geometry()));
+    QVERIFY(QString(label->text()).remove(QChar(0x200B)).contains(holder));
   }
 
  private:

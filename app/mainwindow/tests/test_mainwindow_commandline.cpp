@@ -102,6 +102,11 @@ class CommandLineTest : public QObject {
     QTest::newRow("8") << "8" << 8;
     QTest::newRow("0") << "0" << 1;
     QTest::newRow("-3") << "-3" << 1;
+    // Rounded to 0, which holds no master system: one stays.
+    QTest::newRow("0.5") << "0.5" << 1;
+    QTest::newRow("0.25") << "0.25" << 1;
+    QTest::newRow("0.51") << "0.51" << 1;
+    QTest::newRow("1.5") << "1.5" << 2;
     QTest::newRow("2.5") << "2.5" << 2;
     QTest::newRow("3.5") << "3.5" << 4;
     QTest::newRow("16.4") << "16.4" << 16;

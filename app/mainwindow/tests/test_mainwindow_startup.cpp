@@ -464,6 +464,16 @@ class MainWindowStartupTest : public QObject {
     QCOMPARE(fx_->Status(), 2u);
   }
 
+  // A "MaxMaster" of one half or less rounds to no master system; the
+  // program keeps one, so that File > New has a bus view to open.
+  void aMaxMasterOfAtMostOneHalfKeepsOneMasterSystem() {
+    fx_->SetSetting("MaxMaster", QStringLiteral("0.5"));
+    TreLLAN* window = fx_->Start();
+    QVERIFY(window && window->LoadCompleted());
+    QVERIFY(fx_->boxes->shown.isEmpty());
+    QCOMPARE(int(Globals().MaxMasters), 1);
+  }
+
   void missingSettingIsReportedByTheTrap() {
     fx_->SetSetting("MaxMaster", QString(), true);
     TreLLAN* window = fx_->Start();

@@ -889,6 +889,92 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(writes, 0);
   }
 
+  // A DATE, TOD or DT text the engine refuses for an output tag says so in
+  // the user's words: the value and the tag, the form the type takes and
+  // the engine's reason, never that writing the outputs failed. Nothing is
+  // written; a text in the form is written afterwards. The drive at 5 has
+  // twelve output bytes; each row puts its tag on the first of them.
+  void aRefusedDateOrTimeTagValueNamesItsForm_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("good");
+    QTest::newRow("DATE, a number") << "Day@3@0@0@3@7@0@0" << 3 << "yyyy-mm-dd"
+                                    << "0x11223344"
+                                    << "2024-05-17";
+    QTest::newRow("DATE, digits alone") << "Day@3@0@0@3@7@0@0" << 3 << "yyyy-mm-dd"
+                                        << "20240517"
+                                        << "2024-05-17";
+    QTest::newRow("TOD, digits alone") << "Clock@12@0@0@3@7@0@0" << 12 << "hh:mm:ss"
+                                       << "134500"
+                                       << "13:45:00";
+    QTest::newRow("DT, a date alone") << "Stamp@5@0@0@7@7@0@0" << 5 << "yyyy-mm-dd-hh:mm:ss"
+                                      << "2024-05-17"
+                                      << "2024-05-17-13:45:00";
+  }
+  void aRefusedDateOrTimeTagValueNamesItsForm() {
+    QFETCH(QString, tag);
+    QFETCH(int, type);
+    QFETCH(QString, form);
+    QFETCH(QString, text);
+    QFETCH(QString, good);
+    PbCore& core = PbCore::Instance();
+    const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 5) >= 0);
+    const int32_t tagNo = core.PBCORE_AddModuleTag(1, OUTPUT_TAG, tag);
+    QVERIFY(tagNo > 0);
+    // The project is the whole binary's: the tag goes again.
+    const auto removed = qScopeGuard([&] {
+      core.PBCORE_SetActiveSlave(1, 5);
+      core.PBCORE_GetFirstTag(1, OUTPUT_TAG, blanks);
+      core.PBCORE_RemTag(OUTPUT_TAG, tagNo);
+    });
+    const QString name = tag.section(QLatin1Char('@'), 0, 0);
+    Open(5);
+    MonitorModifyForSlaveTab()->setCurrentIndex(1);
+    QTableWidget* grid = MSFlexGridOutputTag();
+    int row = 1;
+    while (row < Cell::Rows(grid) && Cell::Cell(grid, row, 1) != name) ++row;
+    QVERIFY(row < Cell::Rows(grid));
+    // The drive exchanges data and reports a diagnosis.
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(grid, row, 5), w_->State().StatusTextDiag, kPatience);
+    const QString before = EngineOutputs(5, 1);
+
+    PressCell(grid, row, 4);
+    QVERIFY(txtOutTag()->isVisible());
+    txtOutTag()->setText(text);
+    QTest::keyClick(txtOutTag(), Qt::Key_Return);
+    auto& boxes = fx_->bus->fx->boxes->shown;
+    QCOMPARE(boxes.size(), 1);
+    const QString said = boxes[0].text;
+    QVERIFY2(said.startsWith(
+                 LngText("/Error/ErrTagValueRefused")
+                     .arg(QLatin1Char('"') + text + QLatin1Char('"'), QLatin1Char('"') + name + QLatin1Char('"'))),
+             qPrintable(said));
+    const QString typeForm = LngText(QStringLiteral("/SlaveProperty/TagValueForm%1").arg(type));
+    QVERIFY2(!typeForm.isEmpty() && typeForm.contains(form) && said.contains(typeForm), qPrintable(said));
+    // The engine's reason, without the call it names.
+    const QString typeName = LngText(QStringLiteral("/SlaveProperty/TagType%1").arg(type));
+    QVERIFY2(said.contains(QStringLiteral("is no %1 value").arg(typeName)), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("PBCORE_")), qPrintable(said));
+    QVERIFY(!said.contains(LngText("/Error/ErrSetDPRAddrDataOutput")));
+    QCOMPARE(boxes[0].title, LngText("/Error/ErrorGeneral"));
+    QCOMPARE(EngineOutputs(5, 1), before);
+
+    // The form the box names is taken, and reads back as typed.
+    boxes.clear();
+    PressCell(grid, row, 4);
+    QVERIFY(txtOutTag()->isVisible());
+    txtOutTag()->setText(good);
+    QTest::keyClick(txtOutTag(), Qt::Key_Return);
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
+    int32_t state = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        core.PBCORE_GetTagDPRDataOutput(5, 1, tagNo, &state, blanks) >= 0 && core.TransferText().trimmed() == good,
+        kPatience);
+  }
+
   void aTagRowWithoutATagRestartsTheRefresh() {
     Open(3);
     TimerSlave()->stop();

@@ -2,6 +2,7 @@
 // with scripted boxes, dialogs, catalog and bus views.
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -996,6 +997,57 @@ class ProjectWorkflowTest : public QObject {
     probe.stop();
     QVERIFY(seen.isEmpty());
     QCOMPARE(f_->Views().size(), 2);
+  }
+
+  // A project named on the command line by a path relative to the folder
+  // the program starts in is opened, named and remembered by its absolute
+  // path: the recent entry opens it from a run started anywhere, and an
+  // absolute entry of the same file does not stay beside it. A new project
+  // named so is saved there as well.
+  void aRelativeCommandLineProjectIsNamedByItsAbsolutePath() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    const QString other = f_->Saved("Other.xml");
+    CloseProjectWindows(-1);
+    delete f_->main;
+    f_->main = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f_->fx.SetValue("RecentFile1", other);
+    f_->fx.SetValue("RecentFile2", path);
+
+    const QString startedIn = QDir::currentPath();
+    struct BackHome {
+      QString folder;
+      ~BackHome() { QDir::setCurrent(folder); }
+    } backHome{startedIn};
+    QVERIFY(QDir::setCurrent(f_->fx.folder.Path()));
+    const QString relative = QDir(f_->fx.folder.Path()).relativeFilePath(path);
+    QVERIFY(QFileInfo(relative).isRelative());
+    f_->main = f_->fx.Start(QStringLiteral("./") + relative);
+    QVERIFY(f_->main != nullptr && f_->main->LoadCompleted());
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.value(0).text));
+    QCOMPARE(TheOpenProject().Path(), path);
+    QCOMPARE(f_->fx.Value("RecentFile1"), path);
+    QCOMPARE(f_->fx.Value("RecentFile2"), other);
+    QVERIFY(f_->fx.Value("RecentFile3").isEmpty());
+
+    // A later run, started in another folder, opens the entry.
+    QVERIFY(QDir::setCurrent(QDir::rootPath()));
+    CloseProjectWindows(-1);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.value(0).text));
+    QCOMPARE(TheOpenProject().Path(), path);
+
+    // A new project the command line names relative to its folder.
+    CloseProjectWindows(-1);
+    QVERIFY(QDir::setCurrent(f_->fx.folder.Path()));
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    TheOpenProject().NamedOnCommandLine(QStringLiteral("New/../Fresh/Fresh.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Fresh/Fresh.xml"));
+    QVERIFY(SaveProject(f_->main));
+    QVERIFY(QFileInfo(TheOpenProject().Path()).isAbsolute());
+    QVERIFY(QFileInfo::exists(TheOpenProject().Path()));
+    QCOMPARE(f_->fx.Value("RecentFile1"), TheOpenProject().Path());
   }
 
   void closingTheProject() {
