@@ -96,7 +96,9 @@ class LiveValuesTest : public OnlineWindowTest {
   bool tagsAdded_ = false;
 
  private slots:
-  void tagValuesTheTypeCannotHoldAreRefusedWithTheModuleGridsMessage() {
+  // A tag value the type cannot hold is refused in the box the module grid
+  // uses for a refused write, naming the value, the tag and why.
+  void tagValuesTheTypeCannotHoldAreRefusedWithTheirReason() {
     Open(kIoStation);
     QTableWidget* tags = Child<QTableWidget>(w_, "MSFlexGridOutputTag");
     const int speed = RowNamed(tags, 1, QStringLiteral("Speed"));
@@ -131,8 +133,10 @@ class LiveValuesTest : public OnlineWindowTest {
       WriteTag(row, QLatin1String(c.text));
       QVERIFY2(Shown().size() == 1, c.text);
       const MessageBoxRequest box = Shown().takeFirst();
-      QVERIFY2(box.text.startsWith(moduleGrid.text), qPrintable(box.text));
-      QCOMPARE(box.text.trimmed(), moduleGrid.text.trimmed());
+      QVERIFY2(box.text.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.text))) &&
+                   box.text.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.tag))),
+               qPrintable(box.text));
+      QVERIFY2(box.text != moduleGrid.text, qPrintable(box.text));
       QCOMPARE(box.title, moduleGrid.title);
       QCOMPARE(box.style, moduleGrid.style);
       QVERIFY(Child<QTimer>(w_, "TimerSlave")->isActive());
