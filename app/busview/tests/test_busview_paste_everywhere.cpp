@@ -18,55 +18,16 @@
 #include <memory>
 
 #include "BusViewTestHelpers.h"
+#include "CountedClipboardData.h"
 #include "TextRoutes.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "services/FileDialogs.h"
 #include "services/Latin1TextGuard.h"
 #include "services/ValidatingLineEdit.h"
 
+using namespace counted_clipboard;
+
 namespace {
-
-struct Reads {
-  int textAsks = 0;
-  int formatAsks = 0;
-};
-Reads reads;
-
-class CountedData : public QMimeData {
- public:
-  QStringList formats() const override {
-    ++reads.formatAsks;
-    return QMimeData::formats();
-  }
-  bool hasFormat(const QString& type) const override {
-    ++reads.formatAsks;
-    return QMimeData::hasFormat(type);
-  }
-
- protected:
-  QVariant retrieveData(const QString& type, QMetaType preferred) const override {
-    if (type.startsWith(QLatin1String("text/"))) ++reads.textAsks;
-    return QMimeData::retrieveData(type, preferred);
-  }
-};
-
-// Data as the clipboard holds it: 1 holds no text, 2 holds `text`.
-CountedData* MakeData(int clip, const QString& text) {
-  auto* data = new CountedData;
-  if (clip == 1)
-    data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n", 6));
-  else
-    data->setText(text);
-  return data;
-}
-
-// The asks one read of the text of such data makes, as the toolkit reads it.
-int AsksOfOneRead(int clip) {
-  const std::unique_ptr<CountedData> data(MakeData(clip, QStringLiteral("x")));
-  const Reads before = reads;
-  (void)data->text();
-  return reads.textAsks - before.textAsks;
-}
 
 bool EditableTextBox(const QWidget* w) {
   if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
@@ -94,7 +55,9 @@ QString WithInserted(const QWidget* box, const QString& text) {
 // and closes a dialog again.
 class PasteWalker : public QObject {
  public:
-  PasteWalker() : oneRead_{0, AsksOfOneRead(1), AsksOfOneRead(2)} { qApp->installEventFilter(this); }
+  PasteWalker() : oneRead_{0, AsksOfOneRead(Clip::NoText), AsksOfOneRead(Clip::Text)} {
+    qApp->installEventFilter(this);
+  }
   ~PasteWalker() override { qApp->removeEventFilter(this); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -142,7 +105,7 @@ class PasteWalker : public QObject {
       expected = WithInserted(box, own->PasteFilter(pasted));
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    if (clip > 0) clipboard->setMimeData(MakeData(clip, pasted));
+    if (clip > 0) clipboard->setMimeData(MakeData(Clip(clip), pasted));
     reads = {};
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(box, &press);

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -116,19 +117,26 @@ inline void ContextMenuPaste(QWidget* box) {
   delete menu;
 }
 
-inline void Drop(QWidget* box, const QString& text) {
-  QMimeData data;
-  data.setText(text);
+// A drop of `data` at the end of the box; `atDrop` runs just before the drop
+// itself, once the drag has entered and moved.
+inline void Drop(QWidget* box, QMimeData& data, const std::function<void()>& atDrop = {}) {
   const QPoint at = EndPoint(box);
   QWidget* target = MouseTarget(box);
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(target, &enter);
   QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(target, &move);
+  if (atDrop) atDrop();
   QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(target, &drop);
   // A refusal is told once the drag has ended.
   QCoreApplication::processEvents();
+}
+
+inline void Drop(QWidget* box, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  Drop(box, data);
 }
 
 // Whether a release of the middle button reached the widget (the filters of

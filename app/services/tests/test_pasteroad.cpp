@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "CountedClipboardData.h"
 #include "Patience.h"
 #include "TestFolder.h"
 #include "TextRoutes.h"
@@ -30,57 +31,9 @@
 #include "services/ValidatingLineEdit.h"
 
 using namespace text_routes;
+using namespace counted_clipboard;
 
 namespace {
-
-// How often the data a paste comes from was asked: for a text (each read of
-// its text asks one or more formats) and for what it holds (the toolkit's own
-// paste asks that before it takes anything).
-struct Reads {
-  int textAsks = 0;
-  int formatAsks = 0;
-};
-Reads reads;
-
-class CountedData : public QMimeData {
- public:
-  QStringList formats() const override {
-    ++reads.formatAsks;
-    return QMimeData::formats();
-  }
-  bool hasFormat(const QString& type) const override {
-    ++reads.formatAsks;
-    return QMimeData::hasFormat(type);
-  }
-
- protected:
-  QVariant retrieveData(const QString& type, QMetaType preferred) const override {
-    if (type.startsWith(QLatin1String("text/"))) ++reads.textAsks;
-    return QMimeData::retrieveData(type, preferred);
-  }
-};
-
-enum class Clip { Empty, NoText, Text };
-
-// Data as the clipboard or a drop holds it; nullptr for an empty clipboard.
-CountedData* MakeData(Clip clip, const QString& text) {
-  if (clip == Clip::Empty) return nullptr;
-  auto* data = new CountedData;
-  if (clip == Clip::NoText)
-    data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n", 6));
-  else
-    data->setText(text);
-  return data;
-}
-
-// The asks one read of the text of such data makes, as the toolkit reads it.
-int AsksOfOneRead(Clip clip) {
-  const std::unique_ptr<CountedData> data(MakeData(clip, QStringLiteral("x")));
-  if (data == nullptr) return 0;
-  const Reads before = reads;
-  (void)data->text();
-  return reads.textAsks - before.textAsks;
-}
 
 enum class Box { Line, Plain, Rich, Validating, Number, Bound, InPlace, Short };
 
@@ -165,20 +118,6 @@ void ContextMenuPasteCounted(QWidget* box) {
   paste->setEnabled(true);
   paste->trigger();
   delete menu;
-}
-
-// A drop from another program: the drag's data is not the program's own.
-void ForeignDrop(QWidget* box, QMimeData* data) {
-  const QPoint at = EndPoint(box);
-  QWidget* target = MouseTarget(box);
-  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &move);
-  reads = {};
-  QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
-  QApplication::sendEvent(target, &drop);
-  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -287,7 +226,8 @@ class PasteRoadTest : public QObject {
       case Route::Drop: {
         std::unique_ptr<CountedData> data(MakeData(Clip(clip), text));
         if (data == nullptr) data = std::make_unique<CountedData>();
-        ForeignDrop(widget, data.get());
+        // A drop from another program: the drag's data is not the program's own.
+        Drop(widget, *data, [] { reads = {}; });
         // Data without text is refused when the drag enters; with text it
         // is read once.
         if (Clip(clip) == Clip::Text) QCOMPARE(reads.textAsks, oneRead);
