@@ -99,8 +99,9 @@ inline QPoint EndPoint(QWidget* box) {
   return plain->cursorRect(end).center();
 }
 
-// The Paste entry of the box's own context menu, as the user reads it.
-inline void ContextMenuPaste(QWidget* box) {
+// The Paste entry of the box's own context menu, as the user reads it;
+// `beforeTrigger` runs once the menu shows, just before the entry is chosen.
+inline void ContextMenuPaste(QWidget* box, const std::function<void(QAction&)>& beforeTrigger = {}) {
   QWidget* target = MouseTarget(box);
   QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(target, &open);
@@ -112,6 +113,7 @@ inline void ContextMenuPaste(QWidget* box) {
     if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) paste = action;
   }
   QVERIFY(paste != nullptr);
+  if (beforeTrigger) beforeTrigger(*paste);
   paste->trigger();
   // Gone before the next menu of the box is looked for.
   delete menu;

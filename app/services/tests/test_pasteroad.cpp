@@ -99,27 +99,6 @@ QString Pasted12(Box kind) {
   return kind == Box::Validating ? QStringLiteral("Motor1") : QStringLiteral("Motor12");
 }
 
-// The Paste entry of the box's own context menu; the data asks of building
-// the menu (the toolkit enables the entry by them) are not the paste's.
-void ContextMenuPasteCounted(QWidget* box) {
-  QWidget* target = MouseTarget(box);
-  QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
-  QApplication::sendEvent(target, &open);
-  QMenu* menu = nullptr;
-  QTRY_VERIFY_WITH_TIMEOUT((menu = box->findChild<QMenu*>()) != nullptr, kPatience);
-  QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kPatience);
-  QAction* paste = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) paste = action;
-  }
-  QVERIFY(paste != nullptr);
-  reads = {};
-  // Enabled or not as the toolkit decides, the entry is what a user clicks.
-  paste->setEnabled(true);
-  paste->trigger();
-  delete menu;
-}
-
 }  // namespace
 
 class PasteRoadTest : public QObject {
@@ -199,7 +178,13 @@ class PasteRoadTest : public QObject {
         if (CountedData* data = MakeData(Clip(clip), text)) clipboard->setMimeData(data);
         reads = {};
         if (Route(route) == Route::ContextMenu)
-          ContextMenuPasteCounted(widget);
+          // The data asks of building the menu (the toolkit enables the
+          // entry by them) are not the paste's. Enabled or not as the
+          // toolkit decides, the entry is chosen.
+          ContextMenuPaste(widget, [](QAction& paste) {
+            reads = {};
+            paste.setEnabled(true);
+          });
         else
           QTest::keyClick(widget, Route(route) == Route::PasteKey ? Qt::Key_V : Qt::Key_Insert,
                           Route(route) == Route::PasteKey ? Qt::ControlModifier : Qt::ShiftModifier);
