@@ -271,9 +271,11 @@ std::optional<uint32_t> IntegerOfText(uint32_t type, std::string_view text) {
     return static_cast<uint32_t>(v);
   }
   const unsigned long long v = std::strtoull(value.c_str(), &end, 0);
-  const unsigned long long high = type == kTagByte || type == kTagEbool  ? UINT8_MAX
-                                  : type == kTagWord || type == kTagUint ? UINT16_MAX
-                                                                         : UINT32_MAX;
+  // As many bits as the type's value holds (a TIME holds 16).
+  const Method method = MethodOf(type);
+  const unsigned long long high = method == Method::Bits8    ? UINT8_MAX
+                                  : method == Method::Bits16 ? UINT16_MAX
+                                                             : UINT32_MAX;
   if (errno != 0 || *end != '\0' || v > high) return std::nullopt;
   return static_cast<uint32_t>(v);
 }
@@ -294,6 +296,7 @@ std::string IntegerRule(uint32_t type) {
       return "a whole number 0..255, \"0x\" hexadecimal, a leading 0 octal, else decimal";
     case kTagWord:
     case kTagUint:
+    case kTagTime:
       return "a whole number 0..65535, \"0x\" hexadecimal, a leading 0 octal, else decimal";
     default:
       return "a whole number 0..4294967295, \"0x\" hexadecimal, a leading 0 octal, else decimal";

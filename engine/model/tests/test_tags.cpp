@@ -512,6 +512,30 @@ TEST(TagValueTest, DatesAndTimesOutsideTheirFormAreRefusedAndWriteNothing) {
   }
 }
 
+// Each whole unsigned type of the table (those that take a hexadecimal
+// number; a STRING takes any text) takes the largest number its bits hold
+// and refuses one more, writing nothing: a TIME holds 16 bits, as its tag
+// does, and 70000 is no TIME.
+TEST(TagValueTest, EachUnsignedTypeTakesWhatItsBitsHold) {
+  int tried = 0;
+  for (uint32_t type = 0; type < TagTypeTable.size(); ++type) {
+    const uint32_t bits = TagTypeTable[type].bits;
+    if ((bits != 8 && bits != 16 && bits != 32) || TagTypeTable[type].name == "STRING") continue;
+    const auto end = static_cast<int32_t>((bits / 8 - 1) * 10 + 7);
+    std::vector<uint8_t> probe(4, 0);
+    if (WriteTagValue(MakeTag(type, 0, end, 0), "0x1", probe) != 0) continue;
+    ++tried;
+    SCOPED_TRACE(std::string(TagTypeTable[type].name));
+    const uint64_t largest = (uint64_t{1} << bits) - 1;
+    std::vector<uint8_t> bytes(4, 0);
+    EXPECT_EQ(WriteTagValue(MakeTag(type, 0, end, 0), std::to_string(largest), bytes), 0);
+    const std::vector<uint8_t> kept = bytes;
+    EXPECT_EQ(WriteTagValue(MakeTag(type, 0, end, 0), std::to_string(largest + 1), bytes), -1);
+    EXPECT_EQ(bytes, kept);
+  }
+  EXPECT_GT(tried, 0);
+}
+
 // A value the tag's type cannot hold is refused whole; cutting it to the
 // tag's bits would put a number on the live output that nobody typed.
 TEST(TagValueTest, ValuesTheTypeCannotHoldAreRefusedAndWriteNothing) {
