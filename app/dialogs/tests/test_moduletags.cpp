@@ -897,6 +897,16 @@ class TestModuleTags : public QObject {
     const QStringList expected =
         array ? QStringList{"Valve@1@0@2@0@5@0@0"} : QStringList{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"};
     QCOMPARE(EngineTags(1, 0), expected);
+    // The question names what its Yes added: the bit tags, with their count,
+    // not a tag "Valve".
+    if (road == QLatin1String("ok")) {
+      const QString question = boxes->shown[0].text;
+      for (const QString& tag : expected)
+        QVERIFY2(question.contains(QLatin1Char('"') + tag.section(QLatin1Char('@'), 0, 0) + QLatin1Char('"')),
+                 qPrintable(question));
+      QVERIFY2(!question.contains(QStringLiteral("\"Valve\"")), qPrintable(question));
+      QVERIFY2(question.contains(QString::number(expected.size())), qPrintable(question));
+    }
   }
 
   // Enter where the panel's button is not enabled (an edit that changed
