@@ -403,11 +403,14 @@ std::optional<QString> InPlaceEditor::PastedText(const QString& text) {
   if (PasteAllowed && !PasteAllowed(text)) return QString();
   if (!RefuseChar) return text;
   // As if typed, whole or not at all: a text the window refuses a character
-  // of leaves nothing of it behind.
+  // of leaves nothing of it behind. A tab or another control character of a
+  // copied cell types nothing; a NUL and a line break stay for the paste
+  // road, which refuses them with its word (the line end of a copied line
+  // has already gone).
   if (TextRefused(text)) return std::nullopt;
   QString typed;
   for (QChar ch : text) {
-    if (ch.unicode() >= 0x20 && ch.unicode() != 0x7f) typed += ch;
+    if ((ch.unicode() >= 0x20 && ch.unicode() != 0x7f) || ch.unicode() == 0 || ch == u'\n' || ch == u'\r') typed += ch;
   }
   return typed;
 }
