@@ -14,17 +14,18 @@
 // line ends around it, then the box's own rule has its say), every rule
 // judges what would actually go in, and the road inserts that text itself.
 // So a text is judged by what it would be in the box, not by how the
-// clipboard held it: a number copied with its line end fits a box of
-// three characters. The road refuses, in every box, a NUL (the project's
-// texts end at one) and a line break that a one-line box cannot show. No box hands a
-// paste to the toolkit's own data-object paste, which reads the clipboard's
-// data object a second time, and the toolkit version the program builds with
-// reads one whose owner has already replaced it (or emptied the clipboard)
-// and crashes.
+// clipboard held it: a number copied with its line end fits a box of three
+// characters. The road refuses, in every box, a NUL (a text of the project
+// ends at one) and a line break that a one-line box cannot show. No box
+// hands a paste to the toolkit's own data-object paste, which reads the
+// clipboard's data object a second time, and the toolkit version the
+// program builds with reads one whose owner has already replaced it (or
+// emptied the clipboard) and crashes.
 //
-// Only editable line and text boxes of the program's own windows are judged;
-// the file dialogs are not (a file name is no text of the project), though
-// their pastes take the same road.
+// Only editable line and text boxes of the program's own windows are judged
+// by the rules; the file dialogs are not (a file name is no text of the
+// project), though their pastes take the same road, which keeps a NUL and a
+// line break out of a file name too.
 #pragma once
 
 #include <QClipboard>
