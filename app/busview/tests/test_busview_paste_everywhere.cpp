@@ -129,6 +129,13 @@ class PasteWalker : public QObject {
       faults << name + QStringLiteral(": \"%1\" became \"%2\", not \"%3\"").arg(before, after, expected);
   }
 
+  // A text as a fault names it: its line breaks and NULs legible.
+  static QString Legible(QString text) {
+    return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QChar(u'\0'), QLatin1String("\\0"));
+  }
+
   static QString NameOf(const QWidget* box) {
     return QStringLiteral("%1 %2 (%3)")
         .arg(QString::fromLatin1(box->window()->metaObject()->className()), box->objectName(),
@@ -161,7 +168,7 @@ class PasteWalker : public QObject {
     const QString after = text_routes::TextOf(box);
     if (after != before && after != expected)
       faults << NameOf(box) + QStringLiteral(": \"%1\" with a copied line became \"%2\", not \"%3\"")
-                                  .arg(before, after, expected);
+                                  .arg(Legible(before), Legible(after), Legible(expected));
   }
 
   // A NUL would end the text at OK: no box takes it.
@@ -172,8 +179,8 @@ class PasteWalker : public QObject {
       return;
     }
     if (text_routes::TextOf(box) != before)
-      faults << NameOf(box) +
-                    QStringLiteral(": took a NUL, \"%1\" became \"%2\"").arg(before, text_routes::TextOf(box));
+      faults << NameOf(box) + QStringLiteral(": took a NUL, \"%1\" became \"%2\"")
+                                  .arg(Legible(before), Legible(text_routes::TextOf(box)));
   }
 
   // The master's station address and highest station address, three
@@ -190,7 +197,8 @@ class PasteWalker : public QObject {
         box->clear();
         if (!Paste(box, copied)) return;
         if (box->text() != QLatin1String("125"))
-          faults << NameOf(box) + QStringLiteral(": \"%1\" pasted gave \"%2\"").arg(copied, box->text());
+          faults << NameOf(box) +
+                        QStringLiteral(": \"%1\" pasted gave \"%2\"").arg(Legible(copied), Legible(box->text()));
       }
     }
   }
@@ -273,6 +281,8 @@ class PasteEverywhereTest : public QObject {
       QVERIFY2(walker.windows.contains(window), qPrintable(walker.windows.join(QLatin1Char(' '))));
     qInfo() << "walked" << walker.boxes << "boxes of" << walker.windows;
     QVERIFY2(walker.boxes > 10, qPrintable(QString::number(walker.boxes)));
+    // Each fault on a line of its own: the failure message is cut short.
+    for (const QString& fault : walker.faults) qInfo().noquote() << fault;
     QVERIFY2(walker.faults.isEmpty(), qPrintable(walker.faults.join(QLatin1Char('\n'))));
   }
 };
