@@ -88,6 +88,7 @@ class PasteWalker : public QObject {
       for (int clip = 0; clip < 3; ++clip) PasteInto(box, clip);
       PasteCopiedLine(box);
       PasteNul(box);
+      if (qobject_cast<const QLineEdit*>(box) != nullptr) PasteInnerLineBreak(box);
     }
     if (qobject_cast<PropertyDPMaster*>(window) != nullptr) PasteCopiedAddresses(*window);
   }
@@ -180,6 +181,19 @@ class PasteWalker : public QObject {
     }
     if (text_routes::TextOf(box) != before)
       faults << NameOf(box) + QStringLiteral(": took a NUL, \"%1\" became \"%2\"")
+                                  .arg(Legible(before), Legible(text_routes::TextOf(box)));
+  }
+
+  // A one-line box shows a line break as a blank and would keep it in the
+  // project: it takes no text with one within.
+  void PasteInnerLineBreak(QWidget* box) {
+    const QString before = text_routes::TextOf(box);
+    if (!Paste(box, QStringLiteral("1\n2"))) {
+      faults << NameOf(box) + QStringLiteral(": gone after a paste");
+      return;
+    }
+    if (text_routes::TextOf(box) != before)
+      faults << NameOf(box) + QStringLiteral(": took a line break, \"%1\" became \"%2\"")
                                   .arg(Legible(before), Legible(text_routes::TextOf(box)));
   }
 
