@@ -1,6 +1,7 @@
 // Every paste into a text box takes one road: the clipboard's text (or the
-// selection's, or a foreign drop's) is read once, judged by every rule and by
-// the box's own paste rule, and inserted by the road itself. The box's own
+// selection's, or a foreign drop's) is read once, made over by the box's own
+// paste rule, judged as so made by every rule, and inserted by the road
+// itself. The box's own
 // data-object paste, which reads the clipboard's data a second time, is never
 // reached: with an empty clipboard, with data that holds no text and with
 // text, whatever route the paste comes by.
