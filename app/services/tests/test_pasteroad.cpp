@@ -391,6 +391,35 @@ class PasteRoadTest : public QObject {
     if (!told.isEmpty()) QCOMPARE(boxes_->shown.first().text, told);
   }
 
+  // An input method's text is judged as a paste's is: a NUL nowhere, a line
+  // break in no one-line box.
+  void anInputMethodsTextIsJudgedAlike_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("name, NUL") << int(Kind::Name) << QStringLiteral("1") + QChar(u'\0') << QString()
+                               << QStringLiteral("No NUL.");
+    QTest::newRow("comment, NUL") << int(Kind::Comment) << QStringLiteral("1") + QChar(u'\0') << QString()
+                                  << QStringLiteral("No NUL.");
+    QTest::newRow("name, line break") << int(Kind::Name) << QStringLiteral("1\n2") << QString()
+                                      << QStringLiteral("One line only.");
+    QTest::newRow("comment, line break") << int(Kind::Comment) << QStringLiteral("1\n2") << QStringLiteral("1\n2")
+                                         << QString();
+  }
+  void anInputMethodsTextIsJudgedAlike() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, told);
+    MadeBox made = MakeEmpty(Kind(kind));
+    QVERIFY(ShowFocused(made.widget.get()));
+    Enter(made.widget.get(), Route::InputMethod, text);
+    QCOMPARE(TextOf(made.widget.get()), expected);
+    QCOMPARE(boxes_->shown.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty()) QCOMPARE(boxes_->shown.first().text, told);
+  }
+
   // The in-place editor's check: a refused character leaves nothing behind,
   // line breaks of a copied cell are left out, as typed.
   void theInPlaceEditorsCheckIsTheBoxsRule() {
