@@ -28,6 +28,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/RowSelection.h"
+#include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -78,6 +79,9 @@ void MasterProfibusPage::Connect() {
   });
   QObject::connect(d.lstMasterAddr, &QListWidget::currentRowChanged, &d, [this] { lstMasterAddr_Click(); });
   QObject::connect(d.lstProfile, &QListWidget::currentRowChanged, &d, [this] { lstProfile_Click(); });
+  // An address copied with its line end or blanks fits the box's three
+  // characters.
+  TrimsPastedBlanks(d.txtBusAddr);
   d.txtBusAddr->Validate = [this](bool& cancel) { txtBusAddr_Validate(cancel); };
   d.txtBusAddr->KeyPress = [this](int16_t& key) {
     if (key == 13) {
