@@ -139,6 +139,21 @@ class ChecksumRefusal : public itest::HeldChecksum {
     return Save("sixteen.xml");
   }
 
+  // The way out of an earlier version's checksum: one save with every file
+  // installed, then monitored with `missing` taken away again.
+  static void SavedOnceThenMonitored(const std::string& source, const std::string& name,
+                                     const std::vector<std::string>& missing) {
+    Emptied(Every());
+    Load(source, name);
+    itest::Notes();
+    const std::string saved = Save("saved-once.xml");
+    Emptied(EveryBut(missing));
+    Load(saved, "saved-once.xml");
+    itest::Notes();
+    std::string answer;
+    EXPECT_GE(Monitor(answer), 0) << "saved once with every file, monitored with the file missing: " << answer;
+  }
+
   // Station 3 deactivated: a change of what the module is sent.
   static void Deactivated() {
     ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
@@ -261,14 +276,7 @@ TEST_F(ChecksumRefusal, EveryReasonNamesEveryMissingFileAndAWayOutThatLeadsThere
       // The way out.
       std::string answer;
       if (promise == Promise::Monitored) {
-        Emptied(Every());
-        Load(earlier, "earlier.xml");
-        itest::Notes();
-        const std::string saved = Save("saved-once.xml");
-        Emptied(EveryBut(absent));
-        Load(saved, "saved-once.xml");
-        itest::Notes();
-        EXPECT_GE(Monitor(answer), 0) << "saved once with every file, monitored with the file missing: " << answer;
+        SavedOnceThenMonitored(earlier, "earlier.xml", absent);
         continue;
       }
       InstallFiles(absent);
@@ -443,14 +451,7 @@ TEST_F(ChecksumRefusal, AMultiMasterFileOfTheVersionBeforeIsTrustedAsFarAsItsSha
     facts.files = Every();
     for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
     // The way out: one save with every file installed.
-    Emptied(Every());
-    Load(before, "version_before_multimaster.xml");
-    itest::Notes();
-    const std::string saved = Save("saved-once.xml");
-    Emptied(EveryBut(missing));
-    Load(saved, "saved-once.xml");
-    itest::Notes();
-    EXPECT_GE(Monitor(why), 0) << "saved once with every file, monitored with the file missing: " << why;
+    SavedOnceThenMonitored(before, "version_before_multimaster.xml", missing);
   }
 }
 
