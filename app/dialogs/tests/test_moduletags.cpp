@@ -139,17 +139,19 @@ class TestModuleTags : public QObject {
     page->cmdAddBitTag->click();
     QCOMPARE(EngineTags(1, 0).mid(1), (QStringList{"Valve_0_2@1@0@2@0@2@0@1", "Valve_0_5@1@0@5@0@5@0@1"}));
 
-    // A BOOL array from bit 3_6 over the byte boundary... the page offers byte 3's bits.
+    // A BOOL is one bit, array or not: the page offers no array of them.
     page->cmdNew_Click();
-    page->txtTagName->setText(QStringLiteral("Flags"));
     page->cmbObjectType->setCurrentIndex(kBool);
+    QVERIFY(!page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
+    // An array of BYTEs on byte 3, the one byte still free.
+    page->txtTagName->setText(QStringLiteral("Flags"));
+    page->cmbObjectType->setCurrentIndex(kByte);
+    QVERIFY(page->chkAsArray->isEnabled());
     page->chkAsArray->setChecked(true);
-    page->TagBitListView->clearSelection();
-    for (const char* key : {"3_4", "3_5", "3_6", "3_7"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
-    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("3_7")));
-    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("4"));
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("3")));
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("1"));
     page->cmdAddTag->click();
-    QCOMPARE(EngineTags(1, 0).last(), QStringLiteral("Flags@1@3@4@3@7@0@1"));
+    QCOMPARE(EngineTags(1, 0).last(), QStringLiteral("Flags@2@3@0@3@7@0@1"));
 
     dlg->cmdOK->click();
     Open(1);
