@@ -867,7 +867,7 @@ class TestModuleTags : public QObject {
     QTest::addColumn<bool>("array");
     QTest::newRow("Enter") << "enter" << false;
     QTest::newRow("OK, Yes") << "ok" << false;
-    QTest::newRow("Enter, as an array") << "enter" << true;
+    QTest::newRow("Enter, arrays switched on") << "enter" << true;
   }
   void severalBitsOfABoolAreAddedAsBitTags() {
     QFETCH(QString, road);
@@ -876,12 +876,13 @@ class TestModuleTags : public QObject {
     OpenShown(1);
     QTest::mouseClick(page->cmdNew, Qt::LeftButton);
     page->cmbObjectType->setCurrentIndex(kBool);
-    if (array) page->chkAsArray->setChecked(true);
+    // A BOOL is one bit: with arrays switched on the page offers it no
+    // array, and its bits are bit tags all the same.
+    if (array) QVERIFY(!page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
     QWidget* viewport = page->TagBitListView->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0_2")));
-    QTest::mouseClick(viewport, Qt::LeftButton, array ? Qt::ShiftModifier : Qt::ControlModifier,
-                      RowCentre(page, QStringLiteral("0_5")));
-    QCOMPARE(page->TagBitListView->selectedItems().size(), array ? 4 : 2);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(page, QStringLiteral("0_5")));
+    QCOMPARE(page->TagBitListView->selectedItems().size(), 2);
     QTest::mouseClick(page->txtTagName, Qt::LeftButton);
     page->txtTagName->selectAll();
     QTest::keyClicks(page->txtTagName, QStringLiteral("Valve"));
@@ -896,9 +897,7 @@ class TestModuleTags : public QObject {
       QVERIFY2(boxes->shown.size() == 1, qPrintable(boxes->shown.value(1).text));
       QVERIFY(!dlg->isVisible());
     }
-    const QStringList expected =
-        array ? QStringList{"Valve@1@0@2@0@5@0@0"} : QStringList{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"};
-    QCOMPARE(EngineTags(1, 0), expected);
+    QCOMPARE(EngineTags(1, 0), (QStringList{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"}));
   }
 
   // Enter where the panel's button is not enabled (an edit that changed
