@@ -479,7 +479,13 @@ int32_t UndoUserPrmDataModifications(ModelEngine& engine) {
     slave.Address = address;
     slave.GlobalModule = edit.UserPrmUndoModule;
   } else {
-    slave.Modules[static_cast<size_t>(edit.undoModuleNo - 1)] = edit.UserPrmUndoModule;
+    // The file's defaults may have given the module its definition's
+    // configuration bytes: the station's data lengths go back with them.
+    ModuleRecord& module = slave.Modules[static_cast<size_t>(edit.undoModuleNo - 1)];
+    const ModuleRecord& kept = edit.UserPrmUndoModule;
+    slave.NrInputBytes = slave.NrInputBytes - std::min(slave.NrInputBytes, module.InputBytes) + kept.InputBytes;
+    slave.NrOutputBytes = slave.NrOutputBytes - std::min(slave.NrOutputBytes, module.OutputBytes) + kept.OutputBytes;
+    module = kept;
   }
   return 1;
 }

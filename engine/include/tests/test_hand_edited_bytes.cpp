@@ -191,7 +191,9 @@ TEST_F(HandEditedBytes, EveryElementGivingBytesOpensMarkedWhereACallWouldRefuseI
       // definition: the slot is freed).
       ASSERT_GE(PBCORE_SetActiveSlave(1, e.station), 0);
       Buffer name;
-      if (e.module != 0) ASSERT_GT(PBCORE_GetSlaveModuleName(e.module, &name.text), 0) << where;
+      if (e.module != 0) {
+        ASSERT_GT(PBCORE_GetSlaveModuleName(e.module, &name.text), 0) << where;
+      }
       const std::string mend = NamedMend(Marks(), e.station, e.module);
       if (e.module == 0 || !name.Str().empty()) {
         EXPECT_EQ(mend, "SetModuleUserPrmData(" + std::to_string(e.module) + ", \"\")") << where << "\n"
@@ -278,6 +280,15 @@ TEST_F(HandEditedBytes, AModulesBytesAreMendedByTheFilesDefaultsWhereItsTagsStay
     Buffer none("");
     if (!tagMoved) {
       EXPECT_EQ(NamedMend(Marks(), 5, 1), "SetModuleUserPrmData(1, \"\")") << Listed(Marks());
+      const std::string marked = Listed(Marks());
+      // The parameter dialog's Cancel puts the module back as it was, its
+      // bytes and their mark with it.
+      ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(1), 1);
+      ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, &none.text), 0) << itest::LastErrorText();
+      EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+      ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1) << itest::LastErrorText();
+      EXPECT_EQ(Listed(Marks()), marked);
+      ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
       ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, &none.text), 0) << itest::LastErrorText();
       EXPECT_TRUE(Marks().empty()) << Listed(Marks());
       Buffer cfg;
