@@ -15,10 +15,13 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "mainwindow/TreLLAN.h"
 #include "online/AddressGridEditors.h"
@@ -369,6 +372,7 @@ void MonitorModifyAddressesForMaster::SetLanguage() {
   caption(cmdSave, "/MasterProperty/CmdSave");
   caption(cmdSaveAs, "/MasterProperty/CmdSaveAs");
   caption(cmdLoad, "/MasterProperty/CmdLoad");
+  FitFileButtons();
   caption(cmdGetLiveList, "/MasterProperty/CmdGetLiveList");
   if (const auto t = Lng(QStringLiteral("/MasterProperty/FrmLiveList"))) frmLiveList->setTitle(*t);
   FrmAddressesText = KeyText("/MasterProperty/FrmAddresses");
@@ -392,6 +396,26 @@ void MonitorModifyAddressesForMaster::SetLanguage() {
   AddrListInputText = KeyText("/MasterProperty/AddrListInput");
   AddrListOutputText = KeyText("/MasterProperty/AddrListOutput");
   OutsideIODataText = KeyText("/Error/ErrAddrOutsideIOData");
+}
+
+void MonitorModifyAddressesForMaster::FitFileButtons() {
+  // Each as wide as the design made it, or as its caption needs where that
+  // is wider (the German captions are longer), side by side from the first
+  // one's place; the progress bar takes what is left before Help. The
+  // caption is the tool tip as well, whole at any font.
+  const int gap = TwipsToPixels(105);
+  int x = TwipsToPixels(3120);
+  for (QPushButton* button : {cmdLoad, cmdSave, cmdSaveAs}) {
+    const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const int width = std::max(TwipsToPixels(975), button->fontMetrics().horizontalAdvance(caption) + 2 * margin);
+    button->setGeometry(x, button->y(), width, button->height());
+    button->setToolTip(PlainToolTip(caption));
+    x += width + gap;
+  }
+  const QRect bar = ProgressBarMaster->geometry();
+  const int left = std::max(TwipsToPixels(6480), x);
+  ProgressBarMaster->setGeometry(left, bar.y(), std::max(cmdHelp->x() - gap - left, 0), bar.height());
 }
 
 // ---------------------------------------------------------------- cells

@@ -64,6 +64,9 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
 
   // The texts of the language document.
   void SetLanguage();
+  // The file buttons under the address page, each showing its whole
+  // caption, with the progress bar beside them.
+  void FitFileButtons();
 
   // ---- Controls ----
   QTabWidget* MonitorModifyAddrTab = nullptr;

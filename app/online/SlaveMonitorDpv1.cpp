@@ -108,9 +108,8 @@ void SlaveMonitorDpv1::Bind(ValidatingLineEdit* box, Field field) {
     else
       box->setSelection(1, static_cast<int>(box->text().size()));
   };
-  box->PasteFilter = &PasteNumeric;
   // A paste that is no number keeps the box's text without a word.
-  box->PasteJudgedByFilter = true;
+  box->PasteFilter = &PasteNumeric;
   box->Validate = [this, box, field](bool& cancel) { cancel = Refuse(box, field); };
 }
 

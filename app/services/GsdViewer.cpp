@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
 
@@ -58,9 +59,11 @@ bool OpenGsdFileInViewer(const QString& file) {
   // rather than leave the command without an answer.
   if (!shown) {
     const QString text = LngText("/Error/ErrNoGsdViewer");
+    // Titled with the program's title, as the catalog's other boxes are.
+    const QString title = Globals().AppTitle.trimmed();
     MsgBox(viewer.isEmpty() ? text + QChar(13) + QChar(13) + file
                             : text + QChar(13) + QChar(13) + viewer + QChar(13) + file,
-           MsgCritical);
+           MsgCritical, title.isEmpty() ? std::nullopt : std::optional<QString>(title));
   }
   return shown;
 }

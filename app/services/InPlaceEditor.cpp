@@ -400,14 +400,18 @@ QLineEdit* InPlaceEditor::Field() const {
 
 std::optional<QString> InPlaceEditor::PastedText(const QString& text) {
   if (!open_ || deciding_) return text;
+  // As if typed, whole or not at all: a text the window refuses a character
+  // of leaves nothing of it behind, and the window says so; of the rest, the
+  // window may take none without a word.
+  if (RefuseChar && TextRefused(text)) return std::nullopt;
   if (PasteAllowed && !PasteAllowed(text)) return QString();
   if (!RefuseChar) return text;
-  // As if typed, whole or not at all: a text the window refuses a character
-  // of leaves nothing of it behind.
-  if (TextRefused(text)) return std::nullopt;
+  // A tab or another control character of a copied cell types nothing; a
+  // NUL and a line break stay for the paste road, which refuses them with
+  // its word (the line end of a copied line has already gone).
   QString typed;
   for (QChar ch : text) {
-    if (ch.unicode() >= 0x20 && ch.unicode() != 0x7f) typed += ch;
+    if ((ch.unicode() >= 0x20 && ch.unicode() != 0x7f) || ch.unicode() == 0 || ch == u'\n' || ch == u'\r') typed += ch;
   }
   return typed;
 }

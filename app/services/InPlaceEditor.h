@@ -78,8 +78,8 @@ class InPlaceEditor : public QObject {
   // Keys that are neither commit keys nor Escape, seen before the editor:
   // true when the window has handled the key (it does not reach the editor).
   std::function<bool(const QKeyEvent& key)> KeyDown;
-  // Whether a paste of the text goes in at all; false inserts nothing and
-  // says nothing. Without it every paste goes on to RefuseChar.
+  // Whether a paste of the text goes in at all, once RefuseChar has passed
+  // each of its characters; false inserts nothing and says nothing.
   std::function<bool(const QString& text)> PasteAllowed;
   // The user confirmed the edit. False refuses it: the editor stays open and
   // gets the focus back.

@@ -13,7 +13,6 @@
 #include "services/MessageBoxes.h"
 #include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
-#include "services/ValidatingLineEdit.h"
 
 namespace {
 
@@ -65,13 +64,8 @@ class TypedCharactersGuard : public TextInputFilter {
   bool Refuses(const QWidget& box, const Input& input) const override {
     const std::optional<KeyFilterKind> kind = KindOf(box);
     if (!kind || input.typed) return false;
-    // A box whose paste rule answers a refused text with one it takes (or
-    // with nothing) is judged by what the rule inserts.
-    QString text = input.text;
-    if (const auto* own = qobject_cast<const ValidatingLineEdit*>(&box);
-        input.paste && own != nullptr && own->PasteFilter && own->PasteJudgedByFilter)
-      text = own->PasteFilter(text);
-    for (const QChar ch : text) {
+    // A paste comes here as what the box's paste rule made of it.
+    for (const QChar ch : input.text) {
       // Line ends and tabs of a copied cell do not count as characters.
       if (ch.unicode() < 0x20) continue;
       if (!Takes(ch.unicode() < 256 ? static_cast<int16_t>(ch.unicode()) : int16_t('?'), *kind)) return true;
@@ -168,6 +162,7 @@ QObject* InstallKeyFilter(QWidget* textBox, KeyFilterKind kind) {
 void TakesTypedCharactersOnly(QWidget* textBox, KeyFilterKind kind) {
   if (textBox == nullptr || qApp == nullptr) return;
   textBox->setProperty(kTypedKeysProperty, static_cast<int>(kind));
+  TrimsPastedBlanks(textBox);
   static QPointer<QObject> installed;
   if (installed != nullptr) return;
   installed = new TypedCharactersGuard(qApp);

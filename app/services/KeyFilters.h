@@ -40,6 +40,8 @@ QObject* InstallKeyFilter(QWidget* textBox, KeyFilterKind kind);
 // Shift+Insert, the box's context menu, the middle button, a drop, an input
 // method) goes in only when each of its characters would be taken typed as
 // `kind` takes it; otherwise nothing of it goes in, and the user gets the
-// message a refused typed key gets. One filter on the application watches
-// every box so marked.
+// message a refused typed key gets. A paste is judged by what it makes in
+// the box: such a box takes a number, and its paste leaves out the blanks
+// and line ends around it (TrimsPastedBlanks). One filter on the application
+// watches every box so marked.
 void TakesTypedCharactersOnly(QWidget* textBox, KeyFilterKind kind);

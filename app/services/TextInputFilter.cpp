@@ -49,6 +49,41 @@ QString ClipboardText(QClipboard::Mode mode) {
 
 // Set on a box that takes no paste of the selection by the middle button.
 constexpr const char* kNoSelectionPaste = "trellanNoSelectionPaste";
+// Set on a box that takes a number: a paste leaves out the blanks around it.
+constexpr const char* kTrimsPastedBlanks = "trellanTrimsPastedBlanks";
+
+bool IsLineBreak(QChar c) {
+  return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// A line copied from a text ends with its line end (CR LF, LF or CR): in a
+// one-line box that end goes; any other line break stays for the road to
+// refuse.
+QString WithoutLineEnd(QString text) {
+  if (text.endsWith(QLatin1String("\r\n")))
+    text.chop(2);
+  else if (!text.isEmpty() && IsLineBreak(text.back()))
+    text.chop(1);
+  return text;
+}
+
+// The message key of the road's own refusal of `text` in `box`, or nullptr.
+// A NUL ends a text of the project where it stands, so what follows it would
+// be lost at OK; a one-line box would show a line break as a blank and keep
+// it in the project.
+const char* RoadRefusal(const QWidget& box, const QString& text) {
+  if (text.contains(QChar(u'\0'))) return "/Error/ErrorNulCharacter";
+  if (!MultiLine(box) && std::any_of(text.cbegin(), text.cend(), IsLineBreak)) return "/Error/ErrorLineBreakInLine";
+  return nullptr;
+}
+
+// Told as a rule's refusal is told; without its texts the text is refused
+// all the same.
+void TellRoadRefusal(const char* messageKey) {
+  const auto message = Lng(QLatin1String(messageKey));
+  const auto title = Lng(QStringLiteral("/Error/ErrGeneral"));
+  if (message && title) MsgBox(*message, MsgInformation | MsgOkOnly, *title);
+}
 
 std::function<QString()>& SelectionSource() {
   static std::function<QString()> source;
@@ -180,6 +215,10 @@ QWidget* GuardedTextBox(QObject* target) {
   return box;
 }
 
+void TrimsPastedBlanks(QWidget* box) {
+  if (box != nullptr) box->setProperty(kTrimsPastedBlanks, true);
+}
+
 void RefuseSelectionPaste(QWidget* box) {
   if (box != nullptr) box->setProperty(kNoSelectionPaste, true);
 }
@@ -205,6 +244,10 @@ void TextInputFilter::SetSelectionSource(std::function<QString()> source) {
 }
 
 bool TextInputFilter::EveryRuleTakes(QWidget& box, const Input& input) {
+  if (const char* refusal = RoadRefusal(box, input.text)) {
+    TellRoadRefusal(refusal);
+    return false;
+  }
   if (GuardedTextBox(&box) == nullptr) return true;
   // A rule's message box runs an event loop in which another rule may go.
   const std::vector<QPointer<TextInputFilter>> filters(Filters().begin(), Filters().end());
@@ -219,14 +262,19 @@ bool TextInputFilter::EveryRuleTakes(QWidget& box, const Input& input) {
 void TextInputFilter::PasteJudged(QWidget& box, const Input& input) {
   if (input.text.isEmpty()) return;
   const QPointer<QWidget> alive(&box);
-  if (!EveryRuleTakes(box, input) || alive == nullptr) return;
-  QString text = input.text;
+  // The box's paste rule makes its text first: what is judged is what would
+  // go in.
+  Input made = input;
+  if (box.property(kTrimsPastedBlanks).toBool()) made.text = made.text.trimmed();
+  if (!MultiLine(box)) made.text = WithoutLineEnd(made.text);
   if (const PasteRuleHolder* holder = PasteRuleOf(box); holder != nullptr && holder->rule) {
-    const std::optional<QString> made = holder->rule(text);
-    if (!made || alive == nullptr) return;
-    text = *made;
+    const std::optional<QString> own = holder->rule(made.text);
+    if (!own || alive == nullptr) return;
+    made.text = *own;
   }
-  if (!text.isEmpty() && FitsLineBox(box, text, input)) InsertIntoBox(box, text, input);
+  if (made.text.isEmpty()) return;
+  if (!EveryRuleTakes(box, made) || alive == nullptr) return;
+  if (FitsLineBox(box, made.text, made)) InsertIntoBox(box, made.text, made);
 }
 
 void TextInputFilter::PasteClipboard(QWidget* box, QClipboard::Mode mode) {
@@ -280,10 +328,15 @@ bool TextInputFilter::KeyPressed(QObject* watched, const QKeyEvent& key) const {
 bool TextInputFilter::InputMethod(QObject* watched, const QInputMethodEvent& input) const {
   if (input.commitString().isEmpty()) return false;
   const QWidget* box = GuardedTextBox(watched);
-  if (box == nullptr || !Refuses(*box, {input.commitString()})) return false;
+  if (box == nullptr) return false;
+  const char* roadRefusal = RoadRefusal(*box, input.commitString());
+  if (roadRefusal == nullptr && !Refuses(*box, {input.commitString()})) return false;
   QInputMethodEvent withoutCommit(input.preeditString(), input.attributes());
   QCoreApplication::sendEvent(watched, &withoutCommit);
-  TellRefused(*box);
+  if (roadRefusal != nullptr)
+    TellRoadRefusal(roadRefusal);
+  else
+    TellRefused(*box);
   return true;
 }
 
@@ -333,12 +386,19 @@ bool TextInputFilter::Dropped(QObject* watched, QDropEvent& drop) const {
     return false;
   const bool movedInside =
       drop.dropAction() == Qt::MoveAction && (drop.source() == box || GuardedTextBox(drop.source()) == box);
-  if (!Refuses(*box, {drop.mimeData()->text(), movedInside, PositionAt(*box, drop.position().toPoint())})) return false;
+  const QString dragged = drop.mimeData()->text();
+  const char* roadRefusal = RoadRefusal(*box, dragged);
+  if (roadRefusal == nullptr && !Refuses(*box, {dragged, movedInside, PositionAt(*box, drop.position().toPoint())}))
+    return false;
   drop.ignore();
   endDrag();
   const QPointer<QWidget> told(box);
-  QTimer::singleShot(0, this, [this, told] {
-    if (told != nullptr) TellRefused(*told);
+  QTimer::singleShot(0, this, [this, told, roadRefusal] {
+    if (told == nullptr) return;
+    if (roadRefusal != nullptr)
+      TellRoadRefusal(roadRefusal);
+    else
+      TellRefused(*told);
   });
   return true;
 }

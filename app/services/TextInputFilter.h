@@ -9,16 +9,23 @@
 //
 // A paste (by key, by the context menu's entry, by the middle button) and a
 // drop from another program take one road: the clipboard's text (or the
-// drop's) is read once, every rule judges it, the box's own paste rule says
-// what it makes of it, and the road inserts that text itself. No box hands a
-// paste to the toolkit's own data-object paste, which reads the clipboard's
-// data object a second time, and the toolkit version the program builds with
-// reads one whose owner has already replaced it (or emptied the clipboard)
-// and crashes.
+// drop's) is read once, the box's paste rule makes its text of it (a one-line
+// box drops a line end at its end, a box that takes a number the blanks and
+// line ends around it, then the box's own rule has its say), every rule
+// judges what would actually go in, and the road inserts that text itself.
+// So a text is judged by what it would be in the box, not by how the
+// clipboard held it: a number copied with its line end fits a box of three
+// characters. The road refuses, in every box, a NUL (a text of the project
+// ends at one) and a line break that a one-line box cannot show. No box
+// hands a paste to the toolkit's own data-object paste, which reads the
+// clipboard's data object a second time, and the toolkit version the
+// program builds with reads one whose owner has already replaced it (or
+// emptied the clipboard) and crashes.
 //
-// Only editable line and text boxes of the program's own windows are judged;
-// the file dialogs are not (a file name is no text of the project), though
-// their pastes take the same road.
+// Only editable line and text boxes of the program's own windows are judged
+// by the rules; the file dialogs are not (a file name is no text of the
+// project), though their pastes take the same road, which keeps a NUL and a
+// line break out of a file name too.
 #pragma once
 
 #include <QClipboard>
@@ -64,10 +71,10 @@ class TextInputFilter : public QObject {
   static void SetSelectionSource(std::function<QString()> source);
 
   // The paste road: reads the text of the clipboard (or of the selection)
-  // once, has every rule judge it, and inserts into `box` (an editable
-  // QLineEdit, QPlainTextEdit or QTextEdit) what the box's paste rule makes
-  // of it, replacing the selection. Nothing is inserted for an empty
-  // clipboard or one whose data holds no text.
+  // once, has the box's paste rule make its text of it, has every rule judge
+  // that text, and inserts it into `box` (an editable QLineEdit,
+  // QPlainTextEdit or QTextEdit), replacing the selection. Nothing is
+  // inserted for an empty clipboard or one whose data holds no text.
   static void PasteClipboard(QWidget* box, QClipboard::Mode mode = QClipboard::Clipboard);
 
  protected:
@@ -85,10 +92,11 @@ class TextInputFilter : public QObject {
   bool MouseReleased(QObject* watched, const QMouseEvent& mouse) const;
   bool Dropped(QObject* watched, QDropEvent& drop) const;
   void GuardContextMenu(QObject* watched) const;
-  // Judged by every rule: false when one refused `input` (and told why).
+  // Judged by the road's own rules and by every rule: false when one refused
+  // `input` (and told why).
   static bool EveryRuleTakes(QWidget& box, const Input& input);
-  // The road's end: `input` judged, made over by the box's paste rule, and
-  // inserted.
+  // The road's end: `input` made over by the box's paste rule, what that
+  // makes judged, and inserted.
   static void PasteJudged(QWidget& box, const Input& input);
 };
 
@@ -98,6 +106,11 @@ class TextInputFilter : public QObject {
 // long as the box.
 using PasteRule = std::function<std::optional<QString>(const QString& text)>;
 void SetPasteRule(QWidget* box, PasteRule rule);
+
+// `box` takes a number: a paste into it leaves out the blanks and line ends
+// around the text (a number copied from a line of text or from a terminal),
+// before the box's own paste rule sees it.
+void TrimsPastedBlanks(QWidget* box);
 
 // The middle button pastes nothing into `box` (its release does nothing).
 void RefuseSelectionPaste(QWidget* box);

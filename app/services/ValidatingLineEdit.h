@@ -22,16 +22,12 @@ class ValidatingLineEdit : public QLineEdit {
   std::function<void(bool& cancel)> Validate;
   // The key filter: the key's character code, set to 0 to drop the key.
   std::function<void(int16_t& keyAscii)> KeyPress;
-  // The text a paste inserts for the clipboard's text ("" inserts nothing).
-  // Without a filter a paste inserts the clipboard's text.
+  // The text a paste inserts for the clipboard's text ("" inserts nothing),
+  // the box's own paste rule: it sees the text without the line end a
+  // one-line box drops (and, in a box that takes a number, without the
+  // blanks around it), and what it answers is what every rule judges.
+  // Without a filter a paste inserts that text.
   std::function<QString(const QString& clipboardText)> PasteFilter;
-  // Whether a paste is judged by what PasteFilter inserts rather than by the
-  // clipboard's text, where the box takes only typed characters: for a
-  // filter that answers a text the box refuses with one it takes (or with
-  // nothing), so that such a paste changes nothing and tells nothing.
-  // Otherwise a clipboard text the box refuses is refused whole, with the
-  // message a typed key gets.
-  bool PasteJudgedByFilter = false;
 
   // Runs the check as the focus would; true when the focus may leave.
   bool RunValidation();

@@ -5,6 +5,7 @@
 
 #include "model/BusTimes.h"
 #include "model/ConfigDatabase.h"
+#include "model/DownloadRecords.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
@@ -45,14 +46,20 @@ bool RecordsAsTaken(ModelEngine& engine, size_t slot, const RecordsStandIn& stan
   return RecordsStandInCrc(engine, slot) == standIn.crc;
 }
 
-// Why the checksum the wait `standIn` holds does not stand, the records
-// being as it took them or not (`asTaken`).
-ChecksumDoubt DoubtOfWait(const std::optional<RecordsStandIn>& standIn, bool asTaken) {
+// Why the checksum the wait `standIn` of master slot `slot` holds does not
+// stand, the records being as it took them or not (`asTaken`).
+ChecksumDoubt DoubtOfWait(ModelEngine& engine, size_t slot, const std::optional<RecordsStandIn>& standIn,
+                          bool asTaken) {
   if (!standIn || !asTaken) return ChecksumDoubt::ChangedSince;
-  // Vouched for when the wait was taken, of records as they are: an
-  // installed file gives another share now.
-  if (standIn->held == ChecksumHeld::Vouched) return ChecksumDoubt::RevisedGsdFile;
-  return standIn->doubt;
+  if (standIn->held != ChecksumHeld::Vouched && standIn->doubt != ChecksumDoubt::RevisedGsdFile) return standIn->doubt;
+  // Vouched for when the wait was taken (or found revised then), of records
+  // as they are: what the installed files give now says why. A file of the
+  // version before's layout vouches for its own files alone: an installed
+  // file beyond them is what it cannot vouch for.
+  const SharesAgainstCounted shares = CompareWithCountedShares(engine, slot);
+  if (!shares.revised.empty()) return ChecksumDoubt::RevisedGsdFile;
+  if (shares.comparable && shares.beyondInstalled) return ChecksumDoubt::EarlierVersion;
+  return standIn->held == ChecksumHeld::Vouched ? ChecksumDoubt::RevisedGsdFile : standIn->doubt;
 }
 
 }  // namespace
@@ -62,6 +69,47 @@ void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uin
   basis.gsdShares.reserve(shares.size());
   for (const std::optional<uint32_t>& share : shares) basis.gsdShares.push_back(share.value_or(0));
   basis.sharesOfEarlierVersion = false;
+  basis.sharesOfOwnFilesOnly = false;
+}
+
+SharesAgainstCounted CompareWithCountedShares(ModelEngine& engine, size_t slot) {
+  SharesAgainstCounted out;
+  const MasterRecord& master = engine.project.Masters[slot];
+  const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
+  if (!records) return out;
+  out.built = true;
+  out.crc = records->checksum;
+  const ChecksumBasis& basis = master.Basis;
+  const std::vector<std::optional<uint32_t>>& now = records->fileShares;
+  const std::vector<uint32_t>& counted = basis.gsdShares;
+  // An earlier version counted a few of the files' values alone: they tell nothing.
+  if (basis.sharesOfEarlierVersion || counted.empty()) return out;
+  out.comparable = counted.size() == now.size() || (basis.sharesOfOwnFilesOnly && counted.size() < now.size());
+  if (!out.comparable) return out;
+  const bool masterRevised = now.front() && *now.front() != counted.front();
+  const size_t ownShares = master.Slaves.size() + 1;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (!now[i]) continue;  // a missing file gives none
+    if (i >= counted.size()) {
+      out.beyondInstalled = true;
+      continue;
+    }
+    if (*now[i] == counted[i] || (i > 0 && i < ownShares && masterRevised)) continue;
+    const std::string& name = records->shareFiles[i];
+    if (std::find(out.revised.begin(), out.revised.end(), name) == out.revised.end()) out.revised.push_back(name);
+  }
+  return out;
+}
+
+bool HeldSharesOfOwnFilesOnly(ModelEngine& engine, size_t slot) {
+  const MasterRecord& master = engine.project.Masters[slot];
+  const ChecksumBasis& basis = master.Basis;
+  if (!BusTimesCountOtherMasterSystems(master) || basis.sharesOfEarlierVersion ||
+      basis.gsdShares.size() != master.Slaves.size() + 1)
+    return false;
+  bool others = false;
+  ForEachStationOfTheBus(engine, slot, [&others](const SlaveRecord&, std::optional<uint32_t>) { others = true; });
+  return others;
 }
 
 bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master) {
@@ -85,19 +133,23 @@ constexpr size_t kMissingListBound = 1200;
 // Each GSD file of the stations of `master` that is not installed, with the
 // stations that name it in address order ("stations 3, 7: GSD file
 // ZEP0B10.GSD is not installed: install it"), into `items`; `prefix` goes
-// before the first.
+// before the first. A file in `named` (said before, of another master
+// system) is not said again; each one said joins it.
 void AddMissingStationFiles(ModelEngine& engine, const MasterRecord& master, const std::string& prefix,
-                            std::vector<std::string>& items) {
+                            std::vector<std::string>& items, std::vector<std::string>& named) {
   std::vector<std::pair<std::string, std::vector<int32_t>>> files;
   for (const size_t position : master.SlavesInAddressOrder()) {
     const SlaveRecord& slave = master.Slaves[position];
-    if (FindStationEntry(engine, slave.GSDFileName) != nullptr) continue;
+    if (FindStationEntry(engine, slave.GSDFileName) != nullptr ||
+        std::find(named.begin(), named.end(), slave.GSDFileName) != named.end())
+      continue;
     const auto same = [&slave](const auto& file) { return file.first == slave.GSDFileName; };
     auto file = std::find_if(files.begin(), files.end(), same);
     if (file == files.end()) file = files.insert(files.end(), {slave.GSDFileName, {}});
     file->second.push_back(static_cast<int32_t>(slave.Address));
   }
   for (const auto& [name, addresses] : files) {
+    named.push_back(name);
     std::string stations = addresses.size() == 1 ? StationText(addresses.front()) : "stations ";
     for (size_t i = 0; addresses.size() > 1 && i < addresses.size(); ++i)
       stations += (i > 0 ? ", " : "") + std::to_string(addresses[i]);
@@ -117,36 +169,18 @@ std::vector<std::string> MissingFileTexts(ModelEngine& engine, size_t slot) {
     items.push_back(master.GSDFileName.empty()
                         ? std::string("the master names no GSD file of its master module")
                         : "the master's GSD file " + master.GSDFileName + " is not installed: install it");
-  AddMissingStationFiles(engine, master, std::string(), items);
+  std::vector<std::string> named;
+  AddMissingStationFiles(engine, master, std::string(), items, named);
   if (master.Profile != kProfileMultiMasterDp) return items;
   const auto& masters = engine.project.Masters;
   for (size_t i = 0; i < masters.size(); ++i) {
     if (i == slot || !masters[i].IsUsed()) continue;
     std::vector<std::string> others;
     AddMissingStationFiles(engine, masters[i], "the bus times count the stations of " + MasterSystemText(i) + ": ",
-                           others);
+                           others, named);
     items.insert(items.end(), others.begin(), others.end());
   }
   return items;
-}
-
-// The installed GSD files of master slot `slot` that give what a download
-// sends another share than its checksum was counted with, in the order of
-// the shares; empty where that cannot be told.
-std::vector<std::string> RevisedFiles(ModelEngine& engine, size_t slot) {
-  const MasterRecord& master = engine.project.Masters[slot];
-  const std::vector<uint32_t>& counted = master.Basis.gsdShares;
-  std::vector<std::string> revised;
-  const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
-  if (!records || master.Basis.sharesOfEarlierVersion || records->fileShares.size() != counted.size()) return revised;
-  const std::vector<size_t> order = master.SlavesInAddressOrder();
-  for (size_t i = 0; i < counted.size() && i <= order.size(); ++i) {
-    const std::optional<uint32_t>& now = records->fileShares[i];
-    if (!now || *now == counted[i]) continue;
-    const std::string& name = i == 0 ? master.GSDFileName : master.Slaves[order[i - 1]].GSDFileName;
-    if (std::find(revised.begin(), revised.end(), name) == revised.end()) revised.push_back(name);
-  }
-  return revised;
 }
 
 // Why the checksum held cannot stand in, and where the way out leads.
@@ -158,10 +192,15 @@ std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, siz
     case ChecksumDoubt::EarlierVersion:
       // Said of the checksum, not of the file: a save of this version
       // writes such a checksum back as read.
-      return std::string(
-                 "The checksum the project file holds was saved by an earlier version, which did not note "
-                 "what it was counted from: saved once on a computer where every GSD file it names is "
-                 "installed, the project can be monitored here while ") +
+      // One that noted its own files' shares alone did not note what the
+      // stations of the bus's other master systems gave its bus times.
+      return std::string("The checksum the project file holds was saved by an earlier version, which ") +
+             (engine.project.Masters[slot].Basis.sharesOfOwnFilesOnly
+                  ? "noted what its own GSD files gave it, but not what the stations of the bus's other master "
+                    "systems gave its bus times"
+                  : "did not note what it was counted from") +
+             ": saved once on a computer where every GSD file it names is installed, the project can be monitored "
+             "here while " +
              (missing == 1 ? "the file is missing" : "those files are missing");
     case ChecksumDoubt::NoneHeld:
       return std::string(
@@ -175,7 +214,7 @@ std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, siz
                  "missing): ") +
              counted;
     case ChecksumDoubt::RevisedGsdFile: {
-      const std::vector<std::string> revised = RevisedFiles(engine, slot);
+      const std::vector<std::string> revised = CompareWithCountedShares(engine, slot).revised;
       std::string files;
       for (size_t i = 0; i < revised.size(); ++i)
         files += (i == 0 ? "" : i + 1 == revised.size() ? " and " : ", ") + revised[i];
@@ -197,6 +236,23 @@ std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, siz
   return {};
 }
 
+// Why the records of master slot `slot` cannot be built, as the marks that
+// stop its download say it: those of each station whose record is past its
+// room; else what the build refused with. Empty where they can be built.
+std::string UnbuiltText(ModelEngine& engine, size_t slot) {
+  const std::string refused = RecordsStandInRefusal(engine, slot);
+  if (refused.empty()) return refused;
+  const MasterRecord& master = engine.project.Masters[slot];
+  std::vector<int32_t> pastTheRoom;
+  for (const SlaveRecord& slave : master.Slaves)
+    if (!SlaveRecordUseOf(slave).Fits()) pastTheRoom.push_back(static_cast<int32_t>(slave.Address));
+  std::string marks;
+  for (const RuleBreak& mark : MasterSystemRuleBreaks(engine, slot))
+    if (std::find(pastTheRoom.begin(), pastTheRoom.end(), mark.station) != pastTheRoom.end())
+      marks += (marks.empty() ? "" : "; ") + mark.reason;
+  return marks.empty() ? refused : marks;
+}
+
 }  // namespace
 
 std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
@@ -211,12 +267,19 @@ std::string ChecksumWaitText(ModelEngine& engine, size_t slot) {
     text += "; and " + std::to_string(more) +
             " more GSD files of stations are not installed: install them (each such station is marked with its "
             "file)";
-  return text + ". " + DoubtText(engine, slot, ChecksumDoubtOf(engine, slot), items.size());
+  text += ". ";
+  // What stops a download stops the checksum too, whatever else the file
+  // says of it: said first, and the file's own reason after it, whose way
+  // out leads there once it is mended.
+  if (const std::string unbuilt = UnbuiltText(engine, slot); !unbuilt.empty())
+    text += "What a download sends cannot be built (" + unbuilt +
+            "): no checksum can be counted of it until that is mended. Besides that: ";
+  return text + DoubtText(engine, slot, ChecksumDoubtOf(engine, slot), items.size());
 }
 
 ChecksumDoubt ChecksumDoubtOf(ModelEngine& engine, size_t slot) {
   const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
-  return DoubtOfWait(standIn, standIn && RecordsAsTaken(engine, slot, *standIn));
+  return DoubtOfWait(engine, slot, standIn, standIn && RecordsAsTaken(engine, slot, *standIn));
 }
 
 bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
@@ -228,14 +291,9 @@ bool HeldChecksumStands(ModelEngine& engine, size_t slot) {
   // One build answers both: whether the records are as the wait took them,
   // and whether each installed file gives the share the checksum was
   // counted with (a missing one gives none).
-  const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
-  if (!records || (standIn->crc && records->checksum != *standIn->crc)) return false;
-  const std::vector<std::optional<uint32_t>>& now = records->fileShares;
-  const std::vector<uint32_t>& counted = master.Basis.gsdShares;
-  if (now.size() != counted.size()) return false;
-  for (size_t i = 0; i < now.size(); ++i)
-    if (now[i] && *now[i] != counted[i]) return false;
-  return true;
+  const SharesAgainstCounted shares = CompareWithCountedShares(engine, slot);
+  if (!shares.built || (standIn->crc && shares.crc != *standIn->crc)) return false;
+  return shares.Stands();
 }
 
 bool HeldChecksumAsRead(ModelEngine& engine, size_t slot) {
@@ -259,7 +317,7 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
       const std::optional<RecordsStandIn>& standIn = master.Wait.records;
       const bool asTaken = standIn && RecordsAsTaken(engine, slot, *standIn);
       held[slot] = {asTaken && standIn->held != ChecksumHeld::None ? ChecksumHeld::AsRead : ChecksumHeld::None,
-                    DoubtOfWait(standIn, asTaken)};
+                    DoubtOfWait(engine, slot, standIn, asTaken)};
       continue;
     }
     // Its files all there, the records' stand-in is the records themselves:
@@ -303,9 +361,33 @@ void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, co
   }
 }
 
-void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotHeld& held) {
-  for (size_t slot = 0; slot < read.size() && slot < engine.project.Masters.size(); ++slot)
-    if (read[slot]) TakeChecksumWait(engine, slot, held[slot]);
+SlotFlags KeptBusWaitsAsTaken(ModelEngine& engine, const SlotFlags& read) {
+  SlotFlags asTaken{};
+  const auto& masters = engine.project.Masters;
+  for (size_t slot = 0; slot < read.size() && slot < masters.size(); ++slot) {
+    const std::optional<RecordsStandIn>& standIn = masters[slot].Wait.records;
+    if (!read[slot] && masters[slot].IsUsed() && standIn && BusTimesCountOtherMasterSystems(masters[slot]))
+      asTaken[slot] = RecordsAsTaken(engine, slot, *standIn);
+  }
+  return asTaken;
+}
+
+void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotHeld& held,
+                        const SlotFlags& keptAsTaken) {
+  auto& masters = engine.project.Masters;
+  bool anyRead = false;
+  for (size_t slot = 0; slot < read.size() && slot < masters.size(); ++slot) {
+    if (!read[slot]) continue;
+    anyRead = anyRead || masters[slot].IsUsed();
+    TakeChecksumWait(engine, slot, held[slot]);
+  }
+  if (!anyRead) return;
+  for (size_t slot = 0; slot < read.size() && slot < masters.size(); ++slot) {
+    if (read[slot] || !masters[slot].Wait.records || !BusTimesCountOtherMasterSystems(masters[slot])) continue;
+    TakeChecksumWait(
+        engine, slot,
+        {ChecksumHeld::None, keptAsTaken[slot] ? ChecksumDoubt::BusOfOtherProjects : ChecksumDoubt::ChangedSince});
+  }
 }
 
 void TakePendingRecordsStandIns(ModelEngine& engine) {

@@ -24,6 +24,37 @@ using SlotFlags = std::array<bool, kChecksumSlots>;
 // gave its records (GsdFileShares) is what it was counted from.
 void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares);
 
+// What the installed GSD files give the records of master slot `slot` now,
+// against the shares its checksum was counted with (ChecksumBasis): one
+// build of the records (their stand-in), walked share by share as the build
+// counts them, each share named by the file the build counted it of.
+struct SharesAgainstCounted {
+  // The records could be built; their CRC.
+  bool built = false;
+  uint32_t crc = 0;
+  // The shares held are this bus's list, or its start in the version
+  // before's layout (ChecksumBasis::sharesOfOwnFilesOnly); otherwise nothing
+  // below is told.
+  bool comparable = false;
+  // A share beyond a list of the version before's layout is of an
+  // installed file: what it gave when the checksum was counted is not known.
+  bool beyondInstalled = false;
+  // Each installed file that gives another share than the checksum was
+  // counted with, once, in the order of the shares. A station's record holds
+  // what the master's file gives it (the addressing mode): where the
+  // master's share is another, a station's other share is the master's
+  // file's doing, and the station's file is not named for it.
+  std::vector<std::string> revised;
+  bool Stands() const { return built && comparable && !beyondInstalled && revised.empty(); }
+};
+SharesAgainstCounted CompareWithCountedShares(ModelEngine& engine, size_t slot);
+
+// Whether the shares `master` holds are its own files' alone where this
+// version counts more (ChecksumBasis::sharesOfOwnFilesOnly): a list as long
+// as its own files under MultiMasterDP, where the bus's other master systems
+// have stations. For the load, which marks the basis so.
+bool HeldSharesOfOwnFilesOnly(ModelEngine& engine, size_t slot);
+
 // Whether the GSD files of `master` and of each of its stations are
 // installed, each a file of its kind.
 bool OwnGsdFilesInstalled(ModelEngine& engine, const MasterRecord& master);
@@ -90,11 +121,21 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
 void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
                                  uint64_t revisionBefore, const SlotFlags& recordsChanged = {});
 
+// Before a load puts the master systems it reads beside those it keeps:
+// each kept one that waits and whose bus times count the bus's other master
+// systems (MultiMasterDP), whose records are as its wait took them (no
+// change since). Builds their records only.
+SlotFlags KeptBusWaitsAsTaken(ModelEngine& engine, const SlotFlags& read);
+
 // After a load that read the master systems `read`: each of them whose
 // files are not all installed waits, its checksum held as `held` says (the
 // load weighed what the file vouches for); a master system the load did not
-// read keeps its wait.
-void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotHeld& held);
+// read keeps its wait, but one whose bus times count the master systems
+// read beside it (MultiMasterDP) holds its checksum for a bus it was not
+// counted of: none, for that reason where nothing else changed it
+// (`keptAsTaken`, KeptBusWaitsAsTaken), else for the change.
+void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotHeld& held,
+                        const SlotFlags& keptAsTaken = {});
 
 // Before a call changes the project, or a load replaces part of it: each
 // stand-in still to be built is built of the records as they are, which

@@ -139,7 +139,7 @@ int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock& working,
 int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (master.Name.empty()) return Refuse(engine, "no Master");
-  const bool standIn = of == RecordsOf::StandIn;
+  const bool standIn = of != RecordsOf::Download;
   if (!standIn && CheckGsdEntries(engine, master) < 0) return PBCORE_ERR_GENERAL;
   MasterParameterBlock working = PrepareWorkingBlock(engine, false);
   const int32_t built = BuildMasterRecord(engine, working, database.masterRecord);
@@ -156,14 +156,19 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
   context.wordAddressMode = working.WordAddr_Mode;
   context.minTsdr = working.MinTSDR;
   context.watchdogCount = watchdogCount;
+  context.pastTheRoom = of == RecordsOf::StandInPastTheRoom;
+  database.pastTheRoom.clear();
 
   database.slaves.clear();
   database.fileShares.clear();
   database.fileShares.reserve(master.Slaves.size() + 1);
+  database.shareFiles.clear();
+  database.shareFiles.reserve(master.Slaves.size() + 1);
   if (GsdLibraryEntry* entry = FindMasterEntry(engine, master.GSDFileName))
     database.fileShares.emplace_back(MasterFileShare(engine, *entry));
   else
     database.fileShares.emplace_back();
+  database.shareFiles.push_back(master.GSDFileName);
   int32_t k = 0;
   // The records go by station address; the slave array keeps its order.
   for (const size_t position : master.SlavesInAddressOrder()) {
@@ -173,11 +178,13 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
     const GsdLibraryEntry* entry = FindStationEntry(engine, slave.GSDFileName);
     auto record = BuildSlaveRecord(slave, entry != nullptr ? GsdValuesOf(*entry) : SlaveGsdValues{}, context, why);
     if (!record) return Refuse(engine, why);
+    if (!why.empty() && database.pastTheRoom.empty()) database.pastTheRoom = why;
     checksum.AddSlave(record->packed, static_cast<uint8_t>(slave.Address));
     const uint32_t rate = working.BaudRate;
     database.fileShares.push_back(
         entry != nullptr ? std::optional<uint32_t>(StationFileShare(*record, TimingOfStationFile(*entry, rate), rate))
                          : std::nullopt);
+    database.shareFiles.push_back(slave.GSDFileName);
     if (!standIn) {
       slave.DownloadRecord.fill(0);
       std::copy(record->packed.begin(), record->packed.end(), slave.DownloadRecord.begin());
@@ -191,9 +198,10 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
   // system on the bus: each one's file has its share too.
   ForEachStationOfTheBus(
       engine, static_cast<size_t>(engine.project.CurrentMaster),
-      [&database](const SlaveRecord&, std::optional<uint32_t> stationDelay) {
+      [&database](const SlaveRecord& station, std::optional<uint32_t> stationDelay) {
         database.fileShares.push_back(stationDelay ? std::optional<uint32_t>(BusStationFileShare(*stationDelay))
                                                    : std::nullopt);
+        database.shareFiles.push_back(station.GSDFileName);
       });
   database.checksum = checksum.Value();
   return 1;
@@ -263,23 +271,45 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
   return out;
 }
 
-std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot) {
+namespace {
+
+// The records of master slot `slot` built as `of` says into `database`, the
+// cursor and the last error text left as they were: BuildDownloadDatabase's
+// answer, with the text it refused with in `why` where it did.
+int32_t BuildStandInOf(ModelEngine& engine, size_t slot, RecordsOf of, DownloadDatabase& database,
+                       std::string* why = nullptr) {
   const int32_t cursor = engine.project.CurrentMaster;
   const uint64_t serial = engine.error.TextSerial();
   const std::string error = engine.error.Snapshot().lastErrorText;
   engine.project.CurrentMaster = static_cast<int32_t>(slot);
-  DownloadDatabase database;
-  const int32_t built = BuildDownloadDatabase(engine, database, RecordsOf::StandIn);
+  const int32_t built = BuildDownloadDatabase(engine, database, of);
   engine.project.CurrentMaster = cursor;
-  if (engine.error.TextSerial() != serial) engine.error.SetText(error);
-  if (built < 0) return std::nullopt;
+  if (engine.error.TextSerial() != serial) {
+    if (built < 0 && why != nullptr) *why = engine.error.Snapshot().lastErrorText;
+    engine.error.SetText(error);
+  }
+  return built;
+}
+
+}  // namespace
+
+std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot) {
+  DownloadDatabase database;
+  if (BuildStandInOf(engine, slot, RecordsOf::StandIn, database) < 0) return std::nullopt;
   return database;
 }
 
+std::string RecordsStandInRefusal(ModelEngine& engine, size_t slot) {
+  DownloadDatabase database;
+  std::string why;
+  BuildStandInOf(engine, slot, RecordsOf::StandIn, database, &why);
+  return why;
+}
+
 std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot) {
-  const std::optional<DownloadDatabase> database = BuildRecordsStandIn(engine, slot);
-  if (!database) return std::nullopt;
-  return database->checksum;
+  DownloadDatabase database;
+  if (BuildStandInOf(engine, slot, RecordsOf::StandInPastTheRoom, database) < 0) return std::nullopt;
+  return database.checksum;
 }
 
 std::vector<std::optional<uint32_t>> GsdFileShares(ModelEngine& engine, size_t slot) {

@@ -27,6 +27,12 @@ struct DownloadDatabase {
   uint32_t checksum = 0;
   // What each GSD file gives the records: GsdFileShares.
   std::vector<std::optional<uint32_t>> fileShares;
+  // The GSD file each of fileShares is of, as the walk that counts them
+  // names it: the master's, then the stations' as their shares go.
+  std::vector<std::string> shareFiles;
+  // Of a stand-in built past the room: why a download cannot send the
+  // records (the first slave record past its room); empty where it can.
+  std::string pastTheRoom;
 };
 
 struct ConfigChecksumResult {
@@ -48,12 +54,18 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
 // The CRC of the download records of master slot `slot` built with each
 // missing GSD file's values as a fresh entry has them: the records' stand-in
 // (GsdWaits.h); with every file installed, the checksum of the records
-// themselves. None where they cannot be built. Changes nothing, the last
-// error text included.
+// themselves. A slave record past its room is built whole for it: what the
+// records hold is told whether a download can send it or not. None where
+// the master record cannot be built. Changes nothing, the last error text
+// included.
 std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot);
 // Those records themselves, with the files' shares (GsdFileShares), the
 // slaves' records not kept. None where they cannot be built. Changes nothing.
 std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot);
+// Why those records cannot be built (what BuildDownloadDatabase refused
+// them with); empty where they can. Changes nothing, the last error text
+// included.
+std::string RecordsStandInRefusal(ModelEngine& engine, size_t slot);
 
 // What each GSD file gives what a download of master slot `slot` sends,
 // one CRC for each file's share: the master's file first (the master record
@@ -94,7 +106,9 @@ int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master);
 // each slave keeping its record), or the stand-in of a master system waiting
 // for a file (RecordsStandInCrc): its checksum alone, the slaves' records
 // not kept in the database.
-enum class RecordsOf { Download, StandIn };
+// `StandInPastTheRoom`: the stand-in with each slave record past its room
+// built whole for the CRC alone (DownloadDatabase::pastTheRoom says which).
+enum class RecordsOf { Download, StandIn, StandInPastTheRoom };
 
 // Steps 1 and 3 to 9 of the download routine: the current master's working
 // block, bus parameters and every record with the checksum. 1 or -1.

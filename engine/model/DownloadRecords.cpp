@@ -118,7 +118,7 @@ std::optional<SlaveDownloadRecord> BuildSlaveRecord(const SlaveRecord& slave, co
                   "the download record",
                   slave.Address, userPrm.size(), cfg.size(), inputs.size(), outputs.size());
     why = buf;
-    return std::nullopt;
+    if (!context.pastTheRoom) return std::nullopt;
   }
 
   const uint32_t prmLength = 9 + static_cast<uint32_t>(userPrm.size());

@@ -40,6 +40,10 @@ struct SlaveRecordContext {
   uint8_t wordAddressMode = 0;  // WordAddr_Mode of the master's block
   uint16_t minTsdr = 0;         // MinTSDR of the master's block (low byte used)
   uint32_t watchdogCount = 0;   // the master's watchdog count w (units of 10 ms)
+  // A record past its room built whole all the same (`why` still says
+  // so): for the CRC of a stand-in alone, which tells whether what the
+  // records hold changed; never sent.
+  bool pastTheRoom = false;
 };
 
 // One input or output entry of the address block.
@@ -79,7 +83,8 @@ struct SlaveRecordUse {
 SlaveRecordUse SlaveRecordUseOf(const SlaveRecord& slave);
 
 // Builds a slave's record. nullopt (with `why` set) when the slave's data
-// exceeds the room of the record (SlaveRecordUse::Fits).
+// exceeds the room of the record (SlaveRecordUse::Fits), unless the context
+// asks for it past the room.
 std::optional<SlaveDownloadRecord> BuildSlaveRecord(const SlaveRecord& slave, const SlaveGsdValues& gsd,
                                                     const SlaveRecordContext& context, std::string& why);
 

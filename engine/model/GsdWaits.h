@@ -101,14 +101,21 @@ enum class ChecksumHeld : uint8_t { None, AsRead, Vouched };
 // monitor mode names with its way out:
 //   - `EarlierVersion`: the file does not say what its checksum was counted
 //     from as this version says it (no source, no shares, or an earlier
-//     version's values); one save where every file is installed mends it;
+//     version's values; or, under MultiMasterDP, the version before's shares
+//     of the master system's own files alone while a file of the other
+//     master systems' stations beyond them is installed); one save where
+//     every file is installed mends it;
 //   - `NoneHeld`: the file holds no checksum (0, as a save writes it after a
 //     change made while a file was missing, or none at all);
 //   - `NotAsSaved`: the master system is not as the save that vouched for
 //     the checksum wrote it (the file changed by hand or by another program);
 //   - `RevisedGsdFile`: an installed GSD file gives what a download sends
-//     another share than the checksum was counted with (revised since);
-//   - `ChangedSince`: the records changed while a file was missing;
+//     another share than the checksum was counted with (revised since): the
+//     refusal names each such file, walking the shares as the build of the
+//     records counts and names them (CompareWithCountedShares);
+//   - `ChangedSince`: the records changed while a file was missing (their
+//     stand-in's CRC differs: a change that reaches nothing a download sends,
+//     the module's path, is none);
 //   - `BusOfOtherProjects`: under MultiMasterDP, loaded beside master systems
 //     its file did not hold, whose stations its bus times count.
 // The values run from 0 to kChecksumDoubtCount - 1.
@@ -124,8 +131,10 @@ inline constexpr size_t kChecksumDoubtCount = 6;
 
 // The records' stand-in: the CRC of the download records of the master
 // system built with each missing file's values as a fresh GSD entry has
-// them, of the records as they were when the wait was taken (a load, a
-// catalog change); and what UINT32ChkSum then is to them (`held`). The CRC is
+// them (a record past its room built whole for it, so that what records a
+// download cannot send hold is told too), of the records as they were when
+// the wait was taken (a load, a catalog change); and what UINT32ChkSum then
+// is to them (`held`). The CRC is
 // built only when a call is about to change the project or a load is about
 // to replace it (or an ask finds the records changed): until then
 // `revision`, the change test's count of changes when the wait was taken,

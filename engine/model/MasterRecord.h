@@ -44,6 +44,13 @@ struct ChecksumBasis {
   // a few of the files' values, which vouches for nothing; a save that
   // writes the checksum back as read writes them back as they were.
   bool sharesOfEarlierVersion = false;
+  // Whether gsdShares are the master system's own files' alone where this
+  // version counts those of the bus's other master systems' stations too
+  // (MultiMasterDP): the layout of the version before, which counted its
+  // own. They are the start of what this version counts; a share beyond
+  // them is not known, so the checksum stands only while every file beyond
+  // them is missing (a missing file's share is not counted).
+  bool sharesOfOwnFilesOnly = false;
   // The checksum as the project file spelled it where it spelled it
   // otherwise than a save does ("2341304139", which a save writes
   // "-1953663157"), and the value so spelled: a save that writes that

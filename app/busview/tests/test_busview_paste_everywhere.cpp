@@ -3,7 +3,8 @@
 // the master, slave and module properties, and whatever each command of the
 // main window's menus and the station list's popup opens), their text boxes
 // are found in them, and each takes Ctrl+V with an empty clipboard, with data
-// that holds no text and with text. Nothing goes in but the text read once
+// that holds no text and with text (a copied line with its line end among
+// them; a text with a NUL goes into none). Nothing goes in but the text read once
 // (with the box's own paste rule applied, or refused whole), and the data is
 // never asked what it holds, which is what the toolkit's own paste asks first
 // (and where it crashes on a clipboard whose owner has gone).
@@ -20,6 +21,7 @@
 #include "BusViewTestHelpers.h"
 #include "CountedClipboardData.h"
 #include "TextRoutes.h"
+#include "dialogs/master/PropertyDPMaster.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "services/FileDialogs.h"
 #include "services/Latin1TextGuard.h"
@@ -84,7 +86,11 @@ class PasteWalker : public QObject {
       if (!EditableTextBox(box) || box->window() != window) continue;
       ++boxes;
       for (int clip = 0; clip < 3; ++clip) PasteInto(box, clip);
+      PasteCopiedLine(box);
+      PasteNul(box);
+      if (qobject_cast<const QLineEdit*>(box) != nullptr) PasteInnerLineBreak(box);
     }
+    if (qobject_cast<PropertyDPMaster*>(window) != nullptr) PasteCopiedAddresses(*window);
   }
 
   QStringList windows;
@@ -122,6 +128,93 @@ class PasteWalker : public QObject {
     if (clip < 2 && after != before) faults << name + QStringLiteral(": \"%1\" became \"%2\"").arg(before, after);
     if (clip == 2 && after != before && after != expected)
       faults << name + QStringLiteral(": \"%1\" became \"%2\", not \"%3\"").arg(before, after, expected);
+  }
+
+  // A text as a fault names it: its line breaks and NULs legible.
+  static QString Legible(QString text) {
+    return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QChar(u'\0'), QLatin1String("\\0"));
+  }
+
+  static QString NameOf(const QWidget* box) {
+    return QStringLiteral("%1 %2 (%3)")
+        .arg(QString::fromLatin1(box->window()->metaObject()->className()), box->objectName(),
+             QString::fromLatin1(box->metaObject()->className()));
+  }
+
+  // Ctrl+V of `text`; false when the box went with it.
+  static bool Paste(QWidget* box, const QString& text) {
+    const QPointer<QWidget> alive(box);
+    QApplication::clipboard()->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(box, &press);
+    return alive != nullptr;
+  }
+
+  // A line copied from a text, its line end with it: a one-line box takes
+  // it as the line alone (or refuses it as it refuses the line), a
+  // multi-line box with its line break.
+  void PasteCopiedLine(QWidget* box) {
+    const bool oneLine = qobject_cast<const QLineEdit*>(box) != nullptr;
+    const QString before = text_routes::TextOf(box);
+    QString made = oneLine ? QStringLiteral("12") : QStringLiteral("12\n");
+    if (const auto* own = qobject_cast<const ValidatingLineEdit*>(box); own != nullptr && own->PasteFilter)
+      made = own->PasteFilter(made);
+    const QString expected = WithInserted(box, made);
+    if (!Paste(box, QStringLiteral("12\r\n"))) {
+      faults << NameOf(box) + QStringLiteral(": gone after a paste");
+      return;
+    }
+    const QString after = text_routes::TextOf(box);
+    if (after != before && after != expected)
+      faults << NameOf(box) + QStringLiteral(": \"%1\" with a copied line became \"%2\", not \"%3\"")
+                                  .arg(Legible(before), Legible(after), Legible(expected));
+  }
+
+  // A NUL would end the text at OK: no box takes it.
+  void PasteNul(QWidget* box) {
+    const QString before = text_routes::TextOf(box);
+    if (!Paste(box, QStringLiteral("1") + QChar(u'\0') + QStringLiteral("2"))) {
+      faults << NameOf(box) + QStringLiteral(": gone after a paste");
+      return;
+    }
+    if (text_routes::TextOf(box) != before)
+      faults << NameOf(box) + QStringLiteral(": took a NUL, \"%1\" became \"%2\"")
+                                  .arg(Legible(before), Legible(text_routes::TextOf(box)));
+  }
+
+  // A one-line box shows a line break as a blank and would keep it in the
+  // project: it takes no text with one within.
+  void PasteInnerLineBreak(QWidget* box) {
+    const QString before = text_routes::TextOf(box);
+    if (!Paste(box, QStringLiteral("1\n2"))) {
+      faults << NameOf(box) + QStringLiteral(": gone after a paste");
+      return;
+    }
+    if (text_routes::TextOf(box) != before)
+      faults << NameOf(box) + QStringLiteral(": took a line break, \"%1\" became \"%2\"")
+                                  .arg(Legible(before), Legible(text_routes::TextOf(box)));
+  }
+
+  // The master's station address and highest station address, three
+  // characters each, take an address copied with its line end or blanks.
+  void PasteCopiedAddresses(QWidget& window) {
+    for (const char* name : {"txtBusAddr", "txtHSA"}) {
+      auto* box = window.findChild<QLineEdit*>(QLatin1String(name));
+      if (box == nullptr) {
+        faults << QStringLiteral("PropertyDPMaster: no %1").arg(QLatin1String(name));
+        continue;
+      }
+      for (const QString& copied :
+           {QStringLiteral("125\n"), QStringLiteral("125\r\n"), QStringLiteral(" 125 "), QStringLiteral(" 125 \r\n")}) {
+        box->clear();
+        if (!Paste(box, copied)) return;
+        if (box->text() != QLatin1String("125"))
+          faults << NameOf(box) +
+                        QStringLiteral(": \"%1\" pasted gave \"%2\"").arg(Legible(copied), Legible(box->text()));
+      }
+    }
   }
 
   QSet<QWidget*> walked_;
@@ -202,6 +295,8 @@ class PasteEverywhereTest : public QObject {
       QVERIFY2(walker.windows.contains(window), qPrintable(walker.windows.join(QLatin1Char(' '))));
     qInfo() << "walked" << walker.boxes << "boxes of" << walker.windows;
     QVERIFY2(walker.boxes > 10, qPrintable(QString::number(walker.boxes)));
+    // Each fault on a line of its own: the failure message is cut short.
+    for (const QString& fault : walker.faults) qInfo().noquote() << fault;
     QVERIFY2(walker.faults.isEmpty(), qPrintable(walker.faults.join(QLatin1Char('\n'))));
   }
 };

@@ -70,7 +70,11 @@ bool MasterAccept::cmdOK_Click() {
     }
   }
 
-  if (Globals().HotStandbyEnabled) WriteHotStandby();
+  // A hot-standby master under a profile that does not allow hot standby
+  // is as the project holds it: the user chose no way on, and neither is
+  // written.
+  const bool clash = d.HotStandbyProfileClash();
+  if (Globals().HotStandbyEnabled && !clash) WriteHotStandby();
   WriteBaudrate();
   WriteTitle();
 
@@ -108,7 +112,7 @@ bool MasterAccept::cmdOK_Click() {
 
   d.Engine.Set(REPEATER, d.chkRepeater->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
   const int16_t profile = d.GetSelectedProfile();
-  if (profile >= 0) d.Engine.Set(PBMASTER_PROFILE, QString::number(profile));
+  if (profile >= 0 && !clash) d.Engine.Set(PBMASTER_PROFILE, QString::number(profile));
   if (profile == UserDefined) d.BusParameters().SetMasterBuspar(true);
 
   MasterEngine::Times times;

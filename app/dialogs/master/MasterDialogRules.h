@@ -38,6 +38,12 @@ double KBitOfListIndex(int listIndex);
 
 // Bus profile codes.
 enum BusProfile : int16_t { SingleMaster = 0, DPFMSMaster = 1, MultiMasterDP = 2, UserDefined = 3 };
+// Whether the hot-standby box may be changed under a profile: it may be
+// ticked under the profiles that allow hot standby, and a ticked box (a project
+// file may hold hot standby under another profile) can always be unticked.
+inline bool HotStandbyBoxOpen(int16_t profile, bool ticked) {
+  return profile == SingleMaster || profile == UserDefined || ticked;
+}
 
 // Total target rotation time limit in bit times (equal is allowed).
 inline constexpr int64_t kTotalTtrLimit = 16776960;

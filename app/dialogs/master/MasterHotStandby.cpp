@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -100,7 +101,7 @@ void MasterHotStandby::ApplyAtOpening() {
   const double time = LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text);
   if (time >= 0) {
     d.HSBYTimeText->setText(QString::number(UpToMultipleOf10(time)));
-  } else if (d.CheckHotStandby->isChecked()) {
+  } else if (d.CheckHotStandby->isChecked() && !d.HotStandbyProfileClash()) {
     // A hot-standby master that never had a switch-over time gets the
     // default one with the settings' watchdog factors of every rate.
     HSBYDefault_Click();
@@ -108,6 +109,8 @@ void MasterHotStandby::ApplyAtOpening() {
   } else {
     // Without hot standby the master keeps having none: the box offers the
     // default for when the user ticks hot standby, and nothing is written.
+    // So too for a hot-standby master under a profile without hot standby,
+    // until the user chooses a profile that allows it.
     d.HSBYTimeText->setText(QString::number(DefaultSwitchoverTime()));
   }
   d.Engine.Set(PBMASTER_HOT_STANDBY, d.CheckHotStandby->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -125,12 +128,17 @@ void MasterHotStandby::WriteSwitchoverWithFactors() {
   d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, fields.join(QLatin1Char('@')));
 }
 
+void MasterHotStandby::GiveSwitchoverTime() {
+  if (LeadingNumber(d_.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text) < 0) WriteSwitchoverWithFactors();
+}
+
 void MasterHotStandby::CheckHotStandby_Click() {
   PropertyDPMaster& d = d_;
   if (hotStandbyClickBusy_ != 0) return;
   hotStandbyClickBusy_ = 1;
   int newIndex = 0;
   const int oldIndex = d.lstProfile->currentRow();
+  const int16_t profile = d.GetSelectedProfile();
   if (d.CheckHotStandby->isChecked()) {
     bool refused = false;
     QString answer;
@@ -158,18 +166,25 @@ void MasterHotStandby::CheckHotStandby_Click() {
       d.CheckHotStandby->setChecked(false);
       ShowHostDelayControls(false);
       newIndex = oldIndex;
+    } else if (!d.DataLoaded && (profile == DPFMSMaster || profile == MultiMasterDP)) {
+      // The project holds this master with hot standby under a profile that
+      // does not allow it. The list keeps every profile and shows the one
+      // held, and the note below names the ways on: taking the profile away
+      // at opening would write it at OK although the user chose nothing.
+      newIndex = oldIndex;
+      ShowHostDelayControls(true);
     } else {
-      newIndex = oldIndex > 0 ? oldIndex - 2 : 0;
       const QSignalBlocker quiet(d.lstProfile);
       d.lstProfile->clear();
       d.lstProfile->addItems({d.SingleMasterText, d.UserDefinedText});
+      newIndex = profile < 0 ? 0 : d.ProfibusPage().ProfileRow(profile);
       ShowHostDelayControls(true);
     }
   } else {
-    newIndex = oldIndex > 0 ? oldIndex + 2 : 0;
     const QSignalBlocker quiet(d.lstProfile);
     d.lstProfile->clear();
     d.lstProfile->addItems({d.SingleMasterText, d.DPFMSMasterText, d.MultiMasterDPText, d.UserDefinedText});
+    newIndex = std::max(d.ProfibusPage().ProfileRow(profile), 0);
     ShowHostDelayControls(false);
   }
   const bool hot = d.CheckHotStandby->isChecked();
@@ -185,6 +200,7 @@ void MasterHotStandby::CheckHotStandby_Click() {
   if (d.ParentForm) d.ParentForm->ChangeMasterPicture(d.PictureIndex, hot ? d.HotMasterPicture : d.MasterPicture);
   Globals().MaxSlaves = hot ? 124 : 125;
   d.ProfibusPage().ReArrangeProfibusAddressSelector();
+  d.ProfibusPage().ShowProfileNote();
   hotStandbyClickBusy_ = 0;
   // The engine refuses a hot-standby master that would break a rule (a
   // master system of the project runs its bus with the MultiMasterDP
@@ -219,8 +235,10 @@ void MasterHotStandby::CheckHostDelay() {
   const int index = d.lstBaudrate->currentRow();
   // A master without hot standby has no host delay: the time it holds waits,
   // neither checked nor written, for the day hot standby is ticked (which
-  // checks it then), and the rate's change looks at the watchdog alone.
-  const bool hot = d.CheckHotStandby->isChecked();
+  // checks it then), and the rate's change looks at the watchdog alone. So
+  // too a hot-standby master under a profile that does not allow hot
+  // standby, until the user chooses a way on.
+  const bool hot = d.CheckHotStandby->isChecked() && !d.HotStandbyProfileClash();
   bool noRoom = false;
   if (hot) {
     noRoom = LimitHostDelay(index);

@@ -38,6 +38,9 @@ class MasterHotStandby {
   // watchdog checked for the rate. A master without hot standby has no host
   // delay: its time is neither checked nor written.
   void CheckHostDelay();
+  // A hot-standby master without a switch-over time gets the one the box
+  // offers, with the settings' watchdog factors of every rate.
+  void GiveSwitchoverTime();
   // What the dialog shows now counts as checked (at the end of the opening).
   void TakeAsChecked();
 

@@ -28,6 +28,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/RowSelection.h"
+#include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -78,6 +79,9 @@ void MasterProfibusPage::Connect() {
   });
   QObject::connect(d.lstMasterAddr, &QListWidget::currentRowChanged, &d, [this] { lstMasterAddr_Click(); });
   QObject::connect(d.lstProfile, &QListWidget::currentRowChanged, &d, [this] { lstProfile_Click(); });
+  // An address copied with its line end or blanks fits the box's three
+  // characters.
+  TrimsPastedBlanks(d.txtBusAddr);
   d.txtBusAddr->Validate = [this](bool& cancel) { txtBusAddr_Validate(cancel); };
   d.txtBusAddr->KeyPress = [this](int16_t& key) {
     if (key == 13) {
@@ -298,7 +302,7 @@ void MasterProfibusPage::ShowChosenAddress() {
 
 int MasterProfibusPage::ProfileRow(int16_t P) const {
   int row = P;
-  if (d_.CheckHotStandby->isChecked()) row = P > 0 ? P - 2 : P;
+  if (d_.ShowsHotStandbyProfiles()) row = P > 0 ? P - 2 : P;
   return row < d_.lstProfile->count() ? row : -1;
 }
 
@@ -322,8 +326,34 @@ void MasterProfibusPage::RestoreProfile() {
     PutBackChoice(d.lstProfile, ProfileRow(d.CurrentProfile));
   }
   if (Globals().HotStandbyEnabled && Globals().CmdHotStandby < 0)
-    d.CheckHotStandby->setEnabled((d.CurrentProfile == SingleMaster || d.CurrentProfile == UserDefined) &&
+    d.CheckHotStandby->setEnabled(HotStandbyBoxOpen(d.CurrentProfile, d.CheckHotStandby->isChecked()) &&
                                   !d.ReadOnlyMode);
+  ShowProfileNote();
+}
+
+void MasterProfibusPage::ShowProfileNote() {
+  PropertyDPMaster& d = d_;
+  if (d.ProfileNote == nullptr) return;
+  const std::optional<QString> note = Lng(QStringLiteral("/MasterProperty/HotStandbyProfileNote"));
+  const QListWidgetItem* profile = d.lstProfile->currentItem();
+  if (!d.HotStandbyProfileClash() || !note || profile == nullptr) {
+    d.ProfileNote->hide();
+    return;
+  }
+  d.lblProfileNote->setText(note->arg(profile->text(), d.CheckHotStandby->text().remove(QLatin1Char('&')),
+                                      d.SingleMasterText, d.UserDefinedText));
+  d.ProfileNote->show();
+}
+
+void MasterProfibusPage::ShowHotStandbyProfiles() {
+  PropertyDPMaster& d = d_;
+  const int16_t profile = d.GetSelectedProfile();
+  const QSignalBlocker quiet(d.lstProfile);
+  d.lstProfile->clear();
+  d.lstProfile->addItems({d.SingleMasterText, d.UserDefinedText});
+  // Made while the list handles the click on the profile: the highlight
+  // stays on the profile, not on the row the click pressed.
+  PutBackChoice(d.lstProfile, ProfileRow(profile));
 }
 
 int16_t MasterProfibusPage::MasterSystemCount() const {
@@ -374,7 +404,7 @@ void MasterProfibusPage::lstProfile_Click() {
     }
     if (g.HotStandbyEnabled) {
       if (g.CmdHotStandby < 0)
-        d.CheckHotStandby->setEnabled((S == SingleMaster || S == UserDefined) && !d.ReadOnlyMode);
+        d.CheckHotStandby->setEnabled(HotStandbyBoxOpen(S, d.CheckHotStandby->isChecked()) && !d.ReadOnlyMode);
       else
         d.CheckHotStandby->setEnabled(false);
     }
@@ -400,6 +430,14 @@ void MasterProfibusPage::lstProfile_Click() {
     }
     d.PreviousProfile = d.CurrentProfile;
     d.CurrentProfile = S;
+    // A hot-standby master that the project held under a profile without
+    // hot standby has one that allows it now: the list offers the two
+    // profiles of a hot-standby master again, and the master gets the
+    // switch-over time it lacks.
+    if (d.CheckHotStandby->isChecked() && !d.ShowsHotStandbyProfiles() && !d.HotStandbyProfileClash()) {
+      ShowHotStandbyProfiles();
+      d.HotStandby().GiveSwitchoverTime();
+    }
     // DP/FMS taken in place of another profile starts from the highest
     // address of the bus. The opening's selection of the profile the master
     // holds is no change: the master keeps the HSA the user gave it.
@@ -425,6 +463,7 @@ void MasterProfibusPage::lstProfile_Click() {
   // The watchdog of the new profile leaves the host delay its own limit.
   if (g.HotStandbyEnabled && d.DataLoaded && !d.ReadOnlyMode && d.CurrentProfile == S) d.HotStandby().CheckHostDelay();
   if (d.ReadOnlyMode) PutBackChoice(d.lstProfile, ProfileRow(d.OpenedProfile));
+  ShowProfileNote();
 }
 
 void MasterProfibusPage::EnableControls() {

@@ -36,6 +36,14 @@ class MasterProfibusPage {
   void SetSelectedProfile(int16_t P);
   void lstProfile_Click();
   void EnableControls();
+  // The note below the lists on a hot-standby master under a profile that
+  // does not allow hot standby, shown while that is so.
+  void ShowProfileNote();
+  // The list of the two profiles of a hot-standby master, on the profile
+  // selected (made without running the profile handler).
+  void ShowHotStandbyProfiles();
+  // The list row of a profile (-1 when the list does not show it).
+  int ProfileRow(int16_t P) const;
 
  private:
   // A question with OK and Cancel; true when the change may go on.
@@ -44,8 +52,6 @@ class MasterProfibusPage {
   // master holds and the engine refused with `rc` while the dialog opened;
   // false when `rc` has no note (the box tells it).
   bool ShowHeldRateNote(int32_t rc, int row);
-  // The list row of a profile (-1 when the list does not show it).
-  int ProfileRow(int16_t P) const;
   // Puts the list back on the profile the master has after a refused choice.
   void RestoreProfile();
   int16_t MasterSystemCount() const;

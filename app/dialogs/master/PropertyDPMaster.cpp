@@ -386,9 +386,8 @@ void PropertyDPMaster::FinishOpening() {
       QString::number(static_cast<int64_t>(2 * LeadingNumber(txtTset->text()) + 35 + LeadingNumber(txtTqui->text()))));
   lblTid2Value->setText(txtTsdrMax->text());
   if (!CheckHotStandby->isHidden()) {
-    const int16_t p = GetSelectedProfile();
-    CheckHotStandby->setEnabled((p == SingleMaster || p == UserDefined) && !ReadOnlyMode &&
-                                Globals().CmdHotStandby < 0);
+    CheckHotStandby->setEnabled(HotStandbyBoxOpen(GetSelectedProfile(), CheckHotStandby->isChecked()) &&
+                                !ReadOnlyMode && Globals().CmdHotStandby < 0);
   }
   bool cancel = false;
   bp_->txtWatchdogValue_Validate(cancel);
@@ -446,8 +445,18 @@ void PropertyDPMaster::PlaceOverBusView() {
 int16_t PropertyDPMaster::GetSelectedProfile() const {
   if (lstProfile == nullptr) return -1;
   const int row = lstProfile->currentRow();
-  if (CheckHotStandby == nullptr || !CheckHotStandby->isChecked()) return static_cast<int16_t>(row);
+  if (!ShowsHotStandbyProfiles()) return static_cast<int16_t>(row);
   return static_cast<int16_t>(row > 0 ? row + 2 : 0);
+}
+
+bool PropertyDPMaster::ShowsHotStandbyProfiles() const {
+  return lstProfile != nullptr && lstProfile->count() == 2;
+}
+
+bool PropertyDPMaster::HotStandbyProfileClash() const {
+  if (CheckHotStandby == nullptr || !CheckHotStandby->isChecked()) return false;
+  const int16_t profile = GetSelectedProfile();
+  return profile == DPFMSMaster || profile == MultiMasterDP;
 }
 
 double PropertyDPMaster::GetBaudrateKBit() const {
@@ -506,7 +515,7 @@ void PropertyDPMaster::PropertiesDPMasterTab_Click(int /*PreviousTab*/) {
     for (QWidget* w : std::initializer_list<QWidget*>{txtBusAddr, lstMasterAddr, lstBaudrate, lstProfile}) stop(w);
     if (g.HotStandbyEnabled) {
       if (g.CmdHotStandby < 0)
-        CheckHotStandby->setEnabled(!(profile == DPFMSMaster || profile == MultiMasterDP || ReadOnlyMode));
+        CheckHotStandby->setEnabled(HotStandbyBoxOpen(profile, CheckHotStandby->isChecked()) && !ReadOnlyMode);
       else
         CheckHotStandby->setEnabled(false);
     }
@@ -844,22 +853,30 @@ void PropertyDPMaster::BuildProfibusPage() {
   delay->addWidget(HSBYDefault);
   delay->addStretch(1);
   grid2->addLayout(delay, 4, 0, 1, 3);
-  BaudrateNote = new QWidget(frmInterface);
-  BaudrateNote->setObjectName(QStringLiteral("BaudrateNote"));
-  auto* note = new QHBoxLayout(BaudrateNote);
-  note->setContentsMargins(0, 0, 0, 0);
-  auto* noteIcon = new QLabel(BaudrateNote);
-  const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
-  noteIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
-  noteIcon->setAlignment(Qt::AlignTop);
-  lblBaudrateNote = new QLabel(BaudrateNote);
-  lblBaudrateNote->setObjectName(QStringLiteral("lblBaudrateNote"));
-  lblBaudrateNote->setTextFormat(Qt::PlainText);
-  lblBaudrateNote->setWordWrap(true);
-  note->addWidget(noteIcon, 0, Qt::AlignTop);
-  note->addWidget(lblBaudrateNote, 1);
-  BaudrateNote->hide();
+  // A warning icon with a wrapped text, hidden until there is something to
+  // say.
+  const auto makeNote = [this](const char* name, QLabel*& text) {
+    auto* box = new QWidget(frmInterface);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* note = new QHBoxLayout(box);
+    note->setContentsMargins(0, 0, 0, 0);
+    auto* noteIcon = new QLabel(box);
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    noteIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
+    noteIcon->setAlignment(Qt::AlignTop);
+    text = new QLabel(box);
+    text->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    note->addWidget(noteIcon, 0, Qt::AlignTop);
+    note->addWidget(text, 1);
+    box->hide();
+    return box;
+  };
+  BaudrateNote = makeNote("BaudrateNote", lblBaudrateNote);
   grid2->addWidget(BaudrateNote, 5, 0, 1, 3);
+  ProfileNote = makeNote("ProfileNote", lblProfileNote);
+  grid2->addWidget(ProfileNote, 6, 0, 1, 3);
   PropertiesDPMasterTab->addTab(page2, QStringLiteral("Profibus"));
 }
 

@@ -66,6 +66,13 @@ class PropertyDPMaster : public QDialog {
   void ReArrangeProfibusAddressSelector();
   // The selected bus profile 0 to 3 (-1: none).
   int16_t GetSelectedProfile() const;
+  // The master has hot standby while the profile list shows a profile that
+  // does not allow it: the dialog shows what the project holds and writes
+  // neither until the user chooses a way on.
+  bool HotStandbyProfileClash() const;
+  // The profile list offers the two profiles of a hot-standby master, not
+  // every profile.
+  bool ShowsHotStandbyProfiles() const;
   // The selected baud rate in kbit/s (0: none).
   double GetBaudrateKBit() const;
 
@@ -136,6 +143,11 @@ class PropertyDPMaster : public QDialog {
   QWidget* BaudrateNote = nullptr;
   QLabel* lblBaudrateNote = nullptr;
   QListWidget* lstProfile = nullptr;
+  // Below the lists: the master has hot standby under a profile that does
+  // not allow it (a project file holds it so), with the ways on; hidden
+  // otherwise.
+  QWidget* ProfileNote = nullptr;
+  QLabel* lblProfileNote = nullptr;
   ValidatingLineEdit* HSBYTimeText = nullptr;
   QPushButton* HSBYDefault = nullptr;
   // Page 3

@@ -475,15 +475,17 @@ void ModuleTagPage::TagBitListView_ItemClick(QListWidgetItem* item) {
 }
 
 QPushButton* ModuleTagPage::AddingCommand() const {
-  if (TypeBits() == 1 && !AsArray()) {
-    int bits = 0;
-    for (int i = 0; i < TagBitListView->count(); ++i) {
-      const QListWidgetItem* item = TagBitListView->item(i);
-      if (item->isSelected() && RowOf(item).IsBitRow()) ++bits;
-    }
-    if (bits > 1) return cmdAddBitTag;
-  }
+  if (TypeBits() == 1 && !AsArray() && SelectedBitRows().size() > 1) return cmdAddBitTag;
   return cmdAddTag;
+}
+
+QList<TagGridRow> ModuleTagPage::SelectedBitRows() const {
+  QList<TagGridRow> bits;
+  for (int i = 0; i < TagBitListView->count(); ++i) {
+    const QListWidgetItem* item = TagBitListView->item(i);
+    if (item->isSelected() && RowOf(item).IsBitRow()) bits << RowOf(item);
+  }
+  return bits;
 }
 
 bool ModuleTagPage::AsArray() const {
@@ -894,11 +896,7 @@ void ModuleTagPage::cmdAddBitTag_Click() {
   }
   const bool input = optInput->isChecked();
   const QList<TagSpan> others = OtherTags(input);
-  QList<TagGridRow> bits;
-  for (int i = 0; i < TagBitListView->count(); ++i) {
-    const QListWidgetItem* item = TagBitListView->item(i);
-    if (item->isSelected() && RowOf(item).IsBitRow()) bits << RowOf(item);
-  }
+  const QList<TagGridRow> bits = SelectedBitRows();
   PbCore& core = PbCore::Instance();
   for (const TagGridRow& bit : bits) {
     const TagSpan span{bit.byte, bit.bit, bit.byte, bit.bit};
@@ -977,9 +975,20 @@ bool ModuleTagPage::TagPending() const {
 bool ModuleTagPage::SettlePendingTag() {
   if (!TagPending()) return true;
   const bool adding = editState_ == StateNew;
-  const QString name = QLatin1Char('"') + ReadableBeginning(txtTagName->text()) + QLatin1Char('"');
-  const int answer = MsgBox(LngText(adding ? "/Question/TagNotAdded" : "/Question/TagNotSaved").arg(name),
-                            MsgYesNoCancel | MsgQuestion, LngText("/ModuleProperty/FrmTagDefinition"));
+  const auto quoted = [](const QString& name) { return QLatin1Char('"') + ReadableBeginning(name) + QLatin1Char('"'); };
+  QString question =
+      LngText(adding ? "/Question/TagNotAdded" : "/Question/TagNotSaved").arg(quoted(txtTagName->text()));
+  // Yes runs Add bit tags there: the question names the tags it adds, as
+  // that command names them.
+  if (adding && AddingCommand() == cmdAddBitTag) {
+    const QList<TagGridRow> bits = SelectedBitRows();
+    const auto bitTag = [&](const TagGridRow& bit) {
+      return quoted(BitTagName(txtTagName->text(), bit.byte, bit.bit));
+    };
+    question = LngText("/Question/BitTagsNotAdded")
+                   .arg(QString::number(bits.size()), bitTag(bits.front()), bitTag(bits.back()));
+  }
+  const int answer = MsgBox(question, MsgYesNoCancel | MsgQuestion, LngText("/ModuleProperty/FrmTagDefinition"));
   if (answer == MsgAnsNo) {
     // Discarded: the panel as the page shows a tag, nothing written.
     ShowTagData();

@@ -151,6 +151,8 @@ class ModuleTagPage : public QWidget {
   // type are selected outside an array (Add tag takes one bit of such a
   // type, never several), else Add tag.
   QPushButton* AddingCommand() const;
+  // The selected rows of single bits, in the grid's order.
+  QList<TagGridRow> SelectedBitRows() const;
   // The selected rows as the chosen type and the array box make them.
   void ShapeSelection();
   void chkAsArray_Click();

@@ -897,7 +897,18 @@ class TestModuleTags : public QObject {
       QVERIFY2(boxes->shown.size() == 1, qPrintable(boxes->shown.value(1).text));
       QVERIFY(!dlg->isVisible());
     }
-    QCOMPARE(EngineTags(1, 0), (QStringList{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"}));
+    const QStringList expected{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"};
+    QCOMPARE(EngineTags(1, 0), expected);
+    // The question names what its Yes added: the bit tags, with their count,
+    // not a tag "Valve".
+    if (road == QLatin1String("ok")) {
+      const QString question = boxes->shown[0].text;
+      for (const QString& tag : expected)
+        QVERIFY2(question.contains(QLatin1Char('"') + tag.section(QLatin1Char('@'), 0, 0) + QLatin1Char('"')),
+                 qPrintable(question));
+      QVERIFY2(!question.contains(QStringLiteral("\"Valve\"")), qPrintable(question));
+      QVERIFY2(question.contains(QString::number(expected.size())), qPrintable(question));
+    }
   }
 
   // Enter where the panel's button is not enabled (an edit that changed

@@ -29,6 +29,7 @@
 #include "services/PbCore.h"
 #include "services/PbCoreMarks.h"
 #include "services/RowSelection.h"
+#include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -188,6 +189,8 @@ void UserPrmEditor::MakeEditors() {
   // The value box takes a number: digits and the minus sign.
   valueText_ = new InPlaceEditor(LVText, this);
   valueText_->RefuseChar = [](QChar ch) { return !IsNumberChar(ch); };
+  // A number copied with its line end or blanks is taken as the number.
+  TrimsPastedBlanks(LVText);
   valueText_->Commit = [this](const InPlaceEditor::Exit& how) {
     Refresh_DataListView();
     if (how.by != InPlaceEditor::Exit::By::Key) return true;
@@ -227,6 +230,7 @@ void UserPrmEditor::MakeEditors() {
   byteText_ = new InPlaceEditor(UserPrmLVText, this);
   byteText_->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab});
   byteText_->RefuseChar = [](QChar ch) { return !IsHexDigit(ch); };
+  TrimsPastedBlanks(UserPrmLVText);
   byteText_->Commit = [this](const InPlaceEditor::Exit& how) {
     if (how.by == InPlaceEditor::Exit::By::Click)
       Refresh_UserPrmListView();

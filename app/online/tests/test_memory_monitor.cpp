@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "CaptionTable.h"
 #include "OnlineFixture.h"
 #include "Patience.h"
 #include "online/MemoryAddressGrid.h"
@@ -472,6 +473,36 @@ class MemoryMonitorTest : public OnlineWindowTest {
                grid->objectName().toLatin1());
       QVERIFY(grid->columnWidth(wide) > TwipsToPixels(wide == 4 ? 3250 : 1250));
     }
+  }
+
+  // In German as in English the file buttons under the address page show
+  // their whole captions, each with the caption as its tool tip, and the
+  // buttons and the progress bar of that row overlap nowhere.
+  void fileButtonsShowTheirWholeCaptionsInBothLanguages() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    for (int entry : {2, 1}) {
+      fx_->Main()->LanguageMenuEntry(entry)->trigger();
+      w_->SetLanguage();
+      const QString language = Globals().LanguageName;
+      const QStringList cut = CutCaptions(w_);
+      QVERIFY2(cut.isEmpty(), qPrintable(language + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+      const QList<QWidget*> row = {w_->cmdOK,     w_->cmdLoad,           w_->cmdSave,
+                                   w_->cmdSaveAs, w_->ProgressBarMaster, w_->cmdHelp};
+      for (const QWidget* a : row) {
+        QVERIFY2(w_->rect().contains(a->geometry()), qPrintable(language + QLatin1Char(' ') + a->objectName()));
+        for (const QWidget* b : row)
+          QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                   qPrintable(language + QLatin1Char(' ') + a->objectName() + " / " + b->objectName()));
+      }
+      QVERIFY(w_->ProgressBarMaster->width() > 0);
+      for (const QPushButton* button : {w_->cmdLoad, w_->cmdSave, w_->cmdSaveAs}) {
+        const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+        QVERIFY(!caption.isEmpty());
+        QCOMPARE(button->toolTip(), caption);
+      }
+    }
+    QCOMPARE(Globals().LanguageName, QStringLiteral("English"));
+    QCOMPARE(w_->cmdSaveAs->text(), LngText("/MasterProperty/CmdSaveAs"));
   }
 
   void windowGoesWithTheProject() {

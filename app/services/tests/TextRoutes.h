@@ -20,7 +20,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "Patience.h"
 #include "services/TextInputFilter.h"
 
 namespace text_routes {
@@ -39,6 +38,24 @@ inline constexpr NamedRoute kRoutes[] = {{"typed", Route::Typed},
                                          {"middle button", Route::MiddleButton},
                                          {"drop", Route::Drop},
                                          {"input method", Route::InputMethod}};
+
+// A drop pastes once the drag has ended, on a timer of the event loop, and a
+// context menu shows on the loop's next pass; every other route has pasted
+// (or told its refusal) when it returns. So a cell compares at once, or
+// after a drop waits a short while: a fault that breaks many cells ends as a
+// list of the cells, not as a long time-out in each. (The wait is plain:
+// the toolkit's own waiting comparisons wait twice as long again after a
+// failure.)
+inline constexpr int kRouteWait = 2000;
+
+// Compares what `route` left in place: at once, or after a drop as soon as
+// its timer has run.
+#define ROUTE_COMPARE(route, actual, expected)                                                \
+  do {                                                                                        \
+    if ((route) == text_routes::Route::Drop)                                                  \
+      (void)QTest::qWaitFor([&] { return (actual) == (expected); }, text_routes::kRouteWait); \
+    QCOMPARE(actual, expected);                                                               \
+  } while (false)
 
 // The rows of a table of boxes by routes: a row a box and route ("line,
 // Ctrl+V") that `takes(box, route)` keeps, with the box and the route as ints.
@@ -106,8 +123,8 @@ inline void ContextMenuPaste(QWidget* box, const std::function<void(QAction&)>& 
   QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(target, &open);
   QMenu* menu = nullptr;
-  QTRY_VERIFY_WITH_TIMEOUT((menu = box->findChild<QMenu*>()) != nullptr, kPatience);
-  QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kPatience);
+  (void)QTest::qWaitFor([&] { return (menu = box->findChild<QMenu*>()) != nullptr && menu->isVisible(); }, kRouteWait);
+  QVERIFY(menu != nullptr && menu->isVisible());
   QAction* paste = nullptr;
   for (QAction* action : menu->actions()) {
     if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) paste = action;

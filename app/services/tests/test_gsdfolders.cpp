@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "TestFolder.h"
+#include "services/AppGlobals.h"
 #include "services/GsdFolders.h"
 #include "services/GsdViewer.h"
 #include "services/MessageBoxes.h"
@@ -172,7 +173,9 @@ class GsdFoldersTest : public QObject {
     QCOMPARE(started.size(), 2);
 
     // Neither the desktop nor the named program can show the file: a message
-    // names the file (and the program), with the error icon.
+    // names the file (and the program), with the error icon, titled with the
+    // program's title as the program's other boxes are.
+    Globals().AppTitle = QStringLiteral("Ferrix Trellan ");
     SetGsdViewerLaunchForTests(
         {[](const QString&, const QStringList&) { return false; }, [](const QString&) { return false; }});
     boxes.shown.clear();
@@ -182,12 +185,15 @@ class GsdFoldersTest : public QObject {
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, QStringLiteral("Nothing shows it.\r\r") + gsd);
     QCOMPARE(boxes.shown[0].style, int(MsgCritical));
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Ferrix Trellan"));
     folder.WriteSettings("<GSDViewer>" + folder.Path().toUtf8() + "/tools/gsdview</GSDViewer>");
     QVERIFY(SetTrellanXmlDok());
     QVERIFY(!OpenGsdFileInViewer(gsd));
     QCOMPARE(boxes.shown.size(), 2);
     QCOMPARE(boxes.shown[1].text,
              QStringLiteral("Nothing shows it.\r\r") + folder.Path() + QStringLiteral("/tools/gsdview\r") + gsd);
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("Ferrix Trellan"));
+    Globals().AppTitle.clear();
     SetGsdViewerLaunchForTests({});
   }
 };

@@ -14,7 +14,6 @@
 
 #include <memory>
 
-#include "Patience.h"
 #include "TestFolder.h"
 #include "TextRoutes.h"
 #include "services/Latin1TextGuard.h"
@@ -107,10 +106,9 @@ class Latin1GuardTest : public QObject {
     PutAtEnd(widget.get());
 
     Enter(widget.get(), Route(route), QStringLiteral("日|本|😀"));
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes_->shown.isEmpty(), kPatience);
-    QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor"));
     // A typed key is told per key; a paste, drop or composition once.
-    QCOMPARE(boxes_->shown.size(), Route(route) == Route::Typed ? 3 : 1);
+    ROUTE_COMPARE(Route(route), boxes_->shown.size(), Route(route) == Route::Typed ? 3 : 1);
+    QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor"));
     for (const MessageBoxRequest& shown : boxes_->shown) {
       QCOMPARE(shown.text, kRefused);
       QCOMPARE(shown.style, int(MsgInformation | MsgOkOnly));
@@ -121,7 +119,7 @@ class Latin1GuardTest : public QObject {
     boxes_->shown.clear();
     PutAtEnd(widget.get());
     Enter(widget.get(), Route(route), QStringLiteral(" |ä|ß"));
-    QTRY_COMPARE_WITH_TIMEOUT(TextOf(widget.get()), QStringLiteral("Motor äß"), kPatience);
+    ROUTE_COMPARE(Route(route), TextOf(widget.get()), QStringLiteral("Motor äß"));
     QVERIFY(boxes_->shown.isEmpty());
   }
 

@@ -1,6 +1,7 @@
 // Every paste into a text box takes one road: the clipboard's text (or the
-// selection's, or a foreign drop's) is read once, judged by every rule and by
-// the box's own paste rule, and inserted by the road itself. The box's own
+// selection's, or a foreign drop's) is read once, made over by the box's own
+// paste rule, judged as so made by every rule, and inserted by the road
+// itself. The box's own
 // data-object paste, which reads the clipboard's data a second time, is never
 // reached: with an empty clipboard, with data that holds no text and with
 // text, whatever route the paste comes by.
@@ -18,7 +19,6 @@
 #include <memory>
 
 #include "CountedClipboardData.h"
-#include "Patience.h"
 #include "TestFolder.h"
 #include "TextRoutes.h"
 #include "services/InPlaceEditor.h"
@@ -99,6 +99,58 @@ QString Pasted12(Box kind) {
   return kind == Box::Validating ? QStringLiteral("Motor1") : QStringLiteral("Motor12");
 }
 
+// The boxes with a paste rule of their own, empty, as the windows make them:
+// a number box of three characters (a station address), a hexadecimal one,
+// an in-place editor of a number cell, a name and a comment.
+enum class Kind { Number, Hex, NumberCell, Name, Comment };
+
+MadeBox MakeEmpty(Kind kind) {
+  MadeBox made;
+  switch (kind) {
+    case Kind::Number: {
+      auto box = std::make_unique<ValidatingLineEdit>();
+      box->setMaxLength(3);
+      box->KeyPress = [](int16_t& key) { NumberPressed(key); };
+      TakesTypedCharactersOnly(box.get(), KeyFilterKind::Number);
+      made.widget = std::move(box);
+      break;
+    }
+    case Kind::Hex: {
+      auto box = std::make_unique<QLineEdit>();
+      box->setMaxLength(4);
+      InstallKeyFilter(box.get(), KeyFilterKind::HexValue);
+      made.widget = std::move(box);
+      break;
+    }
+    case Kind::NumberCell: {
+      auto box = std::make_unique<QLineEdit>();
+      box->setMaxLength(3);
+      TakesTypedCharactersOnly(box.get(), KeyFilterKind::Number);
+      made.editor = std::make_unique<InPlaceEditor>(box.get());
+      made.editor->RefuseChar = [](QChar ch) { return !ch.isDigit(); };
+      made.widget = std::move(box);
+      break;
+    }
+    case Kind::Name: {
+      auto box = std::make_unique<QLineEdit>();
+      ShowWhole(box.get(), QString(), 8);
+      made.widget = std::move(box);
+      break;
+    }
+    case Kind::Comment: {
+      auto box = std::make_unique<QPlainTextEdit>();
+      ShowWhole(box.get(), QString(), 8, LineEnds::CrLf);
+      made.widget = std::move(box);
+      break;
+    }
+  }
+  return made;
+}
+
+bool TakesNumber(Kind kind) {
+  return kind == Kind::Number || kind == Kind::Hex || kind == Kind::NumberCell;
+}
+
 }  // namespace
 
 class PasteRoadTest : public QObject {
@@ -113,6 +165,9 @@ class PasteRoadTest : public QObject {
                           "<Error><ErrorOnlyLatin1>Latin-1 only.</ErrorOnlyLatin1>"
                           "<ErrorOnlyNumerical>Only numbers.</ErrorOnlyNumerical>"
                           "<ErrorTextTooLong>At most %1.</ErrorTextTooLong>"
+                          "<ErrorOnlyHexValue>Only hexadecimal values.</ErrorOnlyHexValue>"
+                          "<ErrorNulCharacter>No NUL.</ErrorNulCharacter>"
+                          "<ErrorLineBreakInLine>One line only.</ErrorLineBreakInLine>"
                           "<ErrGeneral>Error</ErrGeneral></Error>");
     Globals().LanguageName = QStringLiteral("English");
     QVERIFY(SetTrellanXmlLng());
@@ -222,7 +277,7 @@ class PasteRoadTest : public QObject {
         QFAIL("no such route");
     }
     QCOMPARE(reads.formatAsks, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(TextOf(widget), expected, kPatience);
+    ROUTE_COMPARE(Route(route), TextOf(widget), expected);
     QVERIFY(boxes_->shown.isEmpty());
   }
 
@@ -255,6 +310,114 @@ class PasteRoadTest : public QObject {
     QCOMPARE(TextOf(made.widget.get()), QStringLiteral("Motor"));
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown.first().text, told);
+  }
+
+  // Box kind × what the copied text holds around or within it × route: the
+  // box's paste rule makes its text first (a one-line box drops the line end
+  // at the end, a box that takes a number the blanks around it), and every
+  // rule, the room among them, judges what would go in. A number copied
+  // with its line end or blanks fits a box of three characters; a line break
+  // within the text finds no place in a one-line box, and a NUL none in any
+  // box: each refused with its word.
+  void whatGoesInIsWhatTheBoxsRuleMakes_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("route");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("told");
+    const std::pair<const char*, Kind> kinds[] = {{"number", Kind::Number},
+                                                  {"hexadecimal", Kind::Hex},
+                                                  {"number cell", Kind::NumberCell},
+                                                  {"name", Kind::Name},
+                                                  {"comment", Kind::Comment}};
+    const std::pair<const char*, Route> routes[] = {{"Ctrl+V", Route::PasteKey}, {"drop", Route::Drop}};
+    const QString none;
+    const QString oneLine = QStringLiteral("One line only.");
+    for (const auto& [kindName, kind] : kinds) {
+      const bool number = TakesNumber(kind);
+      const bool multiLine = kind == Kind::Comment;
+      struct Case {
+        const char* name;
+        QString text, expected, told;
+      };
+      const Case cases[] = {
+          {"line end", QStringLiteral("125\n"), multiLine ? QStringLiteral("125\n") : QStringLiteral("125"), none},
+          {"CR LF", QStringLiteral("125\r\n"), multiLine ? QStringLiteral("125\n") : QStringLiteral("125"), none},
+          {"CR", QStringLiteral("125\r"), multiLine ? QStringLiteral("125\n") : QStringLiteral("125"), none},
+          {"blanks around", QStringLiteral(" 125 "), number ? QStringLiteral("125") : QStringLiteral(" 125 "), none},
+          {"blanks and line end", QStringLiteral(" 125 \r\n"),
+           number      ? QStringLiteral("125")
+           : multiLine ? QStringLiteral(" 125 \n")
+                       : QStringLiteral(" 125 "),
+           none},
+          {"inner line break", QStringLiteral("12\n5"), multiLine ? QStringLiteral("12\n5") : QString(),
+           multiLine ? none : oneLine},
+          {"inner CR LF", QStringLiteral("12\r\n5\r\n"), multiLine ? QStringLiteral("12\n5\n") : QString(),
+           multiLine ? none : oneLine},
+          {"NUL", QStringLiteral("12") + QChar(u'\0') + QStringLiteral("5"), QString(), QStringLiteral("No NUL.")},
+          {"NUL at the end", QStringLiteral("125") + QChar(u'\0'), QString(), QStringLiteral("No NUL.")},
+          // Judged by the room once made: four digits do not fit.
+          {"too long once made", QStringLiteral(" 1234 \n"),
+           kind == Kind::Hex ? QStringLiteral("1234")
+           : number          ? QString()
+           : multiLine       ? QStringLiteral(" 1234 \n")
+                             : QStringLiteral(" 1234 "),
+           kind == Kind::Number || kind == Kind::NumberCell ? QStringLiteral("At most 3.") : none},
+      };
+      for (const auto& [routeName, route] : routes) {
+        // A validating box takes no drop.
+        if (kind == Kind::Number && route == Route::Drop) continue;
+        for (const Case& c : cases) {
+          QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                       .arg(QLatin1String(kindName), QLatin1String(c.name), QLatin1String(routeName))))
+              << int(kind) << int(route) << c.text << c.expected << c.told;
+        }
+      }
+    }
+  }
+  void whatGoesInIsWhatTheBoxsRuleMakes() {
+    QFETCH(int, kind);
+    QFETCH(int, route);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, told);
+    MadeBox made = MakeEmpty(Kind(kind));
+    QWidget* widget = made.widget.get();
+    QVERIFY(ShowFocused(widget));
+    if (made.editor) made.editor->Open();
+    Enter(widget, Route(route), text);
+    ROUTE_COMPARE(Route(route), TextOf(widget), expected);
+    ROUTE_COMPARE(Route(route), boxes_->shown.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty()) QCOMPARE(boxes_->shown.first().text, told);
+  }
+
+  // An input method's text is judged as a paste's is: a NUL nowhere, a line
+  // break in no one-line box.
+  void anInputMethodsTextIsJudgedAlike_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("name, NUL") << int(Kind::Name) << QStringLiteral("1") + QChar(u'\0') << QString()
+                               << QStringLiteral("No NUL.");
+    QTest::newRow("comment, NUL") << int(Kind::Comment) << QStringLiteral("1") + QChar(u'\0') << QString()
+                                  << QStringLiteral("No NUL.");
+    QTest::newRow("name, line break") << int(Kind::Name) << QStringLiteral("1\n2") << QString()
+                                      << QStringLiteral("One line only.");
+    QTest::newRow("comment, line break") << int(Kind::Comment) << QStringLiteral("1\n2") << QStringLiteral("1\n2")
+                                         << QString();
+  }
+  void anInputMethodsTextIsJudgedAlike() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, told);
+    MadeBox made = MakeEmpty(Kind(kind));
+    QVERIFY(ShowFocused(made.widget.get()));
+    Enter(made.widget.get(), Route::InputMethod, text);
+    QCOMPARE(TextOf(made.widget.get()), expected);
+    QCOMPARE(boxes_->shown.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty()) QCOMPARE(boxes_->shown.first().text, told);
   }
 
   // The in-place editor's check: a refused character leaves nothing behind,

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "Patience.h"
 #include "TestFolder.h"
 #include "TextRoutes.h"
 #include "pbcore.h"
@@ -92,12 +91,12 @@ class TextBoundTest : public QObject {
 
     // Three characters fill the room.
     Add(widget.get(), Route(route), QStringLiteral(" |M|1"));
-    QTRY_COMPARE_WITH_TIMEOUT(TextOf(widget.get()), QStringLiteral("Motor M1"), kPatience);
+    ROUTE_COMPARE(Route(route), TextOf(widget.get()), QStringLiteral("Motor M1"));
     QVERIFY(boxes_->shown.isEmpty());
 
     // One more is too many.
     Add(widget.get(), Route(route), QStringLiteral("2"));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kPatience);
+    ROUTE_COMPARE(Route(route), boxes_->shown.size(), 1);
     QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor M1"));
     QCOMPARE(boxes_->shown.front().text, refusal);
     QCOMPARE(boxes_->shown.front().style, int(MsgInformation | MsgOkOnly));
@@ -110,7 +109,7 @@ class TextBoundTest : public QObject {
     else
       qobject_cast<QPlainTextEdit*>(widget.get())->setPlainText(QStringLiteral("Motor"));
     Add(widget.get(), Route(route), QStringLiteral(" |M|1|2"));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kPatience);
+    ROUTE_COMPARE(Route(route), boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown.front().text, refusal);
     // Typed, the keys that fit arrive before the one that does not.
     QCOMPARE(TextOf(widget.get()), Route(route) == Route::Typed ? QStringLiteral("Motor M1") : QStringLiteral("Motor"));

@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "HeldChecksumClient.h"
+#include "RefusalFacts.h"
 #include "model/ChecksumWait.h"
 #include "model/GsdWaits.h"
 #include "state/Engine.h"
@@ -35,6 +37,17 @@ constexpr const char* kDpv1 = "TSTDPV1.GSD";
 // The program's fixture: the demo project saved by the version before this
 // one, with every demo GSD file.
 constexpr const char* kVersionBefore = "app/busview/tests/fixtures/version_before_demo.xml";
+// A MultiMasterDP bus saved by the version before this one with every file,
+// after a download of master system 1 (engine/include/tests/fixtures): that
+// version counted the shares of a master system's own files alone.
+constexpr const char* kVersionBeforeMulti = "engine/include/tests/fixtures/version_before_multimaster.xml";
+// The files of its bus: master system 1's own (the master's, the I/O
+// station at 3, the rack at 4), then the stations of master system 2 (the
+// slow station at 10, the encoder at 11), whose station delays master
+// system 1's token time counts.
+const std::vector<std::string> kFilesOfTheMultiBus = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B1F.GSD",
+                                                      "ZEP0B13.GSD"};
+const std::vector<std::string> kBeyondItsOwnFiles = {"ZEP0B1F.GSD", "ZEP0B13.GSD"};
 
 // The first element named `name` of `bytes`, as written; "" where there is none.
 std::string FirstElement(const std::string& bytes, const std::string& name) {
@@ -346,9 +359,10 @@ TEST_F(ChecksumRefusal, ASaveAfterTheCatalogStepChangedTheRecordsWritesNoChecksu
 }
 
 // The program's fixture, saved by the version before this one with every
-// demo file: opened with a station's file, the master's or both missing, it
+// demo file: opened with each station's file, the master's or both missing, it
 // is not trusted (its checksum was counted of fewer values than this
-// version weighs), the refusal says it is of an earlier version, and a save
+// version weighs), the refusal says it is of an earlier version (each
+// missing file named once, nothing said changed or revised), and a save
 // with no change writes back its three checksum elements byte for byte,
 // under their own names.
 TEST_F(ChecksumRefusal, AFileOfTheVersionBeforeIsNotTrustedAndIsWrittenBackAsItWas) {
@@ -357,7 +371,8 @@ TEST_F(ChecksumRefusal, AFileOfTheVersionBeforeIsNotTrustedAndIsWrittenBackAsItW
   for (const std::string& name : elements) ASSERT_FALSE(FirstElement(before, name).empty()) << name;
   for (const std::vector<std::string>& missing :
        {std::vector<std::string>{"ZEP0B13.GSD"}, std::vector<std::string>{kMasterFile},
-        std::vector<std::string>{kMasterFile, "ZEP0B13.GSD"}}) {
+        std::vector<std::string>{kMasterFile, "ZEP0B13.GSD"}, std::vector<std::string>{"ZEP0B10.GSD"},
+        std::vector<std::string>{"ZEP0B12.GSD"}}) {
     SCOPED_TRACE(missing.back() + (missing.size() > 1 ? " and the master's file" : "") + " missing");
     Start();
     InstallFiles(EveryBut(missing));
@@ -367,10 +382,226 @@ TEST_F(ChecksumRefusal, AFileOfTheVersionBeforeIsNotTrustedAndIsWrittenBackAsItW
     EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << "not trusted: " << why;
     EXPECT_EQ(DoubtOfTheFirst(), ChecksumDoubt::EarlierVersion);
     EXPECT_NE(why.find("saved by an earlier version"), std::string::npos) << why;
-    for (const std::string& file : missing) EXPECT_NE(why.find(file + " is not installed"), std::string::npos) << why;
+    itest::RefusalFacts facts;
+    facts.missing = missing;
+    facts.files = Every();
+    for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
     const std::string saved = Save("saved.xml");
     for (const std::string& name : elements) EXPECT_EQ(FirstElement(saved, name), FirstElement(before, name)) << name;
     EXPECT_EQ(FirstElement(saved, "UINT32ChkSumGSDShares"), "");
+  }
+}
+
+// The MultiMasterDP fixture of the version before, its master system 1
+// downloaded, opened with the files of its bus taken away: each in turn,
+// and the stations' files of the other master system together. Its shares
+// are its own files' alone; this version counts the other master system's
+// stations too. Where every file beyond its own is missing, nothing the
+// checksum was not counted with reaches the module, and monitor mode opens
+// as it did in that version. Otherwise the refusal names each missing file
+// once and gives the earlier version's reason (never a revised file: none
+// was), and its way out, followed (one save with every file installed),
+// opens monitor mode with the same files missing.
+TEST_F(ChecksumRefusal, AMultiMasterFileOfTheVersionBeforeIsTrustedAsFarAsItsSharesGo) {
+  const std::string before = itest::ReadFile(fs::path(itest::SourceDir()) / kVersionBeforeMulti);
+  ASSERT_FALSE(FirstElement(before, "UINT32ChkSumGSDShares").empty());
+  ASSERT_EQ(FirstElement(before, "UINT32ChkSumGSDValues"), "");
+  std::vector<std::vector<std::string>> takenAway;
+  for (const std::string& file : kFilesOfTheMultiBus) takenAway.push_back({file});
+  takenAway.push_back(kBeyondItsOwnFiles);
+  for (const std::vector<std::string>& missing : takenAway) {
+    const bool beyondAllMissing = std::all_of(kBeyondItsOwnFiles.begin(), kBeyondItsOwnFiles.end(), [&](const auto& f) {
+      return std::find(missing.begin(), missing.end(), f) != missing.end();
+    });
+    std::string named;
+    for (const std::string& file : missing) named += file + " ";
+    SCOPED_TRACE(named + "missing");
+    // The module holds what the version before downloaded: the checksum the
+    // file holds is the one this version counts of it with every file.
+    Start();
+    InstallFiles(Every());
+    Load(before, "version_before_multimaster.xml");
+    itest::Notes();
+    DownloadOf(1);
+    std::string why;
+    ASSERT_GE(Monitor(why), 0) << why;
+    EXPECT_EQ(FirstElement(Save("with-every-file.xml"), "UINT32ChkSum"), FirstElement(before, "UINT32ChkSum"));
+
+    Emptied(EveryBut(missing));
+    Load(before, "version_before_multimaster.xml");
+    itest::Notes();
+    const int32_t answer = Monitor(why);
+    if (beyondAllMissing) {
+      EXPECT_GE(answer, 0) << "every file beyond its own shares is missing: " << why;
+      continue;
+    }
+    EXPECT_EQ(answer, PBCORE_ERR_GENERAL) << why;
+    EXPECT_EQ(DoubtOfTheFirst(), ChecksumDoubt::EarlierVersion);
+    EXPECT_NE(why.find("saved by an earlier version"), std::string::npos) << why;
+    itest::RefusalFacts facts;
+    facts.missing = missing;
+    facts.files = Every();
+    for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
+    // The way out: one save with every file installed.
+    Emptied(Every());
+    Load(before, "version_before_multimaster.xml");
+    itest::Notes();
+    const std::string saved = Save("saved-once.xml");
+    Emptied(EveryBut(missing));
+    Load(saved, "saved-once.xml");
+    itest::Notes();
+    EXPECT_GE(Monitor(why), 0) << "saved once with every file, monitored with the file missing: " << why;
+  }
+}
+
+// A MultiMasterDP bus of three master systems (1: the I/O station at 3,
+// the rack at 4; 2: the drive at 20; 3: the slow station at 30, the DP-V1
+// station at 31), master system 1 downloaded and saved with every file,
+// opened with the rack's file missing. A station file of another master
+// system revised (the drive's, every MaxTsdr 100 more: its station delay
+// reaches master system 1's token time), or the master's (its addressing
+// mode, which reaches the stations' records too): the refusal names the
+// revised file, and no other.
+TEST_F(ChecksumRefusal, TheRevisedFilesNamedAreThoseThatGiveAnotherShare) {
+  Start();
+  fs::copy_file(fs::path(itest::SourceDir()) / "engine/include/tests/data" / kDpv1, catalog_ / kDpv1);
+  std::vector<std::string> all = Every();
+  all.emplace_back(kDpv1);
+  InstallFiles(all);
+  AddMaster(1, 1);
+  AddSlave(1, 3, "ZEP0B10.GSD");
+  AddSlave(1, 4, "ZEP0B11.GSD", 2, 5);
+  AddMaster(2, 2);
+  AddSlave(2, 20, "ZEP0B12.GSD", 1, 3);
+  AddMaster(3, 6);
+  AddSlave(3, 30, kSlow);
+  AddSlave(3, 31, kDpv1);
+  ASSERT_EQ(itest::MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+  const std::string made = Save("three.xml");
+  Load(made);
+  itest::Notes();
+  DownloadOf(1);
+
+  // The drive's file with each MaxTsdr 100 more.
+  const std::string drive = itest::ReadFile(catalog_ / "ZEP0B12.GSD");
+  std::string slower;
+  {
+    std::smatch m;
+    std::string rest = drive;
+    const std::regex maxTsdr(R"((MaxTsdr_[0-9.]+M?\s*=\s*)(\d+))");
+    while (std::regex_search(rest, m, maxTsdr)) {
+      slower += m.prefix().str() + m[1].str() + std::to_string(std::stoi(m[2].str()) + 100);
+      rest = m.suffix().str();
+    }
+    slower += rest;
+  }
+  ASSERT_NE(slower, drive);
+  struct Case {
+    const char* file;
+    std::string from;
+    std::string to;
+  };
+  const std::string rack = "ZEP0B11.GSD";
+  for (const Case& revision :
+       {Case{"ZEP0B12.GSD", drive, slower}, Case{kMasterFile, "Adressing_Mode      = 0", "Adressing_Mode      = 1"}}) {
+    SCOPED_TRACE(std::string(revision.file) + " revised");
+    Revised file(catalog_ / revision.file, revision.from, revision.to);
+    Emptied(all);
+    Load(made);
+    itest::Notes();
+    std::string why;
+    EXPECT_EQ(Monitor(why), PBCORE_ERR_CHECKSUM) << "with every file: " << why;
+    std::vector<std::string> installed;
+    for (const std::string& f : all)
+      if (f != rack) installed.push_back(f);
+    Emptied(installed);
+    Load(made);
+    itest::Notes();
+    EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+    EXPECT_NE(why.find(std::string("GSD file ") + revision.file + " gives what a download sends other values"),
+              std::string::npos)
+        << why;
+    itest::RefusalFacts facts;
+    facts.revised = {revision.file};
+    facts.missing = {rack};
+    facts.files = all;
+    for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
+  }
+}
+
+// A reason is never a default. An earlier version's file whose station 20
+// holds more configuration bytes than its record has room for (opened
+// marked): nothing changed since the load, the refusal gives the mark that
+// stops the download and the file's own reason, never a change. A
+// MultiMasterDP project loaded before another project of that profile (which
+// joins its bus): the refusal says it was loaded beside master systems it
+// did not hold, as the other order does, never a change.
+TEST_F(ChecksumRefusal, NoChangeIsSaidWhereNoneWasMade) {
+  const std::string multi = MultiMaster();
+  const std::string sixteen = SixteenAlone();
+  Start();
+  InstallFiles(Every());
+  AddMaster(1, 1);
+  AddSlave(1, 5, kSlow);
+  AddSlave(1, 20, "ZEP0B11.GSD", 2, 5);
+  const std::string made = Save("crowded.xml");
+  // Station 20's module with 246 configuration bytes, and the checksum's
+  // source and shares taken out, as an earlier version wrote the file.
+  const size_t station = made.find("<Address Value=\"20\"/>");
+  ASSERT_NE(station, std::string::npos);
+  const size_t cfg = made.find("<CfgData Value=\"", station);
+  ASSERT_NE(cfg, std::string::npos);
+  const size_t valueAt = cfg + std::string("<CfgData Value=\"").size();
+  std::string crowded = made;
+  std::string bytes;
+  for (int i = 0; i < 246; ++i) bytes += std::string(i == 0 ? "" : " ") + "0x00";
+  crowded.replace(valueAt, made.find('"', valueAt) - valueAt, bytes);
+  crowded = Edited(Edited(crowded, FirstElement(crowded, "UINT32ChkSumSource"), ""),
+                   FirstElement(crowded, "UINT32ChkSumGSDShares"), "");
+  Emptied(EveryBut(std::vector<std::string>{kSlow}));
+  Load(crowded, "crowded.xml");
+  itest::Notes();
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  std::string why;
+  EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+  itest::RefusalFacts facts;
+  facts.missing = {kSlow};
+  facts.files = Every();
+  for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
+  EXPECT_NE(why.find("saved by an earlier version"), std::string::npos) << why;
+  // The marks of station 20 that stop its download, as the download says them.
+  std::string downloadWhy;
+  {
+    Emptied(Every());
+    Load(crowded, "crowded.xml");
+    itest::Notes();
+    Buffer version("3.1.0");
+    ASSERT_GE(PBCORE_GetPathSelection(1, &version.text), 0) << itest::LastErrorText();
+    EXPECT_LT(PBCORE_CfgDownload(1), 0);
+    downloadWhy = itest::LastErrorText();
+    PBCORE_EndInit();
+  }
+  EXPECT_NE(why.find("What a download sends cannot be built ("), std::string::npos) << why;
+  size_t marks = 0;
+  for (size_t at = downloadWhy.find("\nstation 20: "); at != std::string::npos;
+       at = downloadWhy.find("\nstation 20: ", at + 1)) {
+    const std::string mark = downloadWhy.substr(at + 1, downloadWhy.find('\n', at + 1) - at - 1);
+    EXPECT_NE(why.find(mark), std::string::npos) << mark << "\n" << why;
+    ++marks;
+  }
+  EXPECT_GT(marks, 0u) << downloadWhy;
+
+  for (const bool multiFirst : {true, false}) {
+    SCOPED_TRACE(multiFirst ? "the MultiMasterDP project loaded first" : "the MultiMasterDP project loaded last");
+    Emptied(EveryBut(std::vector<std::string>{kSlow}));
+    Load(multiFirst ? multi : sixteen, multiFirst ? "multi.xml" : "sixteen.xml");
+    Load(multiFirst ? sixteen : multi, multiFirst ? "sixteen.xml" : "multi.xml");
+    itest::Notes();
+    EXPECT_EQ(DoubtOfTheFirst(), ChecksumDoubt::BusOfOtherProjects);
+    EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << why;
+    EXPECT_NE(why.find("loaded beside master systems it did not hold"), std::string::npos) << why;
+    facts.files = Every();
+    for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
   }
 }
 

@@ -6,7 +6,10 @@
 // and of the master's, so that a value the trust leaves out is found
 // whoever reads it. The table runs over one master system, and over a
 // MultiMasterDP bus whose token time counts the stations of the other master
-// system, the missing file's among them.
+// system, the missing file's among them. Every refusal is read against the
+// facts (RefusalFacts.h): nothing is changed after a load, the revised file
+// is installed on every road, and it gives another share exactly where the
+// records it gives, built with every file, differ from the original's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +22,9 @@
 #include <vector>
 
 #include "HeldChecksumClient.h"
+#include "RefusalFacts.h"
+#include "model/ConfigDatabase.h"
+#include "state/Engine.h"
 
 namespace {
 
@@ -101,6 +107,8 @@ struct Found {
   std::vector<std::string> wrongOpens;
   std::vector<std::string> lostWithoutNeed;
   std::vector<std::string> roadsDisagree;
+  // Refusals that give a reason that is not so.
+  std::vector<std::string> falseReasons;
 };
 
 std::string Lines(const std::vector<std::string>& cells) {
@@ -186,6 +194,18 @@ class RevisedGsdTrust : public itest::HeldChecksum {
   // what a download sends; then, with the slow station's file missing, on
   // every road, whether monitor mode enters.
   Found EveryRevision(const std::string& made, int32_t pbNo, const std::vector<std::string>& revised) {
+    // What each file gives the records of master system `pbNo` with every
+    // file as the folder first holds them.
+    const auto shares = [pbNo] {
+      const std::optional<pb::DownloadDatabase> records =
+          pb::BuildRecordsStandIn(pb::GetEngine(), static_cast<size_t>(pbNo - 1));
+      EXPECT_TRUE(records.has_value()) << itest::LastErrorText();
+      return records ? records->fileShares : std::vector<std::optional<uint32_t>>{};
+    };
+    EXPECT_TRUE(EmptiedWith(Files()));
+    Load(made);
+    itest::Notes();
+    const std::vector<std::optional<uint32_t>> originalShares = shares();
     std::vector<Revision> revisions;
     for (const std::string& file : revised) {
       const std::vector<Revision> of = RevisionsOf(file, itest::ReadFile(catalog_ / file));
@@ -213,6 +233,10 @@ class RevisedGsdTrust : public itest::HeldChecksum {
       std::string why;
       const int32_t withEveryFile = Monitor(why, pbNo);
       const bool holds = withEveryFile >= 0;
+      itest::RefusalFacts facts;
+      facts.files = Files();
+      facts.missing = {kSlow};
+      if (shares() != originalShares) facts.revised = {revision.file};
       if (!holds) {
         ++found.reachTheModule;
         EXPECT_EQ(withEveryFile, -12) << "with every file the checksums are compared: " << why;
@@ -228,6 +252,8 @@ class RevisedGsdTrust : public itest::HeldChecksum {
         if (!entered && holds) found.lostWithoutNeed.push_back(cell + ": " + why);
         if (!entered) {
           EXPECT_NE(why.find(kSlow), std::string::npos) << cell << ": a refusal names the missing file: " << why;
+          for (const std::string& fault : itest::RefusalFaults(why, facts))
+            found.falseReasons.push_back(cell + ": " + fault + "\n    " + why);
         }
         if (enteredBefore && *enteredBefore != entered) found.roadsDisagree.push_back(cell);
         enteredBefore = entered;
@@ -289,6 +315,7 @@ TEST_F(RevisedGsdTrust, MonitorModeEntersOnlyWhereTheModuleHoldsWhatADownloadSen
   // missing (the delay at the master's rate and the interval, each on the
   // four roads). Nothing else may be lost.
   EXPECT_LE(found.lostWithoutNeed.size(), 8u) << "the trust lost without need:" << Lines(found.lostWithoutNeed);
+  EXPECT_TRUE(found.falseReasons.empty()) << "a refusal's reason that is not so:" << Lines(found.falseReasons);
 }
 
 // The same on a MultiMasterDP bus, asked of master system 2 while the slow
@@ -298,12 +325,14 @@ TEST_F(RevisedGsdTrust, MonitorModeEntersOnlyWhereTheModuleHoldsWhatADownloadSen
 // I/O station's file is revised in master system 1 (the token time counts
 // its station delay), the drive's in master system 2 (its station delay and
 // its slave interval, the largest of master system 2, reach the module, and
-// the missing file counts in neither).
+// the missing file counts in neither). Master system 1 holds its stations
+// out of address order (the slow station at 5 before the I/O station at 4):
+// their shares go by address, as a save and a load keep them.
 TEST_F(RevisedGsdTrust, OnAMultiMasterBusTheOtherMasterSystemsFilesCountToo) {
   StartWithDpv1File();
   AddMaster(1, 1);
-  AddSlave(1, 4, "ZEP0B10.GSD");
   AddSlave(1, 5, kSlow);
+  AddSlave(1, 4, "ZEP0B10.GSD");
   AddMaster(2, 2);
   AddSlave(2, 7, "ZEP0B12.GSD", 1, 3);
   ASSERT_EQ(itest::MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
@@ -319,6 +348,7 @@ TEST_F(RevisedGsdTrust, OnAMultiMasterBusTheOtherMasterSystemsFilesCountToo) {
   // The missing file counts in master system 2's token time by its station
   // delay alone: nothing it holds rules what a revision changes.
   EXPECT_TRUE(found.lostWithoutNeed.empty()) << "the trust lost without need:" << Lines(found.lostWithoutNeed);
+  EXPECT_TRUE(found.falseReasons.empty()) << "a refusal's reason that is not so:" << Lines(found.falseReasons);
 }
 
 }  // namespace

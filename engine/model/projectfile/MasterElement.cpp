@@ -191,23 +191,29 @@ namespace {
 
 // What the GSD files give the records of master slot `slot` as a load
 // weighs the checksum it holds: what the installed files give now, and for
-// a missing one what the checksum was counted with. None where that is not
-// known.
+// a missing one what the checksum was counted with. A list of the version
+// before's layout (its own files alone) is weighed as far as it goes, where
+// every file beyond it is missing (a missing file's share is not counted).
+// None where that is not known.
 std::optional<std::vector<uint32_t>> SharesOfTheFilesNow(ModelEngine& engine, size_t slot) {
   const ChecksumBasis& basis = engine.project.Masters[slot].Basis;
   if (basis.sharesOfEarlierVersion) return std::nullopt;
   const std::vector<std::optional<uint32_t>> now = GsdFileShares(engine, slot);
   const std::vector<uint32_t>& counted = basis.gsdShares;
   if (now.empty()) return std::nullopt;
+  const bool ownOnly = basis.sharesOfOwnFilesOnly && counted.size() < now.size();
   std::vector<uint32_t> shares;
   shares.reserve(now.size());
   for (size_t i = 0; i < now.size(); ++i) {
-    if (now[i])
+    if (ownOnly && i >= counted.size()) {
+      if (now[i]) return std::nullopt;
+    } else if (now[i]) {
       shares.push_back(*now[i]);
-    else if (counted.size() == now.size())
+    } else if (counted.size() == now.size() || ownOnly) {
       shares.push_back(counted[i]);
-    else
+    } else {
       return std::nullopt;
+    }
   }
   return shares;
 }

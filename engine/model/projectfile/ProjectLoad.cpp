@@ -660,10 +660,13 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     bool changed = stepChanged[i];
     for (size_t v = 0; v < now.values.size(); ++v)
       changed = changed || ((asRead[i].missing & (1u << v)) == 0 && asRead[i].values[v] != now.values[v]);
-    const ChecksumBasis& basis = master.Basis;
+    ChecksumBasis& basis = master.Basis;
     held[i] = {ChecksumHeld::AsRead, ChecksumDoubt::EarlierVersion};
     if (master.UINT32ChkSum == 0) held[i].doubt = ChecksumDoubt::NoneHeld;
     if (!basis.source || basis.gsdShares.empty() || basis.sharesOfEarlierVersion) continue;
+    // The version before counted a MultiMasterDP master system's own files
+    // alone: its list is the start of what this version counts.
+    basis.sharesOfOwnFilesOnly = HeldSharesOfOwnFilesOnly(engine, i);
     engine.project.CurrentMaster = static_cast<int32_t>(i);
     SwapMasterGsdValues(master, asRead[i]);
     swapNames(i);
@@ -676,8 +679,13 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
       if (!asCounted) held[i].doubt = ChecksumDoubt::NotAsSaved;
     } else if (held[i].doubt != ChecksumDoubt::NoneHeld) {
       // As that save wrote it, but for what the installed files give now;
-      // or not as it wrote it, where the step changed nothing.
+      // or not as it wrote it, where the step changed nothing. A list of
+      // the version before's layout that no installed file gives otherwise
+      // cannot vouch for the installed files beyond it: the earlier
+      // version's reason, whose one save with every file mends it.
       held[i].doubt = changed || asCounted ? ChecksumDoubt::RevisedGsdFile : ChecksumDoubt::NotAsSaved;
+      if (basis.sharesOfOwnFilesOnly && asCounted && !changed && CompareWithCountedShares(engine, i).revised.empty())
+        held[i].doubt = ChecksumDoubt::EarlierVersion;
     }
     swapNames(i);
     SwapMasterGsdValues(master, asRead[i]);
@@ -789,6 +797,9 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   std::array<std::optional<std::vector<RuleBreak>>, kMasterSlotCount> keptBefore;
   for (size_t i = 0; i < read.size(); ++i)
     if (!read[i] && engine.project.Masters[i].IsUsed()) keptBefore[i] = KeptMasterSystemRuleBreaks(engine, i);
+  // A kept master system of a MultiMasterDP bus that waits: whether its
+  // records are still as its wait took them, before the load puts others on its bus.
+  const SlotFlags keptAsTaken = KeptBusWaitsAsTaken(engine, read);
   // Every undo point copied the project this one replaces.
   EndUndoPointsForLoad(engine);
   ProjectReplacedByLoad(engine);
@@ -822,8 +833,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // The checksum the file holds stands for the records a missing file takes
   // part in, as the bus times do, where the file vouches for it.
   ChecksumsAfterLoad(
-      engine, read,
-      ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead, step.modelNamesTaken, step.recordsChanged));
+      engine, read, ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead, step.modelNamesTaken, step.recordsChanged),
+      keptAsTaken);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
   for (size_t i = 0; i < keptBefore.size(); ++i) {

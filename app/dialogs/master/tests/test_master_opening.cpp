@@ -614,7 +614,17 @@ class MasterOpeningTest : public QObject {
     QCOMPARE(d.GetSelectedProfile(), int16_t(-1));
     d.lstProfile->setCurrentRow(2);
     QCOMPARE(d.GetSelectedProfile(), int16_t(MultiMasterDP));
+    QVERIFY(!d.HotStandbyProfileClash());
+    // Ticked while the list shows every profile (a project file holding hot
+    // standby under another profile): the rows are still the profiles.
     d.CheckHotStandby->setChecked(true);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(MultiMasterDP));
+    QVERIFY(d.HotStandbyProfileClash());
+    // The list of a hot-standby master holds its two profiles.
+    d.ProfibusPage().ShowHotStandbyProfiles();
+    QCOMPARE(d.lstProfile->count(), 2);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
+    QVERIFY(!d.HotStandbyProfileClash());
     d.lstProfile->setCurrentRow(1);
     QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
     d.lstProfile->setCurrentRow(0);

@@ -905,6 +905,106 @@ class MasterProfibusTest : public QObject {
     Globals().CmdHotStandby = -1;
   }
 
+  // A project file holds hot standby for master B, on a bus the project runs
+  // with the multi-master profile (it opens marked). The dialog opens on it
+  // as the project holds it, asking nothing: the box ticked, the profile
+  // shown, and a note naming the ways on. OK without a change writes
+  // nothing, and a save is the file as before. Each way on changes what it
+  // says and no more: unticking hot standby keeps the profile; choosing
+  // single master asks the multi-master question and keeps hot standby,
+  // which then gets its switch-over time.
+  void aHotStandbyMasterOnAMultiMasterBusOpensAsTheProjectHoldsIt_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("OK untouched") << "none";
+    QTest::newRow("hot standby unticked") << "untick";
+    QTest::newRow("single master chosen") << "single";
+  }
+  void aHotStandbyMasterOnAMultiMasterBusOpensAsTheProjectHoldsIt() {
+    QFETCH(QString, way);
+    Globals().HotStandbyEnabled = true;
+    PbCore& core = PbCore::Instance();
+    const QString fixture = qEnvironmentVariable("TRELLAN_SOURCE_DIR") +
+                            QStringLiteral("/engine/model/projectfile/tests/legacy/hot_standby_multimaster.xml");
+    QVERIFY(core.PBCORE_LoadXML(fixture) >= 0);
+    while (core.PBCORE_LoadXML_GetLoadInfo(QString(PbCore::kCapacity, QLatin1Char(' '))) == 0) {
+    }
+    const auto save = [&](const QString& name) {
+      const QString path = fx->folder.Path() + QLatin1Char('/') + name;
+      if (core.PBCORE_SaveXML(path + QLatin1Char('@') + fx->folder.Path() + QStringLiteral("/GSD")) < 0)
+        return QByteArray();
+      QFile file(core.TransferText());
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto switchover = [] {
+      return MasterDialogFixture::Get(2, PBMASTER_HSBY_SWITCHOVERTIME).section(QLatin1Char('@'), 0, 0).toInt();
+    };
+    const QByteArray before = save(QStringLiteral("before.xml"));
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(core.PBCORE_Project_Changed(), 0);
+    QCOMPARE(MasterDialogFixture::Get(2, PBMASTER_NAME), QStringLiteral("Master B"));
+    QCOMPARE(MasterDialogFixture::Get(2, PBMASTER_HOT_STANDBY), QStringLiteral("1"));
+    QCOMPARE(switchover(), -1);
+
+    // Were the opening to ask its question after all, it is cancelled.
+    fx->boxes->answers = {MsgAnsCancel};
+    fx->SetStatus(0);
+    PropertyDPMaster& d = fx->Open(2, 2);
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    QVERIFY(d.CheckHotStandby->isChecked());
+    QVERIFY(d.CheckHotStandby->isEnabled());
+    QCOMPARE(d.GetSelectedProfile(), int16_t(MultiMasterDP));
+    QCOMPARE(d.lstProfile->currentItem()->text(), LngText("/MasterProperty/MultiMasterDP"));
+    QVERIFY(d.lstProfile->currentItem()->isSelected());
+    QVERIFY(d.ProfileNote->isVisible());
+    for (const char* key : {"/MasterProperty/MultiMasterDP", "/MasterProperty/LblHotStandby",
+                            "/MasterProperty/SingleMaster", "/MasterProperty/UserDefined"})
+      QVERIFY2(d.lblProfileNote->text().contains(LngText(key)), qPrintable(d.lblProfileNote->text()));
+    QVERIFY(!d.HSBYTimeText->isHidden());
+    for (const MasterEngineCall& call : fx->Writes(PBMASTER_PROFILE)) QCOMPARE(call.text, QStringLiteral("2"));
+    QCOMPARE(fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME).size(), 0);
+
+    if (way == QLatin1String("untick")) {
+      d.CheckHotStandby->click();
+      QVERIFY(!d.CheckHotStandby->isChecked());
+      QCOMPARE(d.lstProfile->count(), 4);
+      QCOMPARE(d.GetSelectedProfile(), int16_t(MultiMasterDP));
+      QVERIFY(!d.ProfileNote->isVisible());
+      QVERIFY(d.HSBYTimeText->isHidden());
+      QVERIFY(fx->boxes->shown.isEmpty());
+    } else if (way == QLatin1String("single")) {
+      fx->boxes->answers = {MsgAnsOk};
+      MasterDialogFixture::ClickRow(d.lstProfile, SingleMaster);
+      QCOMPARE(fx->BoxTexts(), QStringList{LngText("/Error/MultiMasterDPDESelectWarn")});
+      QVERIFY(d.CheckHotStandby->isChecked());
+      QCOMPARE(d.lstProfile->count(), 2);
+      QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
+      QCOMPARE(d.lstProfile->selectedItems().size(), 1);
+      QCOMPARE(d.lstProfile->selectedItems().front()->text(), LngText("/MasterProperty/SingleMaster"));
+      QVERIFY(!d.ProfileNote->isVisible());
+    }
+    d.cmdOK->click();
+    QVERIFY(!d.isVisible());
+
+    const bool changed = way != QLatin1String("none");
+    QCOMPARE(core.PBCORE_Project_Changed(), changed ? 1 : 0);
+    QCOMPARE(fx->Status() != 0, changed);
+    const int profile = way == QLatin1String("single") ? SingleMaster : MultiMasterDP;
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QString::number(profile));
+    QCOMPARE(MasterDialogFixture::Get(2, PBMASTER_PROFILE), QString::number(profile));
+    QCOMPARE(MasterDialogFixture::Get(2, PBMASTER_HOT_STANDBY),
+             way == QLatin1String("untick") ? QStringLiteral("0") : QStringLiteral("1"));
+    if (way == QLatin1String("single"))
+      QCOMPARE(switchover(), d.HsbySwitchoverDefault);
+    else
+      QCOMPARE(switchover(), -1);
+    const QByteArray after = save(QStringLiteral("after.xml"));
+    if (!changed)
+      QCOMPARE(after, before);
+    else
+      QVERIFY(after != before);
+  }
+
   // ---- Sync and freeze groups ----
 
   void groupFlagsRoundTrip() {
