@@ -108,6 +108,16 @@ const std::vector<Rewording>& Rewordings() {
   // call it names.
   const auto from = [](const QString& pattern) { return QRegularExpression(pattern + elements); };
   static const std::vector<Rewording> rewordings{
+      // A module's configuration bytes other than its definition's, or none:
+      // the engine names the file's defaults or the replacement by the file's
+      // module; the module list takes the catalog's module of its name in its
+      // place, which gives the bytes whether or not the module has parameters.
+      {from(QStringLiteral("(those its module definition in .+ gives|where a module sends at least one); the file's "
+                           "(?:defaults mend it: SetModuleUserPrmData\\([^)]*\\)|module of that name put in its "
+                           "place mends it, without the tags past its bytes: ReplaceSlaveModule\\([^)]*\\))")),
+       [](const QRegularExpressionMatch& found) {
+         return found.captured(1) + QStringLiteral("; ") + LngText("/Marks/ConfigurationBytesMend");
+       }},
       // A master without its master module's file: the bus view names the
       // file in place (a master module dropped on the master, or the
       // master's popup command).

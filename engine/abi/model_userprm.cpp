@@ -19,14 +19,16 @@ namespace {
 
 // A change of user parameter data, held to the project's rules: of the
 // current master system and of the one whose parameters are being edited.
-// `takesUndo`: the change takes the undo copy anew.
+// `takesUndo`: the change takes the undo copy anew. `movesModules`: it may
+// give a module other data lengths and memory places (the file's defaults of a
+// module, which bring its definition's configuration bytes).
 template <class Change>
-int32_t UserPrmChange(Change&& change, bool takesUndo = false) {
+int32_t UserPrmChange(Change&& change, bool takesUndo = false, bool movesModules = false) {
   Engine& engine = GetEngine();
   // The bytes are the current slave's, or those of the slave the working copy was read from.
   const UserPrmEditState& edit = engine.project.userPrm;
-  TouchedSlaves touched =
-      edit.workTaken ? CursorSlaves(engine, {{edit.workMaster, edit.workSlave}}) : CursorSlaves(engine, {});
+  TouchedSlaves touched = edit.workTaken ? CursorSlaves(engine, {{edit.workMaster, edit.workSlave}}, movesModules)
+                                         : CursorSlaves(engine, {}, movesModules);
   touched.touchesPrmEdit = true;
   touched.touchesPrmUndo = takesUndo;
   return KeepingRules(engine, ChangedSlots(engine, {engine.project.userPrm.workMaster + 1}), std::move(touched),
@@ -95,12 +97,12 @@ PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* 
     GetEngine().error.SetText(why);
     return -1;
   }
-  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SetModuleUserPrmData(engine, moduleNo, *bytes); });
+  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SetModuleUserPrmData(engine, moduleNo, *bytes); },
+                           false, bytes->empty() && moduleNo != 0);
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo), {
-  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SaveUserPrmDataProperties(engine, moduleNo); },
-                           true);
+  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SaveUserPrmDataProperties(engine, moduleNo); }, true);
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_UndoUserPrmDataModifications, (void), { return pb::UndoUserPrm(); })
@@ -133,6 +135,4 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text), 
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SetUserPrmDataStructureValue, (double value), {
-  return pb::UserPrmValueChange(value);
-})
+PBCORE_EXPORT_GUARDED(PBCORE_SetUserPrmDataStructureValue, (double value), { return pb::UserPrmValueChange(value); })

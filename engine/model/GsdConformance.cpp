@@ -1,5 +1,6 @@
 #include "model/GsdConformance.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -328,10 +329,31 @@ void AppendModuleConformanceBreaks(size_t slot, const SlaveRecord& slave, size_t
     // A named module sends its configuration bytes; without them the station
     // is configured with fewer identifiers than its module list shows.
     const bool cfgEmpty = !module.Name.empty() && module.CfgData.empty();
+    const ModuleRecord* definition = ModuleDefinitionOf(entry, module);
+    // The configuration bytes carry the module's data lengths, and with them
+    // its memory places and the bytes its tags lie on. The file's defaults
+    // give the definition's bytes where every tag stays on them; otherwise
+    // the file's module of its name put in its place, which drops the tags
+    // past them (SetModuleUserPrmData and ReplaceSlaveModule).
+    const auto mend = [&] {
+      if (definition == nullptr) return std::string();
+      ModuleRecord given = module;
+      given.InputBytes = definition->InputBytes;
+      given.OutputBytes = definition->OutputBytes;
+      const auto held = [&](const std::vector<TagRecord>& tags, int direction) {
+        return std::all_of(tags.begin(), tags.end(),
+                           [&](const TagRecord& tag) { return TagPlacementRefusal(tag, given, direction).empty(); });
+      };
+      const std::string moduleNo = std::to_string(place.module);
+      if (held(module.m_InputTagList, 0) && held(module.m_OutputTagList, 1))
+        return "; the file's defaults mend it: SetModuleUserPrmData(" + moduleNo + ", \"\")";
+      return "; the file's module of that name put in its place mends it, without the tags past its bytes: "
+             "ReplaceSlaveModule(" +
+             moduleNo + ", " + std::to_string(definition - entry.Modules.data() + 1) + ")";
+    };
     if (cfgEmpty)
       add("cfg", PBCORE_ERR_GENERAL,
-          where + ": the module has no configuration bytes, where a module sends at least one", "CfgData");
-    const ModuleRecord* definition = ModuleDefinitionOf(entry, module);
+          where + ": the module has no configuration bytes, where a module sends at least one" + mend(), "CfgData");
     if (definition == nullptr) {
       add("gsd-module", PBCORE_ERR_MODULE_LIMITS,
           where + ": the GSD file " + entry.FileName + " defines no module of that name", "Module");
@@ -340,7 +362,7 @@ void AppendModuleConformanceBreaks(size_t slot, const SlaveRecord& slave, size_t
     if (!cfgEmpty && definition->CfgData != module.CfgData)
       add("gsd-cfg", PBCORE_ERR_MODULE_LIMITS,
           where + ": its configuration bytes " + HexList(module.CfgData) + " differ from " +
-              HexList(definition->CfgData) + ", those its module definition in " + entry.FileName + " gives",
+              HexList(definition->CfgData) + ", those its module definition in " + entry.FileName + " gives" + mend(),
           "CfgData; Module");
     AppendParameterBreaks(entry, definition, module, place, out);
   }

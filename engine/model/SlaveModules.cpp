@@ -327,8 +327,8 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   return 1;
 }
 
-int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo, bool test,
-                           std::string& dropped) {
+int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo, bool test, std::string& dropped,
+                           bool defaults) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
@@ -355,13 +355,18 @@ int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdMod
   // The old module with the new one's identity: its tags, addresses and the
   // parameter values the definition takes stay.
   ModuleRecord module = old;
-  TakeDefinitionParameters(*entry, definition, module);
+  if (defaults)
+    TakeDefinitionDefaults(*entry, definition, module);
+  else
+    TakeDefinitionParameters(*entry, definition, module);
   module.Name = definition.Name;
   module.CfgData = definition.CfgData;
   module.InputBytes = definition.InputBytes;
   module.OutputBytes = definition.OutputBytes;
   dropped.clear();
+  // The file's defaults replace every value: none is dropped by the change.
   for (const ExtUserPrmDataValue& held : old.ExtUserPrmDataObjectRef) {
+    if (defaults) break;
     const ExtUserPrmData* def = entry->FindExtUserPrmData(static_cast<uint32_t>(held.m_ExtUserPrmDataRef));
     const auto kept = std::find_if(module.ExtUserPrmDataObjectRef.begin(), module.ExtUserPrmDataObjectRef.end(),
                                    [&held](const ExtUserPrmDataValue& v) {

@@ -51,8 +51,11 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
 // "tag <name>" or "parameter <name>". With `test` nothing changes. 1; -5 no
 // current slave or no module at moduleNo; -15 its file is not installed; -1
 // (LastErrorText) no such definition; -16 slots or I/O limits; -28 parameter
-// bytes; -3 no memory place.
-int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo, bool test, std::string& dropped);
+// bytes; -3 no memory place. With `defaults` each parameter takes the file's
+// default instead (the file's defaults of a module whose configuration bytes
+// are not its definition's), and `dropped` lists tags alone.
+int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo, bool test, std::string& dropped,
+                           bool defaults = false);
 // The number of positions of the current slave's module list; -5 without a current slave.
 int32_t GetSlaveModuleCnt(ModelEngine& engine);
 // moduleNo and its name; 0 outside 1 .. count.

@@ -404,6 +404,12 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
     return 0;
   }
   if (method == Method::String) {
+    // A text longer than the tag would be cut to its bytes: the output would
+    // carry a text nobody typed.
+    const size_t room = last - first + 1;
+    if (text.size() > room)
+      return refuse(-1, "\"" + ShownValue(value) + "\" does not fit the tag: it holds " + std::to_string(room) +
+                            (room == 1 ? " byte" : " bytes") + ", not " + std::to_string(text.size()));
     for (size_t i = first; i <= last; ++i) {
       const size_t k = i - first;
       moduleBytes[i] = k < text.size() ? static_cast<uint8_t>(text[k]) : 0;

@@ -207,6 +207,36 @@ void RebuildFromDefinition(const GsdLibraryEntry& entry, const ModuleRecord* def
   }
 }
 
+// The file's defaults of a module whose configuration bytes are not its
+// definition's: the definition's bytes come with them, and with those its data
+// lengths, memory places and the bytes its tags lie on, as the file's module
+// of its name put in its place gives them (ReplaceSlaveModule), each parameter
+// at its default. A tag past the definition's bytes is not dropped by the
+// defaults: they are refused, naming the replacement that drops it.
+int32_t DefinitionBytesInPlace(ModelEngine& engine, const GsdLibraryEntry& entry, int32_t moduleNo,
+                               const ModuleRecord& definition) {
+  const auto gsdModuleNo = static_cast<int32_t>(&definition - entry.Modules.data() + 1);
+  std::string dropped;
+  if (const int32_t tried = ReplaceSlaveModule(engine, moduleNo, gsdModuleNo, true, dropped, true); tried < 0)
+    return tried;
+  if (!dropped.empty()) {
+    // The first line names a tag ("tag <name>").
+    const std::string line = dropped.substr(0, dropped.find('\n'));
+    const std::string name = line.substr(line.find(' ') + 1);
+    engine.error.SetText("the file's defaults give module " + std::to_string(moduleNo) +
+                         " the configuration bytes of its definition in " + entry.FileName + ", and its tag \"" +
+                         ValueAsGiven(name) +
+                         "\" lies past the bytes they give: the file's module of that name put in its place drops "
+                         "the tag, ReplaceSlaveModule(" +
+                         std::to_string(moduleNo) + ", " + std::to_string(gsdModuleNo) + ")");
+    return PBCORE_ERR_GENERAL;
+  }
+  const int32_t put = ReplaceSlaveModule(engine, moduleNo, gsdModuleNo, false, dropped, true);
+  if (put < 0) return put;
+  engine.project.userPrm.UserPrmModifiedState = 1;
+  return 0;
+}
+
 // A value or bound as the answers show it: the unsigned types over their whole
 // 32-bit range, the signed ones (and definitions without a type) as int32_t.
 std::string FormatByType(uint8_t dataType, int64_t v) {
@@ -218,6 +248,10 @@ std::string FormatByType(uint8_t dataType, int64_t v) {
 
 void TakeDefinitionParameters(const GsdLibraryEntry& entry, const ModuleRecord& definition, ModuleRecord& module) {
   RebuildFromDefinition(entry, &definition, false, true, module);
+}
+
+void TakeDefinitionDefaults(const GsdLibraryEntry& entry, const ModuleRecord& definition, ModuleRecord& module) {
+  RebuildFromDefinition(entry, &definition, false, false, module);
 }
 
 std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::string* why) {
@@ -325,6 +359,8 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
   ModuleRecord copy = *module;
   bool defined = false;
   const ModuleRecord* definition = entry ? ParameterDefinition(*entry, moduleNo, *module, defined) : nullptr;
+  if (entry && definition && bytes.empty() && moduleNo != 0 && copy.CfgData != definition->CfgData)
+    return DefinitionBytesInPlace(engine, *entry, moduleNo, *definition);
   if (entry && defined && bytes.empty()) {
     // No bytes: the file's defaults, its parameters and constant bytes.
     RebuildFromDefinition(*entry, definition, moduleNo == 0, false, copy);
@@ -443,7 +479,13 @@ int32_t UndoUserPrmDataModifications(ModelEngine& engine) {
     slave.Address = address;
     slave.GlobalModule = edit.UserPrmUndoModule;
   } else {
-    slave.Modules[static_cast<size_t>(edit.undoModuleNo - 1)] = edit.UserPrmUndoModule;
+    // The file's defaults may have given the module its definition's
+    // configuration bytes: the station's data lengths go back with them.
+    ModuleRecord& module = slave.Modules[static_cast<size_t>(edit.undoModuleNo - 1)];
+    const ModuleRecord& kept = edit.UserPrmUndoModule;
+    slave.NrInputBytes = slave.NrInputBytes - std::min(slave.NrInputBytes, module.InputBytes) + kept.InputBytes;
+    slave.NrOutputBytes = slave.NrOutputBytes - std::min(slave.NrOutputBytes, module.OutputBytes) + kept.OutputBytes;
+    module = kept;
   }
   return 1;
 }

@@ -36,7 +36,10 @@ std::string BringDpv1InLine(const GsdLibraryEntry& entry, SlaveRecord& slave);
 // number of bytes; -5.
 int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes);
 // 0; -5; -28 (the reason left) when the slave's parameter bytes would exceed its
-// GSD file's Max_User_Prm_Data_Len.
+// GSD file's Max_User_Prm_Data_Len. No bytes: the file's defaults; of a module
+// whose configuration bytes are not its definition's, the definition's bytes
+// too, put in place as ReplaceSlaveModule puts them (its -16, -28 and -3),
+// and -1 (the reason left) where a tag lies past the bytes they give.
 int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes);
 // 1; -1.
 int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo);
@@ -69,5 +72,7 @@ int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value);
 // the value the module held under the same reference where the file allows
 // it, else the file's default.
 void TakeDefinitionParameters(const GsdLibraryEntry& entry, const ModuleRecord& definition, ModuleRecord& module);
+// The same with each parameter at the file's default.
+void TakeDefinitionDefaults(const GsdLibraryEntry& entry, const ModuleRecord& definition, ModuleRecord& module);
 
 }  // namespace pb

@@ -229,7 +229,8 @@ class BusViewMarksTest : public QObject {
     // A mark of the master stands on the master's picture and row.
     const int32_t address = station == EngineMark::kMasterMark ? 1 : station;
 
-    // The engine's marks, each a load note too.
+    // The engine's marks, each a load note too, in the program's words (a
+    // mend the engine names by its call is named as the windows offer it).
     const std::vector<EngineMark> marks = view->Marks().Marks();
     QVERIFY(!marks.empty());
     QStringList reasons;
@@ -238,9 +239,10 @@ class BusViewMarksTest : public QObject {
       // The modules that carry the bytes of a length rule are marked besides
       // the station; the station's mark is the rule's note.
       if (mark.moduleNo != 0 && mark.reason.contains(QLatin1String(": carries "))) continue;
-      reasons << mark.reason;
-      QVERIFY2(std::any_of(notes_.begin(), notes_.end(), [&](const QString& n) { return n.contains(mark.reason); }),
-               qPrintable(mark.reason));
+      const QString shown = MarkReasonText(mark.reason);
+      reasons << shown;
+      QVERIFY2(std::any_of(notes_.begin(), notes_.end(), [&](const QString& n) { return n.contains(shown); }),
+               qPrintable(shown));
     }
 
     // The picture and the row of the station carry the mark with the

@@ -1273,6 +1273,24 @@ class BusViewMendsTest : public QObject, MendsTestBase {
          QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
                         "definition in X.GSD gives; ") +
              cfgMend},
+        // The engine's mend of the configuration bytes, either call, and as a
+        // load note with its elements: the module list's drop in its place.
+        {QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives; the file's defaults mend it: SetModuleUserPrmData(1, \"\")"),
+         QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives; ") +
+             cfgMend},
+        {QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives; the file's module of that name put in its place mends it, without "
+                        "the tags past its bytes: ReplaceSlaveModule(1, 4)"),
+         QStringLiteral("station 5, module 1 \"8DI\": its configuration bytes 0x10 differ from 0x11, those its module "
+                        "definition in X.GSD gives; ") +
+             cfgMend},
+        {QStringLiteral("station 5, module 1 \"8DI\": the module has no configuration bytes, where a module sends at "
+                        "least one; the file's defaults mend it: SetModuleUserPrmData(1, \"\")"),
+         QStringLiteral("station 5, module 1 \"8DI\": the module has no configuration bytes, where a module sends at "
+                        "least one; ") +
+             cfgMend},
         {QStringLiteral(
              "station 5: its modules carry 300 input bytes, more than the 244 that the GSD file X.GSD allows"),
          QStringLiteral("station 5: its modules carry 300 input bytes, more than the 244 that the GSD file X.GSD "

@@ -108,7 +108,8 @@ int ArrayElementCount(const std::optional<TagSpan>& span, int typeBits);
 
 // The byte orders a type offers: none, 0 and 1, or all four.
 QList<int> ByteOrdersOf(int typeBits);
-// Whether the type may be defined as an array.
+// Whether the type may be defined as an array: BYTE to INT and TIME; a BOOL
+// is one bit, and its bits are bit tags.
 bool TypeOffersArray(int typeIndex);
 
 // The name of the bit tag of (byte, bit): the first characters of `name`

@@ -139,17 +139,19 @@ class TestModuleTags : public QObject {
     page->cmdAddBitTag->click();
     QCOMPARE(EngineTags(1, 0).mid(1), (QStringList{"Valve_0_2@1@0@2@0@2@0@1", "Valve_0_5@1@0@5@0@5@0@1"}));
 
-    // A BOOL array from bit 3_6 over the byte boundary... the page offers byte 3's bits.
+    // A BOOL is one bit, array or not: the page offers no array of them.
     page->cmdNew_Click();
-    page->txtTagName->setText(QStringLiteral("Flags"));
     page->cmbObjectType->setCurrentIndex(kBool);
+    QVERIFY(!page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
+    // An array of BYTEs on byte 3, the one byte still free.
+    page->txtTagName->setText(QStringLiteral("Flags"));
+    page->cmbObjectType->setCurrentIndex(kByte);
+    QVERIFY(page->chkAsArray->isEnabled());
     page->chkAsArray->setChecked(true);
-    page->TagBitListView->clearSelection();
-    for (const char* key : {"3_4", "3_5", "3_6", "3_7"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
-    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("3_7")));
-    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("4"));
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("3")));
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("1"));
     page->cmdAddTag->click();
-    QCOMPARE(EngineTags(1, 0).last(), QStringLiteral("Flags@1@3@4@3@7@0@1"));
+    QCOMPARE(EngineTags(1, 0).last(), QStringLiteral("Flags@2@3@0@3@7@0@1"));
 
     dlg->cmdOK->click();
     Open(1);
@@ -865,7 +867,7 @@ class TestModuleTags : public QObject {
     QTest::addColumn<bool>("array");
     QTest::newRow("Enter") << "enter" << false;
     QTest::newRow("OK, Yes") << "ok" << false;
-    QTest::newRow("Enter, as an array") << "enter" << true;
+    QTest::newRow("Enter, arrays switched on") << "enter" << true;
   }
   void severalBitsOfABoolAreAddedAsBitTags() {
     QFETCH(QString, road);
@@ -874,12 +876,13 @@ class TestModuleTags : public QObject {
     OpenShown(1);
     QTest::mouseClick(page->cmdNew, Qt::LeftButton);
     page->cmbObjectType->setCurrentIndex(kBool);
-    if (array) page->chkAsArray->setChecked(true);
+    // A BOOL is one bit: with arrays switched on the page offers it no
+    // array, and its bits are bit tags all the same.
+    if (array) QVERIFY(!page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
     QWidget* viewport = page->TagBitListView->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0_2")));
-    QTest::mouseClick(viewport, Qt::LeftButton, array ? Qt::ShiftModifier : Qt::ControlModifier,
-                      RowCentre(page, QStringLiteral("0_5")));
-    QCOMPARE(page->TagBitListView->selectedItems().size(), array ? 4 : 2);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(page, QStringLiteral("0_5")));
+    QCOMPARE(page->TagBitListView->selectedItems().size(), 2);
     QTest::mouseClick(page->txtTagName, Qt::LeftButton);
     page->txtTagName->selectAll();
     QTest::keyClicks(page->txtTagName, QStringLiteral("Valve"));
@@ -894,8 +897,7 @@ class TestModuleTags : public QObject {
       QVERIFY2(boxes->shown.size() == 1, qPrintable(boxes->shown.value(1).text));
       QVERIFY(!dlg->isVisible());
     }
-    const QStringList expected =
-        array ? QStringList{"Valve@1@0@2@0@5@0@0"} : QStringList{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"};
+    const QStringList expected{"Valve_0_2@1@0@2@0@2@0@0", "Valve_0_5@1@0@5@0@5@0@0"};
     QCOMPARE(EngineTags(1, 0), expected);
     // The question names what its Yes added: the bit tags, with their count,
     // not a tag "Valve".

@@ -191,6 +191,19 @@ TEST_F(CallReasons, ATagOrAddressWriteNamesTheValueItRefuses) {
   }
   Buffer fits("65535");
   EXPECT_EQ(PBCORE_SetTagDPRDataOutput(3, 1, 1, &fits.text), PBCORE_ERR_NO_PATH);
+  // A text longer than its STRING tag is refused as a number too large is,
+  // in whole bytes; one as long as the tag goes on to the module.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer string("Label@10@0@0@1@7@0@0");
+  ASSERT_EQ(PBCORE_AddModuleTag(1, 1, &string.text), 1) << itest::LastErrorText();
+  Buffer longer("ABC");
+  const auto [result, why] = Refusal([&] { return PBCORE_SetTagDPRDataOutput(3, 1, 2, &longer.text); });
+  EXPECT_EQ(result, PBCORE_ERR_GENERAL);
+  EXPECT_EQ(why,
+            "PBCORE_SetTagDPRDataOutput: station 3, module 1, output tag 2 \"Label\": \"ABC\" does not fit the "
+            "tag: it holds 2 bytes, not 3");
+  Buffer whole("AB");
+  EXPECT_EQ(PBCORE_SetTagDPRDataOutput(3, 1, 2, &whole.text), PBCORE_ERR_NO_PATH);
 
   struct AddressCase {
     int32_t address, length, format;

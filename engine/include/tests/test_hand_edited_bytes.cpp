@@ -6,6 +6,8 @@
 // and the mend it names lifts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,6 +134,19 @@ bool MarkedAt(const std::vector<Mark>& marks, int32_t station, int32_t module) {
   return false;
 }
 
+// The call that a mark of the station's module names as its mend
+// (`SetModuleUserPrmData(2, "")`, `ReplaceSlaveModule(2, 5)`), or nothing.
+std::string NamedMend(const std::vector<Mark>& marks, int32_t station, int32_t module) {
+  for (const Mark& m : marks) {
+    if (m.station != station || m.module != module) continue;
+    for (const char* call : {"SetModuleUserPrmData(", "ReplaceSlaveModule("}) {
+      const size_t at = m.reason.find(call);
+      if (at != std::string::npos) return m.reason.substr(at, m.reason.find(')', at) + 1 - at);
+    }
+  }
+  return {};
+}
+
 // The GSD module of the station's file named `name`: its number, 0 for none.
 int32_t GsdModuleNamed(const std::string& file, const std::string& name) {
   Buffer b(file);
@@ -170,25 +185,24 @@ TEST_F(HandEditedBytes, EveryElementGivingBytesOpensMarkedWhereACallWouldRefuseI
       SaveAndReopen();
       EXPECT_TRUE(MarkedAt(Marks(), e.station, e.module)) << where << " (reopened)\n" << Listed(Marks());
       EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED) << where << " (reopened)";
-      // The mend the mark names: the file's defaults for the station's own
-      // element, the catalog's module of its name (or none: the slot freed)
-      // for a module.
+      // The mend the mark names, followed: the file's defaults for the
+      // station's own element, and for a named module too, whose tags all
+      // lie on its definition's bytes here (a nameless one has no
+      // definition: the slot is freed).
       ASSERT_GE(PBCORE_SetActiveSlave(1, e.station), 0);
-      if (e.module == 0) {
-        Buffer none("");
-        EXPECT_EQ(PBCORE_SetModuleUserPrmData(0, &none.text), 0) << where << ": " << itest::LastErrorText();
-      } else {
-        Buffer name;
+      Buffer name;
+      if (e.module != 0) {
         ASSERT_GT(PBCORE_GetSlaveModuleName(e.module, &name.text), 0) << where;
-        const std::string file = e.station == 3 ? "ZEP0B10.GSD" : e.station == 4 ? "ZEP0B11.GSD" : "ZEP0B12.GSD";
-        const int32_t gsdModule = name.Str().empty() ? 0 : GsdModuleNamed(file, name.Str());
-        ASSERT_GE(PBCORE_SetActiveSlave(1, e.station), 0);
-        Buffer dropped;
-        if (gsdModule > 0)
-          EXPECT_EQ(PBCORE_ReplaceSlaveModule(e.module, gsdModule, 0, &dropped.text), 1)
-              << where << ": " << itest::LastErrorText();
-        else
-          EXPECT_EQ(PBCORE_RemSlaveModule(e.module), 1) << where << ": " << itest::LastErrorText();
+      }
+      const std::string mend = NamedMend(Marks(), e.station, e.module);
+      if (e.module == 0 || !name.Str().empty()) {
+        EXPECT_EQ(mend, "SetModuleUserPrmData(" + std::to_string(e.module) + ", \"\")") << where << "\n"
+                                                                                        << Listed(Marks());
+        Buffer none("");
+        EXPECT_EQ(PBCORE_SetModuleUserPrmData(e.module, &none.text), 0) << where << ": " << itest::LastErrorText();
+      } else {
+        EXPECT_EQ(mend, "") << where << "\n" << Listed(Marks());
+        EXPECT_EQ(PBCORE_RemSlaveModule(e.module), 1) << where << ": " << itest::LastErrorText();
       }
       EXPECT_TRUE(Marks().empty()) << where << " (mended)\n" << Listed(Marks());
     }
@@ -228,24 +242,105 @@ TEST_F(HandEditedBytes, TheStationsOwnBytesAreMarkedUntilTheFilesDefaultsMendThe
   EXPECT_EQ(result, 0) << itest::LastErrorText();
 }
 
-// The tag's span as a TagString's four position fields, from its first bit 0.0.
-std::string SpanFields(int64_t bits) {
-  const int64_t last = bits - 1;
-  return "0@0@" + std::to_string(last / 8) + "@" + std::to_string(last % 8);
+// A module's configuration bytes edited to give more input bytes, and its
+// tag moved onto them: the file's defaults would leave the tag past the
+// bytes they give, so the mark names the file's module put in its place,
+// which drops the tag and says so. The defaults, asked all the same, are
+// refused with that reason and change nothing. Without the tag moved the
+// defaults mend it, and the module keeps its tag.
+TEST_F(HandEditedBytes, AModulesBytesAreMendedByTheFilesDefaultsWhereItsTagsStayOnThem) {
+  const std::vector<BytesElement> elements = BytesElements(saved);
+  const auto drive = std::find_if(elements.begin(), elements.end(),
+                                  [](const BytesElement& e) { return e.station == 5 && e.module == 1; });
+  ASSERT_NE(drive, elements.end());
+  Buffer name;
+  Buffer given;
+  Load(saved);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_GT(PBCORE_GetSlaveModuleName(1, &name.text), 0);
+  ASSERT_GE(PBCORE_GetModuleCfgData(1, &given.text), 1);
+  const int32_t gsdModule = GsdModuleNamed("ZEP0B12.GSD", name.Str());
+  ASSERT_GT(gsdModule, 0);
+  for (const bool tagMoved : {true, false}) {
+    SCOPED_TRACE(tagMoved ? "the tag on the added bytes" : "the tag where it was");
+    std::string text = saved;
+    // Two input bytes more (an identifier of one input word).
+    text.replace(drive->at, drive->value.size(), drive->value + " 0x50");
+    if (tagMoved) {
+      const size_t start = text.find("<StartPos Value=\"0\"/>");
+      ASSERT_NE(start, std::string::npos);
+      text.replace(start, 21, "<StartPos Value=\"200\"/>");
+      const size_t end = text.find("<EndPos Value=\"17\"/>");
+      ASSERT_NE(end, std::string::npos);
+      text.replace(end, 20, "<EndPos Value=\"217\"/>");
+    }
+    Load(text);
+    ASSERT_TRUE(MarkedAt(Marks(), 5, 1)) << Listed(Marks());
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+    Buffer none("");
+    if (!tagMoved) {
+      EXPECT_EQ(NamedMend(Marks(), 5, 1), "SetModuleUserPrmData(1, \"\")") << Listed(Marks());
+      const std::string marked = Listed(Marks());
+      // The parameter dialog's Cancel puts the module back as it was, its
+      // bytes and their mark with it.
+      ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(1), 1);
+      ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, &none.text), 0) << itest::LastErrorText();
+      EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+      ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1) << itest::LastErrorText();
+      EXPECT_EQ(Listed(Marks()), marked);
+      ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+      ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, &none.text), 0) << itest::LastErrorText();
+      EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+      Buffer cfg;
+      ASSERT_GE(PBCORE_GetModuleCfgData(1, &cfg.text), 1);
+      EXPECT_EQ(cfg.Str(), given.Str());
+      Buffer tag;
+      EXPECT_EQ(PBCORE_GetFirstTag(1, 0, &tag.text), 1);
+      EXPECT_EQ(tag.Str(), "Probe@15@0@0@1@7@0@0");
+      continue;
+    }
+    const std::string replace = "ReplaceSlaveModule(1, " + std::to_string(gsdModule) + ")";
+    EXPECT_EQ(NamedMend(Marks(), 5, 1), replace) << Listed(Marks());
+    const std::string before = Listed(Marks());
+    EXPECT_EQ(PBCORE_SetModuleUserPrmData(1, &none.text), PBCORE_ERR_GENERAL);
+    const std::string why = itest::LastErrorText();
+    EXPECT_NE(why.find("tag \"Probe\" lies past the bytes they give"), std::string::npos) << why;
+    EXPECT_NE(why.find(replace), std::string::npos) << why;
+    EXPECT_EQ(Listed(Marks()), before);
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+    Buffer dropped;
+    ASSERT_EQ(PBCORE_ReplaceSlaveModule(1, gsdModule, 0, &dropped.text), 1) << itest::LastErrorText();
+    EXPECT_EQ(dropped.Str(), "tag Probe");
+    EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+  }
 }
 
-std::string EndPos(int64_t bits) {
-  const int64_t last = bits - 1;
-  return std::to_string(last / 8 * 10 + last % 8);
-}
+// A tag's span of `bits` bits from bit `first` (counted from 0.0): its
+// TagString's four position fields, and its StartPos and EndPos as a project
+// file holds them.
+struct Span {
+  int64_t first;
+  int64_t bits;
+  static std::string Pos(int64_t bit) { return std::to_string(bit / 8 * 10 + bit % 8); }
+  std::string Fields() const {
+    const int64_t last = first + bits - 1;
+    return std::to_string(first / 8) + "@" + std::to_string(first % 8) + "@" + std::to_string(last / 8) + "@" +
+           std::to_string(last % 8);
+  }
+  std::string StartPos() const { return Pos(first); }
+  std::string EndPos() const { return Pos(first + bits - 1); }
+};
 
 TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRefuseIt) {
-  // What the tag calls answer for each span on the drive's module of 20
-  // input bytes: a file keeps no mark of an array, so the load judges a tag
-  // as the calls judge one marked as an array (and refuses no less).
+  // What AddModuleTag answers for the tag as the file holds it, on the
+  // drive's module of 20 input bytes, from the first bit and from the middle
+  // of a byte (1.3, as a BOOL over 1.3..1.4). A file keeps no mark of an
+  // array, so the call answers the same with the ninth field marking one:
+  // one bit off a type's width is no whole number of its elements, and a
+  // BOOL is one bit, array or not.
   struct Case {
     uint32_t type;
-    int64_t bits;
+    Span span;
     bool refused;
   };
   std::vector<Case> cases;
@@ -253,29 +348,30 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
   ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
   for (uint32_t type = 0; type < pb::TagTypeTable.size(); ++type) {
     const int64_t width = pb::TagTypeTable[type].bits;
-    if (width == 0) continue;  // EMPTY holds no width
-    for (const int64_t bits : {width - 1, width + 1}) {
-      if (bits < 1) continue;
-      const std::string head = "Trial@" + std::to_string(type) + "@" + SpanFields(bits) + "@0@0";
-      const auto answer = [](const std::string& tag) {
-        Buffer text(tag);
-        const int32_t result = PBCORE_AddModuleTag(1, 0, &text.text);
-        if (result == 1) {
-          EXPECT_EQ(PBCORE_RemTag(0, 2), 1);
-        }
-        return result;
-      };
-      const int32_t array = answer(head + "@1");
-      const int32_t plain = answer(head);
-      // A span the calls take as an array they take at most as one.
-      EXPECT_TRUE(plain != 1 || array == 1) << pb::TagTypeTable[type].name << " " << bits;
-      cases.push_back({type, bits, array != 1});
+    for (const int64_t first : {int64_t{0}, int64_t{11}}) {
+      // EMPTY holds no width: one bit past none.
+      for (const int64_t bits : {width - 1, width + 1}) {
+        if (bits < 1) continue;
+        const Span span{first, bits};
+        const std::string head = "Trial@" + std::to_string(type) + "@" + span.Fields() + "@0@0";
+        const auto answer = [](const std::string& tag) {
+          Buffer text(tag);
+          const int32_t result = PBCORE_AddModuleTag(1, 0, &text.text);
+          if (result == 1) {
+            EXPECT_EQ(PBCORE_RemTag(0, 2), 1);
+          }
+          return result;
+        };
+        const int32_t plain = answer(head);
+        EXPECT_EQ(answer(head + "@1"), plain) << pb::TagTypeTable[type].name << " " << head;
+        cases.push_back({type, span, plain != 1});
+      }
     }
   }
   size_t refused = 0;
   for (const Case& c : cases) {
     const std::string name(pb::TagTypeTable[c.type].name);
-    const std::string where = name + " of " + std::to_string(c.bits) + " bits";
+    const std::string where = name + " of " + std::to_string(c.span.bits) + " bits from " + c.span.StartPos();
     std::string text = saved;
     const auto replace = [&text](const std::string& from, const std::string& to) {
       const size_t at = text.find(from);
@@ -283,7 +379,8 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
       text.replace(at, from.size(), to);
     };
     replace("<typeName Value=\"WORD\"/>", "<typeName Value=\"" + name + "\"/>");
-    replace("<EndPos Value=\"17\"/>", "<EndPos Value=\"" + EndPos(c.bits) + "\"/>");
+    replace("<StartPos Value=\"0\"/>", "<StartPos Value=\"" + c.span.StartPos() + "\"/>");
+    replace("<EndPos Value=\"17\"/>", "<EndPos Value=\"" + c.span.EndPos() + "\"/>");
     const std::vector<std::string> notes = Load(text);
     const std::vector<Mark> marks = Marks();
     EXPECT_EQ(MarkedAt(marks, 5, 1), c.refused) << where << "\n" << Listed(marks);
@@ -305,23 +402,20 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
     ASSERT_EQ(PBCORE_GetFirstTag(1, 0, &first.text), 1);
     // Set back with its type and bits (renamed), it keeps its mark: a rule
     // broken already is kept, not refused.
-    Buffer renamed("Renamed@" + std::to_string(c.type) + "@" + SpanFields(c.bits) + "@0@0");
+    Buffer renamed("Renamed@" + std::to_string(c.type) + "@" + c.span.Fields() + "@0@0");
     EXPECT_EQ(PBCORE_GetSetTagProperty(0, 1, PBCORE_PROPERTY_SET, &renamed.text), 1)
         << where << ": " << itest::LastErrorText();
     EXPECT_EQ(Marks().size(), 1u) << where << " (renamed)";
     // The tag editor's mend: the tag's bits chosen anew, as its type holds them.
-    Buffer mended("Probe@" + std::to_string(c.type) + "@" + SpanFields(pb::TagTypeTable[c.type].bits) + "@0@0");
+    const Span held{c.span.first, pb::TagTypeTable[c.type].bits};
+    Buffer mended("Probe@" + std::to_string(c.type) + "@" + held.Fields() + "@0@0");
     EXPECT_EQ(PBCORE_GetSetTagProperty(0, 1, PBCORE_PROPERTY_SET, &mended.text), 1)
         << where << ": " << itest::LastErrorText();
     EXPECT_TRUE(Marks().empty()) << where << " (mended)\n" << Listed(Marks());
   }
-  // Each type one bit long but BOOL (two bits are an array of two).
-  EXPECT_EQ(refused, pb::TagTypeTable.size() - 2);
+  // Every type but EMPTY one bit long, BOOL included, from each first bit.
+  EXPECT_EQ(refused, 2 * (pb::TagTypeTable.size() - 1));
 }
-
-}  // namespace
-
-namespace {
 
 // A master element holding the shares of both versions: the later one is
 // read, as ever, and the load says so; the save writes one of them.

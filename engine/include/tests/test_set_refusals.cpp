@@ -293,6 +293,9 @@ TEST_F(SetRefusals, TagsThatDoNotFitTheirModuleOrTextAreRefused) {
       {"Lamp2@1@0@0@0@0@0@0@1@x", "tag field 10 (array size) \"x\""},
       {"Lamp2@1@0@0@0@0@0@0@1@-1", "tag field 10 (array size) -1"},
       {"Lamp2@1@0@0@0@0@0@0@1@1@1", "has 11 fields"},
+      // A BOOL is one bit, marked as an array or not: a file could not tell
+      // the array from a BOOL of too many bits.
+      {"Flags@1@1@4@1@7@0@0@1@4@", "a BOOL tag holds 1 bit, not 4 (tag 1.4..1.7); several bits are a BOOL tag each"},
   };
   for (const auto& [text, shown] : cases) {
     SelectTags();
@@ -321,11 +324,11 @@ TEST_F(SetRefusals, TagsThatDoNotFitTheirModuleOrTextAreRefused) {
       },
       "Lamp", PBCORE_ERR_TAG_EXISTS);
 
-  // What fits is taken: a whole WORD, a nibble of a BYTE, an array of BOOLs
+  // What fits is taken: a whole WORD, a nibble of a BYTE, an array of BYTEs
   // marked as one, an output tag, a separator-free name with "," fields.
   SelectTags();
   for (const char* text :
-       {"Word@15@0@0@1@7@0@1", "Nibble@2@1@0@1@3@0@0", "Flags@1@1@4@1@7@0@0@1@4@", "Out,1,0,0,0,0,0,0"}) {
+       {"Word@15@0@0@1@7@0@1", "Nibble@2@1@0@1@3@0@0", "Bytes@2@0@0@1@7@0@0@1@2@", "Out,1,0,0,0,0,0,0"}) {
     Buffer b(text);
     EXPECT_EQ(PBCORE_AddModuleTag(1, text[0] == 'O' ? OUTPUT_TAG : INPUT_TAG, &b.text), 1) << text;
   }
@@ -333,7 +336,7 @@ TEST_F(SetRefusals, TagsThatDoNotFitTheirModuleOrTextAreRefused) {
   SelectTags();
   Buffer b;
   ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 4, PBCORE_PROPERTY_GET, &b.text), 1);
-  EXPECT_EQ(b.Str(), "Flags@1@1@4@1@7@0@0");
+  EXPECT_EQ(b.Str(), "Bytes@2@0@0@1@7@0@0");
   EXPECT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 4, PBCORE_PROPERTY_SET, &b.text), 1);
 }
 

@@ -188,10 +188,28 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
       {"configuration bytes the definition does not have", [](SlaveRecord& s) { s.Modules[0].CfgData = {0x11}; },
        "gsd-cfg", 1, -16,
        "station 5, slot 0 \"DI 8 x DC 24 V\": its configuration bytes 0x11 differ from 0x10, those its module "
-       "definition in ZEP0B11.GSD gives (CfgData; Module)"},
+       "definition in ZEP0B11.GSD gives; the file's defaults mend it: SetModuleUserPrmData(1, \"\") (CfgData; "
+       "Module)"},
       {"a named module without configuration bytes", [](SlaveRecord& s) { s.Modules[2].CfgData.clear(); }, "cfg", 3, -1,
        "station 5, slot 2 \"DO 8 x DC 24 V / 0.5 A\": the module has no configuration bytes, where a module sends at "
-       "least one (CfgData)"},
+       "least one; the file's defaults mend it: SetModuleUserPrmData(3, \"\") (CfgData)"},
+      // A tag past the bytes the definition gives would not stay under the
+      // defaults: the file's module put in its place drops it.
+      {"configuration bytes of more data under a tag",
+       [](SlaveRecord& s) {
+         s.Modules[0].CfgData = {0x11};
+         s.Modules[0].InputBytes = 2;
+         TagRecord tag;
+         tag.Name = "High";
+         tag.Type = 2;
+         tag.SetStartPos(10);
+         tag.SetEndPos(17);
+         s.Modules[0].m_InputTagList.push_back(tag);
+       },
+       "gsd-cfg", 1, -16,
+       "station 5, slot 0 \"DI 8 x DC 24 V\": its configuration bytes 0x11 differ from 0x10, those its module "
+       "definition in ZEP0B11.GSD gives; the file's module of that name put in its place mends it, without the tags "
+       "past its bytes: ReplaceSlaveModule(1, 1) (CfgData; Module)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

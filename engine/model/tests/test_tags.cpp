@@ -638,6 +638,9 @@ TEST(TagValueTest, ARefusalNamesTheValueAndWhatTheTypeTakes) {
        "\"2024-02-30\" is no DATE value (a date yyyy-mm-dd, each place a decimal digit: 30 is no day of 2024-02 "
        "(1..29))"},
       {kTagDint, 0, 77, "5", -17, "the tag's bytes 0..7 lie past the module's 4 bytes"},
+      // A text longer than its STRING tag would be cut to the tag's bytes.
+      {kTagString, 0, 17, "ABC", -1, "\"ABC\" does not fit the tag: it holds 2 bytes, not 3"},
+      {kTagString, 10, 17, "AB", -1, "\"AB\" does not fit the tag: it holds 1 byte, not 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -645,7 +648,17 @@ TEST(TagValueTest, ARefusalNamesTheValueAndWhatTheTypeTakes) {
     std::string why;
     EXPECT_EQ(WriteTagValue(MakeTag(c.type, c.start, c.end, 0), c.text, bytes, &why), c.result);
     EXPECT_EQ(why, c.why);
+    // Refused, nothing is written.
+    EXPECT_EQ(bytes, std::vector<uint8_t>(4, 0));
   }
+  // A text as long as its tag fills it, and reads back whole.
+  std::vector<uint8_t> bytes(4, 0);
+  const TagRecord string = MakeTag(kTagString, 0, 17, 0);
+  ASSERT_EQ(WriteTagValue(string, "AB", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'A', 'B', 0, 0}));
+  std::string text;
+  ASSERT_EQ(FormatTagValue(string, bytes, text), 0);
+  EXPECT_EQ(text, "AB");
 }
 
 // The hosting program sets the user's locale; tag values still show and

@@ -159,7 +159,8 @@ TEST_F(GsdRevisionTest, AProjectOpensWithTheRevisionsOfItsGsdFilesNotedAndMarked
       {"a module's configuration bytes changed", "ZEP0B11.GSD",
        Replaced(demo("ZEP0B11.GSD"), "\"DI 8 x DC 24 V\" 0x10", "\"DI 8 x DC 24 V\" 0x90"), 4, 2,
        "station 4, slot 1 \"DI 8 x DC 24 V\": its configuration bytes 0x10 differ from 0x90, those its module "
-       "definition in ZEP0B11.GSD gives (CfgData; Module)"},
+       "definition in ZEP0B11.GSD gives; the file's defaults mend it: SetModuleUserPrmData(2, \"\") (CfgData; "
+       "Module)"},
       {"a parameter's range narrowed", "ZEP0B13.GSD",
        Replaced(demo("ZEP0B13.GSD"), "Unsigned16 4096 1-8192", "Unsigned16 1024 1-4096"), 6, 0,
        "station 6, parameter 3 \"Steps per revolution\": 8192 is outside 1..4096 (Value; ExtUserPrmData 3 of "
@@ -392,7 +393,7 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
       {"a named module without configuration bytes",
        Replaced(base, "<CfgData Value=\"0xD1\"/>", "<CfgData Value=\"\"/>", encoder), 6, 1,
        "station 6, slot 0 \"Position 32 bit\": the module has no configuration bytes, where a module sends at least "
-       "one (CfgData)",
+       "one; the file's defaults mend it: SetModuleUserPrmData(1, \"\") (CfgData)",
        true},
   };
   for (const Case& c : cases) {
