@@ -141,8 +141,8 @@ class ChecksumRefusal : public itest::HeldChecksum {
 
   // The way out of an earlier version's checksum: one save with every file
   // installed, then monitored with `missing` taken away again.
-  static void SavedOnceThenMonitored(const std::string& source, const std::string& name,
-                                     const std::vector<std::string>& missing) {
+  void SavedOnceThenMonitored(const std::string& source, const std::string& name,
+                              const std::vector<std::string>& missing) {
     Emptied(Every());
     Load(source, name);
     itest::Notes();
