@@ -912,12 +912,14 @@ class MasterProfibusTest : public QObject {
   // nothing, and a save is the file as before. Each way on changes what it
   // says and no more: unticking hot standby keeps the profile; choosing
   // single master asks the multi-master question and keeps hot standby,
-  // which then gets its switch-over time.
+  // which then gets its switch-over time; that question answered Cancel
+  // leaves the dialog and the project as they were.
   void aHotStandbyMasterOnAMultiMasterBusOpensAsTheProjectHoldsIt_data() {
     QTest::addColumn<QString>("way");
     QTest::newRow("OK untouched") << "none";
     QTest::newRow("hot standby unticked") << "untick";
     QTest::newRow("single master chosen") << "single";
+    QTest::newRow("single master chosen, question cancelled") << "single cancelled";
   }
   void aHotStandbyMasterOnAMultiMasterBusOpensAsTheProjectHoldsIt() {
     QFETCH(QString, way);
@@ -982,11 +984,21 @@ class MasterProfibusTest : public QObject {
       QCOMPARE(d.lstProfile->selectedItems().size(), 1);
       QCOMPARE(d.lstProfile->selectedItems().front()->text(), LngText("/MasterProperty/SingleMaster"));
       QVERIFY(!d.ProfileNote->isVisible());
+    } else if (way == QLatin1String("single cancelled")) {
+      fx->boxes->answers = {MsgAnsCancel};
+      MasterDialogFixture::ClickRow(d.lstProfile, SingleMaster);
+      QCoreApplication::processEvents();
+      QCOMPARE(fx->BoxTexts(), QStringList{LngText("/Error/MultiMasterDPDESelectWarn")});
+      QVERIFY(d.CheckHotStandby->isChecked());
+      QCOMPARE(d.lstProfile->count(), 4);
+      QCOMPARE(d.GetSelectedProfile(), int16_t(MultiMasterDP));
+      QCOMPARE(d.lstProfile->selectedItems(), QList<QListWidgetItem*>{d.lstProfile->item(MultiMasterDP)});
+      QVERIFY(d.ProfileNote->isVisible());
     }
     d.cmdOK->click();
     QVERIFY(!d.isVisible());
 
-    const bool changed = way != QLatin1String("none");
+    const bool changed = way == QLatin1String("untick") || way == QLatin1String("single");
     QCOMPARE(core.PBCORE_Project_Changed(), changed ? 1 : 0);
     QCOMPARE(fx->Status() != 0, changed);
     const int profile = way == QLatin1String("single") ? SingleMaster : MultiMasterDP;
