@@ -139,6 +139,17 @@ class ChecksumRefusal : public itest::HeldChecksum {
     return Save("sixteen.xml");
   }
 
+  // The refusal `why` gives an earlier version's checksum as the reason, and
+  // its facts hold with `missing` taken away.
+  static void RefusedAsEarlierVersion(const std::string& why, const std::vector<std::string>& missing) {
+    EXPECT_EQ(DoubtOfTheFirst(), ChecksumDoubt::EarlierVersion);
+    EXPECT_NE(why.find("saved by an earlier version"), std::string::npos) << why;
+    itest::RefusalFacts facts;
+    facts.missing = missing;
+    facts.files = Every();
+    for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
+  }
+
   // The way out of an earlier version's checksum: one save with every file
   // installed, then monitored with `missing` taken away again.
   void SavedOnceThenMonitored(const std::string& source, const std::string& name,
@@ -388,12 +399,7 @@ TEST_F(ChecksumRefusal, AFileOfTheVersionBeforeIsNotTrustedAndIsWrittenBackAsItW
     itest::Notes();
     std::string why;
     EXPECT_EQ(Monitor(why), PBCORE_ERR_GENERAL) << "not trusted: " << why;
-    EXPECT_EQ(DoubtOfTheFirst(), ChecksumDoubt::EarlierVersion);
-    EXPECT_NE(why.find("saved by an earlier version"), std::string::npos) << why;
-    itest::RefusalFacts facts;
-    facts.missing = missing;
-    facts.files = Every();
-    for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
+    RefusedAsEarlierVersion(why, missing);
     const std::string saved = Save("saved.xml");
     for (const std::string& name : elements) EXPECT_EQ(FirstElement(saved, name), FirstElement(before, name)) << name;
     EXPECT_EQ(FirstElement(saved, "UINT32ChkSumGSDShares"), "");
@@ -444,12 +450,7 @@ TEST_F(ChecksumRefusal, AMultiMasterFileOfTheVersionBeforeIsTrustedAsFarAsItsSha
       continue;
     }
     EXPECT_EQ(answer, PBCORE_ERR_GENERAL) << why;
-    EXPECT_EQ(DoubtOfTheFirst(), ChecksumDoubt::EarlierVersion);
-    EXPECT_NE(why.find("saved by an earlier version"), std::string::npos) << why;
-    itest::RefusalFacts facts;
-    facts.missing = missing;
-    facts.files = Every();
-    for (const std::string& fault : itest::RefusalFaults(why, facts)) ADD_FAILURE() << fault << "\n" << why;
+    RefusedAsEarlierVersion(why, missing);
     // The way out: one save with every file installed.
     SavedOnceThenMonitored(before, "version_before_multimaster.xml", missing);
   }
