@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -39,22 +40,15 @@ inline constexpr NamedRoute kRoutes[] = {{"typed", Route::Typed},
                                          {"drop", Route::Drop},
                                          {"input method", Route::InputMethod}};
 
-// A drop pastes once the drag has ended, on a timer of the event loop, and a
-// context menu shows on the loop's next pass; every other route has pasted
-// (or told its refusal) when it returns. So a cell compares at once, or
-// after a drop waits a short while: a fault that breaks many cells ends as a
-// list of the cells, not as a long time-out in each. (The wait is plain:
-// the toolkit's own waiting comparisons wait twice as long again after a
-// failure.)
-inline constexpr int kRouteWait = 2000;
-
-// Compares what `route` left in place: at once, or after a drop as soon as
-// its timer has run.
-#define ROUTE_COMPARE(route, actual, expected)                                                \
-  do {                                                                                        \
-    if ((route) == text_routes::Route::Drop)                                                  \
-      (void)QTest::qWaitFor([&] { return (actual) == (expected); }, text_routes::kRouteWait); \
-    QCOMPARE(actual, expected);                                                               \
+// Every route has pasted (or told its refusal) when its helper below
+// returns: a drop, which pastes once the drag has ended on a zero timer of
+// the event loop, waits for that timer itself (Drop). So a cell compares at
+// once, and a fault that breaks many cells ends as a list of the cells, not
+// as a time-out in each.
+#define ROUTE_COMPARE(route, actual, expected) \
+  do {                                         \
+    (void)(route);                             \
+    QCOMPARE(actual, expected);                \
   } while (false)
 
 // The rows of a table of boxes by routes: a row a box and route ("line,
@@ -122,8 +116,10 @@ inline void ContextMenuPaste(QWidget* box, const std::function<void(QAction&)>& 
   QWidget* target = MouseTarget(box);
   QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(target, &open);
+  // The menu shows on the event loop's next pass; the limit is only met
+  // where the box shows none.
   QMenu* menu = nullptr;
-  (void)QTest::qWaitFor([&] { return (menu = box->findChild<QMenu*>()) != nullptr && menu->isVisible(); }, kRouteWait);
+  (void)QTest::qWaitFor([&] { return (menu = box->findChild<QMenu*>()) != nullptr && menu->isVisible(); }, 10000);
   QVERIFY(menu != nullptr && menu->isVisible());
   QAction* paste = nullptr;
   for (QAction* action : menu->actions()) {
@@ -148,8 +144,13 @@ inline void Drop(QWidget* box, QMimeData& data, const std::function<void()>& atD
   if (atDrop) atDrop();
   QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(target, &drop);
-  // A refusal is told once the drag has ended.
-  QCoreApplication::processEvents();
+  // The drop pastes, or tells its refusal, on a zero timer once the drag has
+  // ended: a zero timer started after it runs after it. The limit is only
+  // met where the event loop stops turning.
+  QObject settledContext;
+  bool settled = false;
+  QTimer::singleShot(0, &settledContext, [&settled] { settled = true; });
+  QVERIFY(QTest::qWaitFor([&settled] { return settled; }, 60000));
 }
 
 inline void Drop(QWidget* box, const QString& text) {
