@@ -49,7 +49,9 @@ struct ChecksumBasis {
   // (MultiMasterDP): the layout of the version before, which counted its
   // own. They are the start of what this version counts; a share beyond
   // them is not known, so the checksum stands only while every file beyond
-  // them is missing (a missing file's share is not counted).
+  // them is missing (a missing file's share is not counted). No save writes
+  // it: the load tells it again from the list it reads against the bus it
+  // reads, and a save writes the list back as read or this version's whole.
   bool sharesOfOwnFilesOnly = false;
   // The checksum as the project file spelled it where it spelled it
   // otherwise than a save does ("2341304139", which a save writes
