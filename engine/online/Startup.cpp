@@ -181,7 +181,8 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
         engine.online.waitResult = kWaitPathTaken;
       }
     });
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    engine.error.SetText(std::string("the wait for the master module could not be started: ") + e.what());
     return PBCORE_ERR_GENERAL;
   }
   bool quit = false;
@@ -196,11 +197,25 @@ int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, in
       engine.online.clock->SleepMs(kPumpIntervalMs);
     }
   }
-  if (quit) return PBCORE_ERR_GENERAL;
+  if (quit) {
+    engine.error.SetText("the wait for the master module was ended: the program asked to quit");
+    return PBCORE_ERR_GENERAL;
+  }
 
-  // A path closed or taken meanwhile: the gate's text names whose it is now.
-  if (engine.online.openPath.load() == nullptr || engine.online.waitResult == kWaitPathTaken) return PBCORE_ERR_NO_PATH;
-  if (engine.online.waitResult == 2) return PBCORE_ERR_MODULE_TIMEOUT;
+  // A path taken meanwhile: the gate's text names whose it is now.
+  if (engine.online.waitResult == kWaitPathTaken) return PBCORE_ERR_NO_PATH;
+  if (engine.online.openPath.load() == nullptr) {
+    const std::string n = std::to_string(masterNo);
+    engine.error.SetText("no open path to the master module: PBCORE_GetPathSelection(" + n + ") opens master system " +
+                         n + "'s");
+    engine.error.SetExtErrorCode(1);
+    return PBCORE_ERR_NO_PATH;
+  }
+  if (engine.online.waitResult == 2) {
+    engine.error.SetText("the master module was not ready within " + std::to_string(limit) +
+                         " ms: it answered busy to the master diagnosis of station " + std::to_string(masterAddress));
+    return PBCORE_ERR_MODULE_TIMEOUT;
+  }
   const int32_t started = RunModuleStartup(engine, master.Dual_Port_Ram_Type, true);
   if (started < 0) return started;
   engine.online.remainingSteps = 0;

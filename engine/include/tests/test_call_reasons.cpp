@@ -254,4 +254,17 @@ TEST_F(CallReasons, TheSlaveDiagnosisNamesTheModeOrStationItRefuses) {
   EXPECT_EQ(why, "PBCORE_GetSlaveDiag: station 9 is not configured in master system 1");
 }
 
+// InitMaster without an open path: every mode that talks to the module
+// refuses with its reason, which names the call that opens the path.
+TEST_F(CallReasons, InitMasterWithoutAPathSaysSo) {
+  for (const auto& [mode, option] : {std::pair{1, 0}, std::pair{0, 0}, std::pair{1, -1}}) {
+    SCOPED_TRACE("InitMaster(" + std::to_string(mode) + ", 1, " + std::to_string(option) + ")");
+    const auto [result, why] = Refusal([mode, option] { return PBCORE_InitMaster(mode, 1, option); });
+    EXPECT_LT(result, 0);
+    EXPECT_NE(why, "stale");
+    EXPECT_FALSE(why.empty());
+    if (result == PBCORE_ERR_NO_PATH) EXPECT_TRUE(Contains(why, "PBCORE_GetPathSelection(1)")) << why;
+  }
+}
+
 }  // namespace
