@@ -188,6 +188,16 @@ std::string StationsLeftOut(const ModelEngine& engine, size_t slot) {
   return list;
 }
 
+// The watchdog count (10 ms steps) of `master` at rate `code` for the total
+// token time `totalTtr`, hot standby's factor and switch-over time counted.
+int64_t WatchdogCountOf(const MasterRecord& master, uint32_t code, uint32_t totalTtr) {
+  const int64_t bitRate = BitRateOfCode(code);
+  const int64_t wf = BaudRateTable[code].watchdogFactor;
+  int64_t w = int64_t{static_cast<uint32_t>(wf * totalTtr)} * 100 / bitRate + 1;
+  if (master.HotStandby == 1) w = master.HsbyFactors[code] * w + master.HotStandbySwitchoverTime / 10;
+  return std::min(w, WatchdogCountBound(code));
+}
+
 template <class F>
 int32_t CatchAll(ModelEngine& engine, const char* where, F&& body) {
   try {
@@ -565,6 +575,12 @@ void LimitSwitchoverTime(ModelEngine& engine) {
   if (c < master.HotStandbySwitchoverTime) master.HotStandbySwitchoverTime = static_cast<int32_t>(c);
 }
 
+std::optional<uint32_t> WatchdogCountOfTotalTtr(const MasterRecord& master, uint32_t totalTtr) {
+  const uint32_t code = master.Block.BaudRate;
+  if (!IsValidBaudCode(code) || master.Profile == kProfileUserDefined) return std::nullopt;
+  return static_cast<uint32_t>(WatchdogCountOf(master, code, totalTtr));
+}
+
 int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count) {
   return CatchAll(engine, "GetWatchdogFactor", [&]() -> int32_t {
     MasterRecord& master = engine.project.CurrentMasterRecord();
@@ -575,10 +591,7 @@ int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count) {
     const uint32_t code = master.Block.BaudRate;
     if (!IsValidBaudCode(code)) return -1;
     const int64_t bitRate = BitRateOfCode(code);
-    const int64_t wf = BaudRateTable[code].watchdogFactor;
-    int64_t w = int64_t{static_cast<uint32_t>(wf * times.TotalTtr)} * 100 / bitRate + 1;
-    if (master.HotStandby == 1) w = master.HsbyFactors[code] * w + master.HotStandbySwitchoverTime / 10;
-    w = std::min(w, WatchdogCountBound(code));
+    int64_t w = WatchdogCountOf(master, code, times.TotalTtr);
     if (userDefined) {
       // The 10 ms steps that cover the watchdog's bit times, rounded up, in
       // whole numbers: a rate's bit times per step (937.5 at 93.75 kbit/s)

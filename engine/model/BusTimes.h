@@ -166,6 +166,11 @@ void LimitSwitchoverTime(ModelEngine& engine);
 // The watchdog count in units of 10 ms of the bus times as they stand;
 // changes nothing. 1; -1 without a bus rate; -25.
 int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count);
+// The same count of `master` for the total token time `totalTtr` (Delta_TTR
+// and TTR, bit times), as the profile counts it; under the user-defined
+// profile none (the watchdog is the user's own, whatever the bus times).
+// None without a bus rate.
+std::optional<uint32_t> WatchdogCountOfTotalTtr(const MasterRecord& master, uint32_t totalTtr);
 
 // The HSA to use for the current master (result) and the one stored (out). -25.
 int32_t CalcMasterHsa(ModelEngine& engine, uint32_t& stored);

@@ -1,6 +1,7 @@
 #include "model/ChecksumWait.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "model/BusTimes.h"
@@ -21,6 +22,7 @@ RecordsStandIn TakenNow(ModelEngine& engine, size_t slot, HeldChecksumAs held) {
   RecordsStandIn standIn;
   standIn.held = held.held;
   standIn.doubt = held.doubt;
+  if (held.doubt == ChecksumDoubt::NotAsSaved) standIn.notAsSaved = held.notAsSaved;
   standIn.revision = engine.project.file.revision;
   if (!engine.project.file.revisionTracked) {
     standIn.crc = RecordsStandInCrc(engine, slot);
@@ -51,7 +53,12 @@ bool RecordsAsTaken(ModelEngine& engine, size_t slot, const RecordsStandIn& stan
 ChecksumDoubt DoubtOfWait(ModelEngine& engine, size_t slot, const std::optional<RecordsStandIn>& standIn,
                           bool asTaken) {
   if (!standIn || !asTaken) return ChecksumDoubt::ChangedSince;
-  if (standIn->held != ChecksumHeld::Vouched && standIn->doubt != ChecksumDoubt::RevisedGsdFile) return standIn->doubt;
+  // A list of the version before's layout (its own files alone) tells which
+  // of them is revised, as the load finds it.
+  const bool ownOnly =
+      standIn->doubt == ChecksumDoubt::EarlierVersion && engine.project.Masters[slot].Basis.sharesOfOwnFilesOnly;
+  if (standIn->held != ChecksumHeld::Vouched && standIn->doubt != ChecksumDoubt::RevisedGsdFile && !ownOnly)
+    return standIn->doubt;
   // Vouched for when the wait was taken (or found revised then), of records
   // as they are: what the installed files give now says why. A file of the
   // version before's layout vouches for its own files alone: an installed
@@ -64,12 +71,14 @@ ChecksumDoubt DoubtOfWait(ModelEngine& engine, size_t slot, const std::optional<
 
 }  // namespace
 
-void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares) {
+void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares,
+                       uint32_t watchdogCount) {
   basis.gsdShares.clear();
   basis.gsdShares.reserve(shares.size());
   for (const std::optional<uint32_t>& share : shares) basis.gsdShares.push_back(share.value_or(0));
   basis.sharesOfEarlierVersion = false;
   basis.sharesOfOwnFilesOnly = false;
+  basis.watchdogCountAsCounted = watchdogCount;
 }
 
 SharesAgainstCounted CompareWithCountedShares(ModelEngine& engine, size_t slot) {
@@ -88,13 +97,26 @@ SharesAgainstCounted CompareWithCountedShares(ModelEngine& engine, size_t slot) 
   if (!out.comparable) return out;
   const bool masterRevised = now.front() && *now.front() != counted.front();
   const size_t ownShares = master.Slaves.size() + 1;
+  // The stations' shares again with the watchdog count the checksum was
+  // counted with, where the bus times have moved since: built only then.
+  std::optional<std::vector<std::optional<uint32_t>>> ownAgain;
+  const bool watchdogMoved = basis.watchdogCountAsCounted && *basis.watchdogCountAsCounted != records->watchdogCount;
   for (size_t i = 0; i < now.size(); ++i) {
     if (!now[i]) continue;  // a missing file gives none
     if (i >= counted.size()) {
       out.beyondInstalled = true;
       continue;
     }
-    if (*now[i] == counted[i] || (i > 0 && i < ownShares && masterRevised)) continue;
+    if (*now[i] == counted[i]) continue;
+    out.differ = true;
+    if (i > 0 && i < ownShares && masterRevised) continue;
+    if (i > 0 && i < ownShares && watchdogMoved) {
+      if (!ownAgain) {
+        const std::optional<DownloadDatabase> again = BuildRecordsStandIn(engine, slot, basis.watchdogCountAsCounted);
+        ownAgain = again ? again->fileShares : std::vector<std::optional<uint32_t>>{};
+      }
+      if (i < ownAgain->size() && (*ownAgain)[i] == counted[i]) continue;
+    }
     const std::string& name = records->shareFiles[i];
     if (std::find(out.revised.begin(), out.revised.end(), name) == out.revised.end()) out.revised.push_back(name);
   }
@@ -183,6 +205,53 @@ std::vector<std::string> MissingFileTexts(ModelEngine& engine, size_t slot) {
   return items;
 }
 
+// "master system 2 (BusNo 1)", "master systems 2 (BusNo 1) and 3 (BusNo 2)": the
+// master systems of `slots` (bit 0: master system 1).
+std::string MasterSystemsText(uint16_t slots) {
+  std::vector<size_t> named;
+  for (size_t slot = 0; slot < kChecksumSlots; ++slot)
+    if ((slots & (1u << slot)) != 0) named.push_back(slot);
+  std::string text = named.size() == 1 ? "master system " : "master systems ";
+  for (size_t i = 0; i < named.size(); ++i)
+    text += (i == 0                  ? ""
+             : i + 1 == named.size() ? " and "
+                                     : ", ") +
+            std::to_string(named[i] + 1) + " (BusNo " + std::to_string(named[i]) + ")";
+  return text;
+}
+
+// Which master systems are not as the save that counted the checksum of
+// master slot `slot` wrote them: its own, and under MultiMasterDP those of
+// the bus whose stations its bus times count (the wait's BusNotAsSaved).
+std::string NotAsSavedText(ModelEngine& engine, size_t slot) {
+  const std::optional<RecordsStandIn>& standIn = engine.project.Masters[slot].Wait.records;
+  const BusNotAsSaved bus = standIn ? standIn->notAsSaved : BusNotAsSaved{};
+  const auto self = static_cast<uint16_t>(1u << slot);
+  const auto others = static_cast<uint16_t>(bus.notAsSaved & ~self);
+  const auto untold = static_cast<uint16_t>(bus.untold & ~self);
+  const auto many = [](uint16_t slots) { return (slots & (slots - 1)) != 0; };
+  const char* changed =
+      " (the project file was changed since, by hand, by another program or by a save while a GSD file was "
+      "missing)";
+  std::vector<std::string> parts;
+  if (!bus.Any() || (bus.notAsSaved & self) != 0)
+    parts.push_back(MasterSystemText(slot) + " is not as the save that counted its checksum wrote it" +
+                    (others == 0 ? changed : ""));
+  if (others != 0)
+    parts.push_back("the bus times count the stations of " + MasterSystemsText(others) +
+                    (many(others) ? ", which are" : ", which is") +
+                    " not as the save that counted the checksum wrote " + (many(others) ? "them" : "it") + changed);
+  if (untold != 0)
+    parts.push_back("the bus times count the stations of " + MasterSystemsText(untold) + ", " +
+                    (many(untold) ? "whose elements hold" : "whose element holds") +
+                    " no checksum source to tell whether the save that counted the checksum wrote " +
+                    (many(untold) ? "them" : "it") + " so");
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 // Why the checksum held cannot stand in, and where the way out leads.
 std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, size_t missing) {
   const char* counted =
@@ -205,14 +274,11 @@ std::string DoubtText(ModelEngine& engine, size_t slot, ChecksumDoubt doubt, siz
     case ChecksumDoubt::NoneHeld:
       return std::string(
                  "The project file holds no configuration checksum (a save writes none after a change made "
-                 "while a GSD file is missing): ") +
+                 "while a GSD file is missing, or where another master system of the bus was no longer as the "
+                 "checksum was counted of it): ") +
              counted;
     case ChecksumDoubt::NotAsSaved:
-      return std::string(
-                 "The master system is not as the save that counted its checksum wrote it (the project "
-                 "file was changed since, by hand, by another program or by a save while a GSD file was "
-                 "missing): ") +
-             counted;
+      return NotAsSavedText(engine, slot) + ": " + counted;
     case ChecksumDoubt::RevisedGsdFile: {
       const std::vector<std::string> revised = CompareWithCountedShares(engine, slot).revised;
       std::string files;
@@ -301,23 +367,47 @@ bool HeldChecksumAsRead(ModelEngine& engine, size_t slot) {
   return standIn && standIn->held != ChecksumHeld::None && RecordsAsTaken(engine, slot, *standIn);
 }
 
-SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots) {
+namespace {
+
+// The master systems a change of the files of `slots` reaches: those, and
+// under MultiMasterDP each one whose bus times count their stations.
+SlotFlags ReachedThroughTheBus(const ModelEngine& engine, const SlotFlags& slots) {
+  SlotFlags reached = slots;
+  const auto& masters = engine.project.Masters;
+  for (size_t slot = 0; slot < reached.size() && slot < masters.size(); ++slot) {
+    if (reached[slot] || !masters[slot].IsUsed() || !BusTimesCountOtherMasterSystems(masters[slot])) continue;
+    for (size_t other = 0; other < slots.size() && !reached[slot]; ++other)
+      reached[slot] = other != slot && slots[other] && !masters[other].Slaves.empty();
+  }
+  return reached;
+}
+
+}  // namespace
+
+SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& named) {
+  const SlotFlags slots = ReachedThroughTheBus(engine, named);
   SlotHeld held{};
   const bool writtenOut = ChecksumsWrittenOutNow(engine);
   for (size_t slot = 0; slot < slots.size(); ++slot) {
     MasterRecord& master = engine.project.Masters[slot];
     if (!slots[slot] || !master.IsUsed()) continue;
     if (!ChecksumFilesInstalled(engine, master)) {
-      if (HeldChecksumStands(engine, slot)) {
-        held[slot].held = ChecksumHeld::Vouched;
-        continue;
-      }
       // One build of the records answers both: whether they are as the
       // wait took them, and so why the checksum does not stand.
       const std::optional<RecordsStandIn>& standIn = master.Wait.records;
       const bool asTaken = standIn && RecordsAsTaken(engine, slot, *standIn);
+      // A checksum vouched for of records still as the wait took them is
+      // theirs, whether the installed files give the shares it was counted
+      // with or not: a revised file installed over its original ends its
+      // standing, the original installed again brings it back.
+      if (asTaken && standIn->held == ChecksumHeld::Vouched && !master.Basis.sharesOfEarlierVersion) {
+        held[slot].held = ChecksumHeld::Vouched;
+        continue;
+      }
       held[slot] = {asTaken && standIn->held != ChecksumHeld::None ? ChecksumHeld::AsRead : ChecksumHeld::None,
-                    DoubtOfWait(engine, slot, standIn, asTaken)};
+                    DoubtOfWait(engine, slot, standIn, asTaken),
+                    {}};
+      if (held[slot].doubt == ChecksumDoubt::NotAsSaved) held[slot].notAsSaved = standIn->notAsSaved;
       continue;
     }
     // Its files all there, the records' stand-in is the records themselves:
@@ -329,15 +419,16 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
       const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
       if (!records) continue;
       master.UINT32ChkSum = records->checksum;
-      TakeCountedShares(master.Basis, records->fileShares);
+      TakeCountedShares(master.Basis, records->fileShares, records->watchdogCount);
     }
     held[slot].held = ChecksumHeld::Vouched;
   }
   return held;
 }
 
-void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
+void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& named, const SlotHeld& heldBefore,
                                  uint64_t revisionBefore, const SlotFlags& recordsChanged) {
+  const SlotFlags slots = ReachedThroughTheBus(engine, named);
   auto& masters = engine.project.Masters;
   for (size_t slot = 0; slot < slots.size() && slot < masters.size(); ++slot) {
     if (slots[slot]) {
@@ -386,7 +477,7 @@ void ChecksumsAfterLoad(ModelEngine& engine, const SlotFlags& read, const SlotHe
     if (read[slot] || !masters[slot].Wait.records || !BusTimesCountOtherMasterSystems(masters[slot])) continue;
     TakeChecksumWait(
         engine, slot,
-        {ChecksumHeld::None, keptAsTaken[slot] ? ChecksumDoubt::BusOfOtherProjects : ChecksumDoubt::ChangedSince});
+        {ChecksumHeld::None, keptAsTaken[slot] ? ChecksumDoubt::BusOfOtherProjects : ChecksumDoubt::ChangedSince, {}});
   }
 }
 

@@ -21,8 +21,10 @@ inline constexpr size_t kChecksumSlots = 16;
 using SlotFlags = std::array<bool, kChecksumSlots>;
 
 // The checksum of a master system counted with every file: what the files
-// gave its records (GsdFileShares) is what it was counted from.
-void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares);
+// gave its records (GsdFileShares) is what it was counted from, with the
+// watchdog count its slave records held.
+void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares,
+                       uint32_t watchdogCount);
 
 // What the installed GSD files give the records of master slot `slot` now,
 // against the shares its checksum was counted with (ChecksumBasis): one
@@ -39,13 +41,20 @@ struct SharesAgainstCounted {
   // A share beyond a list of the version before's layout is of an
   // installed file: what it gave when the checksum was counted is not known.
   bool beyondInstalled = false;
-  // Each installed file that gives another share than the checksum was
-  // counted with, once, in the order of the shares. A station's record holds
-  // what the master's file gives it (the addressing mode): where the
-  // master's share is another, a station's other share is the master's
-  // file's doing, and the station's file is not named for it.
+  // Whether an installed file gives another share than the checksum was
+  // counted with.
+  bool differ = false;
+  // Each installed file that gives another share of its own, once, in the
+  // order of the shares. A station's record holds what the master's file
+  // gives it (the addressing mode) and the watchdog the bus times count:
+  // where the master's share is another, a station's other share is the
+  // master's file's doing; where the bus times moved (a revised station
+  // file's timing, counted at the load while the master's file is missing),
+  // a station whose share is its own again with the watchdog count the
+  // checksum was counted with (ChecksumBasis::watchdogCountAsCounted) is not
+  // named for it.
   std::vector<std::string> revised;
-  bool Stands() const { return built && comparable && !beyondInstalled && revised.empty(); }
+  bool Stands() const { return built && comparable && !beyondInstalled && !differ; }
 };
 SharesAgainstCounted CompareWithCountedShares(ModelEngine& engine, size_t slot);
 
@@ -100,15 +109,18 @@ bool HeldChecksumAsRead(ModelEngine& engine, size_t slot);
 struct HeldChecksumAs {
   ChecksumHeld held = ChecksumHeld::None;
   ChecksumDoubt doubt = ChecksumDoubt::ChangedSince;
+  // With `NotAsSaved`: which master systems are not as saved.
+  BusNotAsSaved notAsSaved;
 };
 using SlotHeld = std::array<HeldChecksumAs, kChecksumSlots>;
 
-// Before a change of the catalog that reaches the master systems `slots`:
+// Before a change of the catalog of the files of the master systems `named`
+// (and so of each one whose bus times count their stations, MultiMasterDP):
 // what each one's checksum is to its records, the files' own (UINT32ChkSum
 // made the checksum of its records, and what the files give them kept,
 // where its files are all there and the change test's write-out has not
 // made it so).
-SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slots);
+SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& named);
 
 // After that change (the change test's count moved on from
 // `revisionBefore`): each master system of `slots` whose own files are not
@@ -118,7 +130,7 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& slot
 // file gives otherwise) keeps only a checksum that still stands: the
 // records are no longer as read, so none is written back. The stand-ins of
 // the others stand as they stood: the change reached none of their files.
-void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& slots, const SlotHeld& heldBefore,
+void ChecksumsAfterCatalogChange(ModelEngine& engine, const SlotFlags& named, const SlotHeld& heldBefore,
                                  uint64_t revisionBefore, const SlotFlags& recordsChanged = {});
 
 // Before a load puts the master systems it reads beside those it keeps:

@@ -136,7 +136,8 @@ int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock& working,
   return 1;
 }
 
-int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of) {
+int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of,
+                              std::optional<uint32_t> watchdogCount) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (master.Name.empty()) return Refuse(engine, "no Master");
   const bool standIn = of != RecordsOf::Download;
@@ -147,15 +148,17 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, R
   ConfigChecksum checksum(database.masterRecord);
 
   // The watchdog count of the bus times the master record was built of.
-  uint32_t watchdogCount = 0;
+  uint32_t counted = 0;
   if (!master.Slaves.empty()) {
-    const int32_t wd = GetWatchdogFactor(engine, watchdogCount);
+    const int32_t wd = GetWatchdogFactor(engine, counted);
     if (wd < 0) return wd == PBCORE_ERR_ENGINE_EXCEPTION ? wd : Refuse(engine, "invalid baud rate");
   }
+  if (!standIn || !watchdogCount) watchdogCount = counted;
+  database.watchdogCount = *watchdogCount;
   SlaveRecordContext context;
   context.wordAddressMode = working.WordAddr_Mode;
   context.minTsdr = working.MinTSDR;
-  context.watchdogCount = watchdogCount;
+  context.watchdogCount = *watchdogCount;
   context.pastTheRoom = of == RecordsOf::StandInPastTheRoom;
   database.pastTheRoom.clear();
 
@@ -267,6 +270,7 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
     out.result = 1;
     out.checksum = database.checksum;
     out.fileShares = std::move(database.fileShares);
+    out.watchdogCount = database.watchdogCount;
   }
   return out;
 }
@@ -277,12 +281,12 @@ namespace {
 // cursor and the last error text left as they were: BuildDownloadDatabase's
 // answer, with the text it refused with in `why` where it did.
 int32_t BuildStandInOf(ModelEngine& engine, size_t slot, RecordsOf of, DownloadDatabase& database,
-                       std::string* why = nullptr) {
+                       std::string* why = nullptr, std::optional<uint32_t> watchdogCount = std::nullopt) {
   const int32_t cursor = engine.project.CurrentMaster;
   const uint64_t serial = engine.error.TextSerial();
   const std::string error = engine.error.Snapshot().lastErrorText;
   engine.project.CurrentMaster = static_cast<int32_t>(slot);
-  const int32_t built = BuildDownloadDatabase(engine, database, of);
+  const int32_t built = BuildDownloadDatabase(engine, database, of, watchdogCount);
   engine.project.CurrentMaster = cursor;
   if (engine.error.TextSerial() != serial) {
     if (built < 0 && why != nullptr) *why = engine.error.Snapshot().lastErrorText;
@@ -293,9 +297,10 @@ int32_t BuildStandInOf(ModelEngine& engine, size_t slot, RecordsOf of, DownloadD
 
 }  // namespace
 
-std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot) {
+std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot,
+                                                    std::optional<uint32_t> watchdogCount) {
   DownloadDatabase database;
-  if (BuildStandInOf(engine, slot, RecordsOf::StandIn, database) < 0) return std::nullopt;
+  if (BuildStandInOf(engine, slot, RecordsOf::StandIn, database, nullptr, watchdogCount) < 0) return std::nullopt;
   return database;
 }
 

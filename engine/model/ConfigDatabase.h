@@ -33,14 +33,18 @@ struct DownloadDatabase {
   // Of a stand-in built past the room: why a download cannot send the
   // records (the first slave record past its room); empty where it can.
   std::string pastTheRoom;
+  // The watchdog count the slave records were built with (0 without slaves).
+  uint32_t watchdogCount = 0;
 };
 
 struct ConfigChecksumResult {
   int32_t result = 0;     // 1, or -1 (no master, GSD file missing, record too long; LastErrorText says which)
   uint32_t checksum = 0;  // valid when result is 1
   // Where the checksum was counted of the records with every file: what
-  // each file gave them (GsdFileShares). Empty where the checksum held stands.
+  // each file gave them (GsdFileShares), and the watchdog count their slave
+  // records hold. Empty where the checksum held stands.
   std::vector<std::optional<uint32_t>> fileShares;
+  uint32_t watchdogCount = 0;
 };
 
 // The configuration checksum of master slot `masterIndex` (0 to 15), as a
@@ -61,7 +65,11 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
 std::optional<uint32_t> RecordsStandInCrc(ModelEngine& engine, size_t slot);
 // Those records themselves, with the files' shares (GsdFileShares), the
 // slaves' records not kept. None where they cannot be built. Changes nothing.
-std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot);
+// With `watchdogCount`, the slave records hold that count in place of the
+// one the bus times give: what the files' shares are where the bus times are
+// as they were.
+std::optional<DownloadDatabase> BuildRecordsStandIn(ModelEngine& engine, size_t slot,
+                                                    std::optional<uint32_t> watchdogCount = std::nullopt);
 // Why those records cannot be built (what BuildDownloadDatabase refused
 // them with); empty where they can. Changes nothing, the last error text
 // included.
@@ -112,7 +120,10 @@ enum class RecordsOf { Download, StandIn, StandInPastTheRoom };
 
 // Steps 1 and 3 to 9 of the download routine: the current master's working
 // block, bus parameters and every record with the checksum. 1 or -1.
-int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of = RecordsOf::Download);
+// A stand-in may be built with `watchdogCount` in the slave records in place
+// of the count of the bus times (BuildRecordsStandIn).
+int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database, RecordsOf of = RecordsOf::Download,
+                              std::optional<uint32_t> watchdogCount = std::nullopt);
 
 // What the master's GSD file `entry` (none: not installed) gives the working
 // copy of a master's block: its poll time-out.

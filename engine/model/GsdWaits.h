@@ -48,9 +48,13 @@
 //     with (GsdFileShares: the records as the download builds them of what
 //     the catalog step took, and under MultiMasterDP the station delays the
 //     bus times count of the other master systems' stations, not a list of
-//     values kept beside it); a file without a source or with an earlier
-//     version's values may hold a stale checksum and is not trusted) and
-//     every catalog change that reaches the master system (the checksum of
+//     values kept beside it); under MultiMasterDP each other master system
+//     of the bus reads back as its own source says too (what a missing
+//     file's share cannot tell of its stations, nor a share of their inputs
+//     and outputs); a file without a source or with an earlier version's
+//     values may hold a stale checksum and is not trusted) and every
+//     catalog change that reaches the master system, its own files or those
+//     of the stations its bus times count (the checksum of
 //     the records as the files gave them just before, where it could be
 //     told; a file installed over its entry that gives another share ends
 //     the trust); the save and the change test's
@@ -109,6 +113,9 @@ enum class ChecksumHeld : uint8_t { None, AsRead, Vouched };
 //     change made while a file was missing, or none at all);
 //   - `NotAsSaved`: the master system is not as the save that vouched for
 //     the checksum wrote it (the file changed by hand or by another program);
+//     or, under MultiMasterDP, a master system of the bus whose stations the
+//     checksum counts is not (BusNotAsSaved: which ones, and whether
+//     the file could tell);
 //   - `RevisedGsdFile`: an installed GSD file gives what a download sends
 //     another share than the checksum was counted with (revised since): the
 //     refusal names each such file, walking the shares as the build of the
@@ -129,6 +136,19 @@ enum class ChecksumDoubt : uint8_t {
 };
 inline constexpr size_t kChecksumDoubtCount = 6;
 
+// Which master systems of a MultiMasterDP bus are not as the save that
+// counted a checksum of the bus wrote them, by slot (bit 0: master system
+// 1): their elements are not what their sources say (`notAsSaved`), or hold
+// no source to tell it by (`untold`). A checksum that counts their stations
+// cannot stand: what a missing file's share cannot tell of them, their
+// source does. Empty where the doubt lies elsewhere.
+struct BusNotAsSaved {
+  uint16_t notAsSaved = 0;
+  uint16_t untold = 0;
+  bool Any() const { return (notAsSaved | untold) != 0; }
+  bool operator==(const BusNotAsSaved&) const = default;
+};
+
 // The records' stand-in: the CRC of the download records of the master
 // system built with each missing file's values as a fresh GSD entry has
 // them (a record past its room built whole for it, so that what records a
@@ -146,6 +166,8 @@ struct RecordsStandIn {
   // Why, where `held` is not `Vouched` (or no longer stands): as the load
   // or the catalog change that took the wait found it.
   ChecksumDoubt doubt = ChecksumDoubt::ChangedSince;
+  // With `NotAsSaved`: which master systems are not as saved.
+  BusNotAsSaved notAsSaved;
   bool operator==(const RecordsStandIn&) const = default;
 };
 

@@ -53,6 +53,13 @@ struct ChecksumBasis {
   // it: the load tells it again from the list it reads against the bus it
   // reads, and a save writes the list back as read or this version's whole.
   bool sharesOfOwnFilesOnly = false;
+  // The watchdog count the stations' records held when the checksum was
+  // counted (the bus times then: a count of them at the load, the master's
+  // file missing, may give others). A revised station file whose timing
+  // moves the bus times reaches every station's record through it: what
+  // the shares differ in beyond it is the files' own. None where not known
+  // (the user-defined profile's watchdog is the user's).
+  std::optional<uint32_t> watchdogCountAsCounted;
   // The checksum as the project file spelled it where it spelled it
   // otherwise than a save does ("2341304139", which a save writes
   // "-1953663157"), and the value so spelled: a save that writes that

@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include "model/MasterParameterBlock.h"
 #include "model/projectfile/ValueElement.h"
 #include "model/projectfile/XmlOut.h"
 
@@ -134,6 +135,19 @@ uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& o
 // it, whatever the installed files give now.
 std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master,
                                                     bool sharesAsCounted = false);
+
+// The bus times of a master element as a project file held them: the block
+// the element was read into and its watchdog (mRecord_Watchdog).
+struct BusTimesAsRead {
+  const MasterParameterBlock* block = nullptr;
+  uint32_t watchdog = 0;
+};
+// The CRC of what the master element holds before its source as a save
+// would write it back with its checksum as read, but with its bus times as
+// `times` holds them, not as they count now: whether the element the file
+// held is the one the save that wrote its source wrote, whatever a count of
+// the bus times at the load made of it. Writes nothing.
+uint32_t MasterElementAsReadCrc(ModelEngine& engine, MasterRecord& master, const BusTimesAsRead& times);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
 // file is not installed is read as the file holds it, for the rules to mark.
 // Throws MalformedProjectFile for a value the model cannot hold, naming

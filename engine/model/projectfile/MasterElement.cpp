@@ -260,25 +260,38 @@ std::optional<std::vector<uint32_t>> ReadGsdValuesText(const std::string& text) 
 }
 
 // The master element as a save writes it, the checksum as `checksum` says
-// with the shares of the files `shares` (none: the element left out).
+// with the shares of the files `shares` (none: the element left out); the
+// bus times as they count now, or as `timesAsRead` holds them.
 uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum,
-                                const std::optional<SharesWritten>& shares);
+                                const std::optional<SharesWritten>& shares,
+                                const BusTimesAsRead* timesAsRead = nullptr);
+
+// The shares a save writes with a checksum as `checksum` says.
+std::optional<SharesWritten> SharesWrittenWith(const ChecksumBasis& basis, ChecksumWritten checksum) {
+  // A checksum the engine tells goes with what it was counted from (just
+  // now, or as the held one was, which the installed files still give);
+  // one written back as read with what the file gave, under its element.
+  if (checksum == ChecksumWritten::Vouched && !basis.sharesOfEarlierVersion && !basis.gsdShares.empty())
+    return SharesWritten{kChecksumGsdSharesElement, basis.gsdShares};
+  if (checksum == ChecksumWritten::AsRead && !basis.gsdShares.empty())
+    return SharesWritten{basis.sharesOfEarlierVersion ? kEarlierChecksumGsdValuesElement : kChecksumGsdSharesElement,
+                         basis.gsdShares};
+  return std::nullopt;
+}
 
 }  // namespace
 
 uint32_t WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum) {
-  // A checksum the engine tells goes with what it was counted from (just
-  // now, or as the held one was, which the installed files still give);
-  // one written back as read with what the file gave, under its element.
-  std::optional<SharesWritten> shares;
-  const ChecksumBasis& basis = master.Basis;
-  if (checksum == ChecksumWritten::Vouched && !basis.sharesOfEarlierVersion && !basis.gsdShares.empty()) {
-    shares = SharesWritten{kChecksumGsdSharesElement, basis.gsdShares};
-  } else if (checksum == ChecksumWritten::AsRead && !basis.gsdShares.empty()) {
-    shares = SharesWritten{basis.sharesOfEarlierVersion ? kEarlierChecksumGsdValuesElement : kChecksumGsdSharesElement,
-                           basis.gsdShares};
-  }
-  return WriteMasterElementWith(engine, master, element, checksum, shares);
+  return WriteMasterElementWith(engine, master, element, checksum, SharesWrittenWith(master.Basis, checksum));
+}
+
+uint32_t MasterElementAsReadCrc(ModelEngine& engine, MasterRecord& master, const BusTimesAsRead& times) {
+  XmlOut out([](std::string_view) {});
+  // As the document frames it: the master element open, its first line break written.
+  out.Begin("Master");
+  out.Break();
+  return WriteMasterElementWith(engine, master, out, ChecksumWritten::AsRead,
+                                SharesWrittenWith(master.Basis, ChecksumWritten::AsRead), &times);
 }
 
 std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterRecord& master, bool sharesAsCounted) {
@@ -300,7 +313,7 @@ std::optional<uint32_t> MasterElementChecksumSource(ModelEngine& engine, MasterR
 namespace {
 
 uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOut& element, ChecksumWritten checksum,
-                                const std::optional<SharesWritten>& shares) {
+                                const std::optional<SharesWritten>& shares, const BusTimesAsRead* timesAsRead) {
   // The source of the checksum: everything the element holds before it.
   element.BeginTap();
   // The bus times as they stand (what waits for a missing file, held): the
@@ -308,7 +321,25 @@ uint32_t WriteMasterElementWith(ModelEngine& engine, MasterRecord& master, XmlOu
   // block holds the bus's token time, which the count leaves to it.
   MasterParameterBlock b = master.Block;
   uint32_t watchdog = master.StoredWatchdog;
-  if (BusTimesCount count; CountBusTimes(engine, master, master.Profile == kProfileUserDefined, count) == 1) {
+  if (timesAsRead != nullptr) {
+    // The values a count of the bus times writes, as the file held them;
+    // the rest (what the master's file gives among them) as the master
+    // holds it.
+    const MasterParameterBlock& read = *timesAsRead->block;
+    b.Tsl = read.Tsl;
+    b.MinTSDR = read.MinTSDR;
+    b.MaxTSDR = read.MaxTSDR;
+    b.TQui = read.TQui;
+    b.TSet = read.TSet;
+    b.TTR = read.TTR;
+    b.G = read.G;
+    b.HSA = read.HSA;
+    b.MaxRetryLimit = read.MaxRetryLimit;
+    b.TID1 = read.TID1;
+    b.TID2 = read.TID2;
+    b.Delta_TTR = read.Delta_TTR;
+    watchdog = timesAsRead->watchdog;
+  } else if (BusTimesCount count; CountBusTimes(engine, master, master.Profile == kProfileUserDefined, count) == 1) {
     if (master.Profile == kProfileMultiMasterDp) count.block.TTR = b.TTR;
     b = count.block;
     watchdog = count.times.Watchdog;

@@ -631,16 +631,47 @@ std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view
 // the reading or the catalog step changed (`stepChanged`: a value the file
 // held that a revised GSD file gives otherwise) is no longer as read, and
 // none is written back.
+// Whether an element is as its save wrote it is weighed with its bus times
+// as the file held them (`timesAsRead`): a count of them at the load (the
+// master's file missing, the stations' there) writes other times into the
+// element, which is the doing of what the count counts (a revised file,
+// another master system of the bus), not of the element.
 // Under MultiMasterDP the token time counts every master system of the
 // project: one the load did not read was not there when the file was
-// written, and the checksum is none of this bus's.
+// written, and the checksum is none of this bus's; and one it read stands
+// for what the checksum counts of its stations only while it is as the save
+// that wrote its source wrote it (a missing file's share cannot tell what a
+// station was, nor does a share tell a station's inputs and outputs).
 SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMasterSlotCount>& read,
                                 std::array<MasterGsdValuesHeld, kMasterSlotCount>& asRead,
                                 std::vector<ModelNameTaken>& namesTaken,
-                                const std::array<bool, kMasterSlotCount>& stepChanged) {
-  const auto swapNames = [&engine, &namesTaken](size_t slot) {
+                                const std::array<bool, kMasterSlotCount>& stepChanged,
+                                const std::array<std::optional<HeldBusTimes>, kMasterSlotCount>& timesAsRead) {
+  // The values the catalog step took put back as read, and again as taken.
+  const auto swapAsRead = [&engine, &namesTaken, &asRead](size_t slot) {
+    MasterRecord& master = engine.project.Masters[slot];
+    SwapMasterGsdValues(master, asRead[slot]);
     for (ModelNameTaken& taken : namesTaken)
-      if (taken.slot == slot) std::swap(engine.project.Masters[slot].Slaves[taken.station].Model_Name, taken.before);
+      if (taken.slot == slot) std::swap(master.Slaves[taken.station].Model_Name, taken.before);
+  };
+  // Whether the element of master slot `slot` as read is the one the save
+  // that wrote its source wrote (none: it holds no source to tell it by).
+  std::array<std::optional<std::optional<bool>>, kMasterSlotCount> asSaved;
+  const auto asSavedOf = [&](size_t slot) -> std::optional<bool> {
+    if (asSaved[slot]) return *asSaved[slot];
+    MasterRecord& master = engine.project.Masters[slot];
+    std::optional<bool> answer;
+    if (master.Basis.source) {
+      engine.project.CurrentMaster = static_cast<int32_t>(slot);
+      swapAsRead(slot);
+      const projectfile::BusTimesAsRead times =
+          timesAsRead[slot] ? projectfile::BusTimesAsRead{&timesAsRead[slot]->first, timesAsRead[slot]->second}
+                            : projectfile::BusTimesAsRead{&master.Block, master.StoredWatchdog};
+      answer = projectfile::MasterElementAsReadCrc(engine, master, times) == *master.Basis.source;
+      swapAsRead(slot);
+    }
+    asSaved[slot] = answer;
+    return answer;
   };
   CursorGuard cursor(engine);
   SlotHeld held{};
@@ -650,7 +681,7 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     MasterRecord& master = engine.project.Masters[i];
     if (!read[i] || !master.IsUsed() || ChecksumFilesInstalled(engine, master)) continue;
     if (master.Profile == kProfileMultiMasterDp && kept) {
-      held[i] = {ChecksumHeld::None, ChecksumDoubt::BusOfOtherProjects};
+      held[i] = {ChecksumHeld::None, ChecksumDoubt::BusOfOtherProjects, {}};
       continue;
     }
     // The reading takes the values of the master's file the element held
@@ -661,34 +692,58 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     for (size_t v = 0; v < now.values.size(); ++v)
       changed = changed || ((asRead[i].missing & (1u << v)) == 0 && asRead[i].values[v] != now.values[v]);
     ChecksumBasis& basis = master.Basis;
-    held[i] = {ChecksumHeld::AsRead, ChecksumDoubt::EarlierVersion};
+    held[i] = {ChecksumHeld::AsRead, ChecksumDoubt::EarlierVersion, {}};
     if (master.UINT32ChkSum == 0) held[i].doubt = ChecksumDoubt::NoneHeld;
     if (!basis.source || basis.gsdShares.empty() || basis.sharesOfEarlierVersion) continue;
     // The version before counted a MultiMasterDP master system's own files
     // alone: its list is the start of what this version counts.
     basis.sharesOfOwnFilesOnly = HeldSharesOfOwnFilesOnly(engine, i);
-    engine.project.CurrentMaster = static_cast<int32_t>(i);
-    SwapMasterGsdValues(master, asRead[i]);
-    swapNames(i);
-    const bool asCounted = projectfile::MasterElementChecksumSource(engine, master, true) == basis.source;
-    if (projectfile::MasterElementChecksumSource(engine, master) == basis.source) {
-      // As that save wrote it with what the files give now; but the shares
-      // the file says it was counted with are another text (edited by hand),
-      // which no file will give again.
-      held[i] = asCounted ? HeldChecksumAs{ChecksumHeld::Vouched} : HeldChecksumAs{ChecksumHeld::AsRead};
-      if (!asCounted) held[i].doubt = ChecksumDoubt::NotAsSaved;
-    } else if (held[i].doubt != ChecksumDoubt::NoneHeld) {
-      // As that save wrote it, but for what the installed files give now;
-      // or not as it wrote it, where the step changed nothing. A list of
-      // the version before's layout that no installed file gives otherwise
-      // cannot vouch for the installed files beyond it: the earlier
-      // version's reason, whose one save with every file mends it.
-      held[i].doubt = changed || asCounted ? ChecksumDoubt::RevisedGsdFile : ChecksumDoubt::NotAsSaved;
-      if (basis.sharesOfOwnFilesOnly && asCounted && !changed && CompareWithCountedShares(engine, i).revised.empty())
-        held[i].doubt = ChecksumDoubt::EarlierVersion;
+    // The bus times the file holds are those the checksum was counted with,
+    // where the element is as its save wrote it.
+    if (timesAsRead[i])
+      basis.watchdogCountAsCounted =
+          WatchdogCountOfTotalTtr(master, timesAsRead[i]->first.Delta_TTR + timesAsRead[i]->first.TTR);
+    // Each master system whose stations the checksum counts, its own first,
+    // as the save that wrote its source wrote it. Where the catalog step
+    // changed a value the element held (a revised file's), its own element
+    // is weighed as written now, below.
+    BusNotAsSaved notAsSaved;
+    if (!changed && !asSavedOf(i).value_or(false)) notAsSaved.notAsSaved |= static_cast<uint16_t>(1u << i);
+    if (BusTimesCountOtherMasterSystems(master))
+      for (size_t j = 0; j < read.size(); ++j) {
+        if (j == i || !engine.project.Masters[j].IsUsed()) continue;
+        const std::optional<bool> other = asSavedOf(j);
+        if (!other) notAsSaved.untold |= static_cast<uint16_t>(1u << j);
+        if (other == false) notAsSaved.notAsSaved |= static_cast<uint16_t>(1u << j);
+      }
+    if (notAsSaved.Any()) {
+      held[i] = {ChecksumHeld::AsRead, ChecksumDoubt::NotAsSaved, notAsSaved};
+    } else {
+      engine.project.CurrentMaster = static_cast<int32_t>(i);
+      swapAsRead(i);
+      const bool asWritten = projectfile::MasterElementChecksumSource(engine, master) == basis.source;
+      swapAsRead(i);
+      if (asWritten) {
+        // As that save wrote it with what the files give now.
+        held[i] = {ChecksumHeld::Vouched, ChecksumDoubt::ChangedSince, {}};
+      } else if (held[i].doubt != ChecksumDoubt::NoneHeld) {
+        // As that save wrote it, but for what the installed files give now
+        // (the shares, or the bus times a count of them gives). A list of
+        // the version before's layout that no installed file gives otherwise
+        // cannot vouch for the installed files beyond it: the earlier
+        // version's reason, whose one save with every file mends it.
+        // Otherwise the checksum is still the one of these records counted
+        // with the shares the file names: it stands again once the files
+        // give them again (the original installed over a revised file), as
+        // a load with the original there would trust it.
+        const SharesAgainstCounted shares = CompareWithCountedShares(engine, i);
+        held[i].doubt = ChecksumDoubt::RevisedGsdFile;
+        if (basis.sharesOfOwnFilesOnly && !changed && shares.revised.empty())
+          held[i].doubt = ChecksumDoubt::EarlierVersion;
+        else if (shares.differ && !shares.beyondInstalled)
+          held[i].held = changed ? ChecksumHeld::None : ChecksumHeld::Vouched;
+      }
     }
-    swapNames(i);
-    SwapMasterGsdValues(master, asRead[i]);
     if (held[i].held == ChecksumHeld::AsRead && changed) held[i].held = ChecksumHeld::None;
   }
   return held;
@@ -833,7 +888,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // The checksum the file holds stands for the records a missing file takes
   // part in, as the bus times do, where the file vouches for it.
   ChecksumsAfterLoad(
-      engine, read, ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead, step.modelNamesTaken, step.recordsChanged),
+      engine, read,
+      ChecksumsHeldAfterLoad(engine, read, masterValuesAsRead, step.modelNamesTaken, step.recordsChanged, timesAsRead),
       keptAsTaken);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(step.notes.begin()),
                              std::make_move_iterator(step.notes.end()));
