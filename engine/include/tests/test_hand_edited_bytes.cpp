@@ -3,7 +3,8 @@
 // bytes (the CfgData of the station's own element and of each module), and
 // each tag type with a span one bit short and one bit long of what it holds.
 // The download refuses while such a mark stands, a save and reopen keep it,
-// and the mend it names lifts it.
+// and the mend it names lifts it. A BOOL array that an earlier version saved
+// breaks no rule: it opens unmarked and downloads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -432,6 +433,43 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
   }
   // Every type but EMPTY and BOOL one bit long, from each first bit.
   EXPECT_EQ(refused, 2 * (pb::TagTypeTable.size() - 2));
+}
+
+// A BOOL array that an earlier version's AddModuleTag took with the ninth
+// field and saved (fixtures/version_before_bool_array.xml, README.md there):
+// the file keeps no array flag, and the load judges its bits as that call
+// does, so it opens without a mark or a note on the tag, saves and reopens
+// so, and master system 1 downloads.
+TEST_F(HandEditedBytes, ABoolArraySavedByAnEarlierVersionOpensUnmarkedAndDownloads) {
+  const std::string before = itest::ReadFile(std::filesystem::path(itest::SourceDir()) /
+                                             "engine/include/tests/fixtures/version_before_bool_array.xml");
+  ASSERT_NE(before.find("<typeName Value=\"BOOL\"/>"), std::string::npos);
+  for (const bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "saved and reopened" : "as the earlier version saved it");
+    if (reopened) {
+      SaveAndReopen();
+    } else {
+      for (const std::string& note : Load(before)) {
+        EXPECT_EQ(note.find("Flags"), std::string::npos) << note;
+        EXPECT_EQ(note.find("tag"), std::string::npos) << note;
+      }
+    }
+    EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+    ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
+    Buffer tag;
+    ASSERT_EQ(PBCORE_GetFirstTag(2, INPUT_TAG, &tag.text), 1);
+    EXPECT_EQ(tag.Str(), "Flags@1@0@4@1@3@0@0");
+  }
+  Buffer version("3.1.0");
+  ASSERT_GE(PBCORE_GetPathSelection(1, &version.text), 0) << itest::LastErrorText();
+  int32_t remaining = PBCORE_CfgDownload(1);
+  ASSERT_GT(remaining, 0) << itest::LastErrorText();
+  int32_t result = 0;
+  for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+  EXPECT_EQ(result, 0) << itest::LastErrorText();
+  EXPECT_EQ(remaining, 0);
+  EXPECT_EQ(PBCORE_EndInit(), 1);
 }
 
 // A master element holding the shares of both versions: the later one is
