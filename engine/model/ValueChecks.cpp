@@ -396,18 +396,13 @@ std::string TagWidthRefusal(const TagRecord& tag, bool array) {
   // EMPTY has no width to hold a tag to.
   if (width == 0 || length <= width) return {};
   const bool string = type.name == "STRING";
-  if (string && length % width == 0) return {};
+  // An array is a run of whole elements, a BOOL's bits as any other type's:
+  // the engine keeps no array flag, so a BOOL array is a BOOL tag over its
+  // bits, whose value is read from its first bit.
+  if ((array || string) && length % width == 0) return {};
   if (string) return "a STRING tag holds whole bytes, not " + std::to_string(length) + " bits (" + TagSpan(tag) + ")";
-  // A BOOL is one bit, array or not: any span is a whole number of bits, and
-  // a project file keeps no mark of an array, so a BOOL of several bits read
-  // from one could not be told from a broken one. Several bits are a BOOL
-  // tag each (the tag editor's bit tags).
-  if (width == 1)
-    return WithArticle(type.name) + " tag holds 1 bit, not " + std::to_string(length) + " (" + TagSpan(tag) + ")" +
-           (array ? "; several bits are a BOOL tag each, no array" : "");
-  if (array && length % width == 0) return {};
-  return WithArticle(type.name) + " tag holds " + std::to_string(width) + " bits" + (array ? " per element" : "") +
-         ", not " + std::to_string(length) + " (" + TagSpan(tag) + ")";
+  return WithArticle(type.name) + " tag holds " + std::to_string(width) + (width == 1 ? " bit" : " bits") +
+         (array ? " per element" : "") + ", not " + std::to_string(length) + " (" + TagSpan(tag) + ")";
 }
 
 std::string TagRefusal(const TagRecord& tag, const ModuleRecord* module, int direction, bool array) {

@@ -185,7 +185,7 @@ std::string TagNameRefusal(std::string_view name);
 // ends after it begins, and within the module's bytes.
 std::string TagPlacementRefusal(const TagRecord& tag, const ModuleRecord& module, int direction);
 // A tag no wider than its type, or a whole number of its type's elements when
-// `array` (a STRING is always whole bytes; a BOOL is one bit, array or not).
+// `array`, BOOL included (a STRING is always whole bytes).
 std::string TagWidthRefusal(const TagRecord& tag, bool array);
 // The rule of a tag on its module, one for every road: the tag calls refuse a
 // tag that breaks it, and a loaded project is marked where a tag breaks it.

@@ -181,9 +181,7 @@ QList<int> ByteOrdersOf(int typeBits) {
 }
 
 bool TypeOffersArray(int typeIndex) {
-  // A BOOL is one bit, array or not (the engine's tag rule): several bits are
-  // bit tags, one each.
-  return (typeIndex >= 2 && typeIndex <= 8) || typeIndex == 11;
+  return (typeIndex >= 1 && typeIndex <= 8) || typeIndex == 11;
 }
 
 QString BitTagName(const QString& name, int byte, int bit) {

@@ -108,8 +108,9 @@ int ArrayElementCount(const std::optional<TagSpan>& span, int typeBits);
 
 // The byte orders a type offers: none, 0 and 1, or all four.
 QList<int> ByteOrdersOf(int typeBits);
-// Whether the type may be defined as an array: BYTE to INT and TIME; a BOOL
-// is one bit, and its bits are bit tags.
+// Whether the type may be defined as an array: BOOL to INT and TIME. A BOOL
+// array is one tag over its bits; outside an array, several bits of a BOOL
+// are bit tags, one each.
 bool TypeOffersArray(int typeIndex);
 
 // The name of the bit tag of (byte, bit): the first characters of `name`

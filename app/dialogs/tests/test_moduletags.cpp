@@ -139,19 +139,19 @@ class TestModuleTags : public QObject {
     page->cmdAddBitTag->click();
     QCOMPARE(EngineTags(1, 0).mid(1), (QStringList{"Valve_0_2@1@0@2@0@2@0@1", "Valve_0_5@1@0@5@0@5@0@1"}));
 
-    // A BOOL is one bit, array or not: the page offers no array of them.
+    // A BOOL array on byte 3, the one byte still free: one tag over its bits.
     page->cmdNew_Click();
-    page->cmbObjectType->setCurrentIndex(kBool);
-    QVERIFY(!page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
-    // An array of BYTEs on byte 3, the one byte still free.
     page->txtTagName->setText(QStringLiteral("Flags"));
-    page->cmbObjectType->setCurrentIndex(kByte);
+    page->cmbObjectType->setCurrentIndex(kBool);
     QVERIFY(page->chkAsArray->isEnabled());
     page->chkAsArray->setChecked(true);
-    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("3")));
-    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("1"));
+    page->TagBitListView->clearSelection();
+    for (const char* key : {"3_4", "3_5", "3_6", "3_7"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("3_7")));
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("4"));
     page->cmdAddTag->click();
-    QCOMPARE(EngineTags(1, 0).last(), QStringLiteral("Flags@2@3@0@3@7@0@1"));
+    QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+    QCOMPARE(EngineTags(1, 0).last(), QStringLiteral("Flags@1@3@4@3@7@0@1"));
 
     dlg->cmdOK->click();
     Open(1);
@@ -867,7 +867,7 @@ class TestModuleTags : public QObject {
     QTest::addColumn<bool>("array");
     QTest::newRow("Enter") << "enter" << false;
     QTest::newRow("OK, Yes") << "ok" << false;
-    QTest::newRow("Enter, arrays switched on") << "enter" << true;
+    QTest::newRow("Enter, arrays switched on, the box left off") << "enter" << true;
   }
   void severalBitsOfABoolAreAddedAsBitTags() {
     QFETCH(QString, road);
@@ -876,9 +876,9 @@ class TestModuleTags : public QObject {
     OpenShown(1);
     QTest::mouseClick(page->cmdNew, Qt::LeftButton);
     page->cmbObjectType->setCurrentIndex(kBool);
-    // A BOOL is one bit: with arrays switched on the page offers it no
-    // array, and its bits are bit tags all the same.
-    if (array) QVERIFY(!page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
+    // With arrays switched on the page offers a BOOL its array box; left
+    // off, the bits are bit tags all the same.
+    if (array) QVERIFY(page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
     QWidget* viewport = page->TagBitListView->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(page, QStringLiteral("0_2")));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(page, QStringLiteral("0_5")));
@@ -909,6 +909,60 @@ class TestModuleTags : public QObject {
       QVERIFY2(!question.contains(QStringLiteral("\"Valve\"")), qPrintable(question));
       QVERIFY2(question.contains(QString::number(expected.size())), qPrintable(question));
     }
+  }
+
+  // With arrays switched on and the box checked, bits of a BOOL selected
+  // with the mouse and Shift over a byte boundary are one array tag, its
+  // element count their number, whichever command adds it: Add tag, Enter in
+  // the panel, or the Yes of the question at OK, which names that one tag.
+  void aBoolArrayIsOneTagOverItsBits_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Add tag") << "add";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("OK, Yes") << "ok";
+  }
+  void aBoolArrayIsOneTagOverItsBits() {
+    QFETCH(QString, road);
+    SetTagArraySetting(QStringLiteral("1"));
+    fx->AddModularSlave(5, kPpoGsd, {1});
+    OpenShown(1);
+    QVERIFY(page->optOutput->isChecked());
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    page->cmbObjectType->setCurrentIndex(kBool);
+    QVERIFY(page->chkAsArray->isEnabled());
+    QTest::mouseClick(page->chkAsArray, Qt::LeftButton, {}, QPoint(4, page->chkAsArray->height() / 2));
+    QVERIFY(page->chkAsArray->isChecked());
+    QWidget* viewport = page->TagBitListView->viewport();
+    for (const auto& [key, modifiers] :
+         {std::pair{"3_2", Qt::KeyboardModifiers{}}, std::pair{"4_1", Qt::KeyboardModifiers{Qt::ShiftModifier}}}) {
+      QListWidgetItem* row = GridRow(page, QString::fromLatin1(key));
+      QVERIFY(row != nullptr);
+      page->TagBitListView->scrollToItem(row);
+      QTest::mouseClick(viewport, Qt::LeftButton, modifiers, RowCentre(page, QString::fromLatin1(key)));
+    }
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{3, 2, 4, 1}));
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("8"));
+    QTest::mouseClick(page->txtTagName, Qt::LeftButton);
+    page->txtTagName->selectAll();
+    QTest::keyClicks(page->txtTagName, QStringLiteral("Flags"));
+    if (road == QLatin1String("add")) {
+      QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
+    } else if (road == QLatin1String("enter")) {
+      QTest::keyClick(page->txtTagName, Qt::Key_Return);
+    } else {
+      boxes->answers = {MsgAnsYes};
+      QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+      QVERIFY2(boxes->shown.size() == 1, qPrintable(boxes->shown.value(1).text));
+      const QString question = boxes->shown[0].text;
+      QVERIFY2(question.contains(QStringLiteral("\"Flags\"")) && !question.contains(QStringLiteral("Flags_")),
+               qPrintable(question));
+      QVERIFY(!dlg->isVisible());
+    }
+    if (road != QLatin1String("ok")) {
+      QVERIFY2(boxes->shown.isEmpty(), qPrintable(boxes->shown.value(0).text));
+      QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+    }
+    QCOMPARE(EngineTags(1, 1), QStringList{QStringLiteral("Flags@1@3@2@4@1@0@0")});
   }
 
   // Enter where the panel's button is not enabled (an edit that changed

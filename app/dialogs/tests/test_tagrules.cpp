@@ -51,8 +51,9 @@ class TestTagRules : public QObject {
     QCOMPARE(ByteOrdersOf(32), (QList<int>{0, 1, 2, 3}));
     QCOMPARE(ByteOrdersOf(16), (QList<int>{0, 1}));
     QCOMPARE(ByteOrdersOf(8), QList<int>{});
-    QVERIFY(TypeOffersArray(8) && TypeOffersArray(11) && TypeOffersArray(2));
-    QVERIFY(!TypeOffersArray(9) && !TypeOffersArray(15) && !TypeOffersArray(0) && !TypeOffersArray(1));
+    // The array box: BOOL (an array over its bits) to INT, and TIME.
+    QVERIFY(TypeOffersArray(1) && TypeOffersArray(8) && TypeOffersArray(11) && TypeOffersArray(2));
+    QVERIFY(!TypeOffersArray(9) && !TypeOffersArray(15) && !TypeOffersArray(0));
   }
 
   // Coverage counts linear bit positions and marks each bit once.

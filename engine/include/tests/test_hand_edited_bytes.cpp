@@ -3,7 +3,8 @@
 // bytes (the CfgData of the station's own element and of each module), and
 // each tag type with a span one bit short and one bit long of what it holds.
 // The download refuses while such a mark stands, a save and reopen keep it,
-// and the mend it names lifts it.
+// and the mend it names lifts it. A BOOL array that an earlier version saved
+// breaks no rule: it opens unmarked and downloads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -334,10 +335,10 @@ struct Span {
 TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRefuseIt) {
   // What AddModuleTag answers for the tag as the file holds it, on the
   // drive's module of 20 input bytes, from the first bit and from the middle
-  // of a byte (1.3, as a BOOL over 1.3..1.4). A file keeps no mark of an
-  // array, so the call answers the same with the ninth field marking one:
-  // one bit off a type's width is no whole number of its elements, and a
-  // BOOL is one bit, array or not.
+  // of a byte (1.3, as a BOOL over 1.3..1.4), without the ninth field and
+  // with it marking an array. A file keeps no mark of an array, so the load
+  // takes what the call takes with it: one bit off a type's width is no
+  // whole number of its elements, but any run of bits is one of BOOLs.
   struct Case {
     uint32_t type;
     Span span;
@@ -363,8 +364,15 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
           return result;
         };
         const int32_t plain = answer(head);
-        EXPECT_EQ(answer(head + "@1"), plain) << pb::TagTypeTable[type].name << " " << head;
-        cases.push_back({type, span, plain != 1});
+        const int32_t array = answer(head + "@1");
+        if (width == 1) {
+          // Several bits are a BOOL array: taken as one, refused as a BOOL.
+          EXPECT_EQ(array, 1) << head << ": " << itest::LastErrorText();
+          EXPECT_EQ(plain, PBCORE_ERR_GENERAL) << head;
+        } else {
+          EXPECT_EQ(array, plain) << pb::TagTypeTable[type].name << " " << head;
+        }
+        cases.push_back({type, span, array != 1});
       }
     }
   }
@@ -386,7 +394,17 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
     EXPECT_EQ(MarkedAt(marks, 5, 1), c.refused) << where << "\n" << Listed(marks);
     EXPECT_EQ(marks.size(), c.refused ? 1u : 0u) << where << "\n" << Listed(marks);
     EXPECT_EQ(notes.size(), c.refused ? 1u : 0u) << where << "\n" << itest::Joined(notes);
-    if (!c.refused || marks.empty()) continue;
+    if (!c.refused) {
+      // Taken, it saves and reopens as it stands.
+      SaveAndReopen();
+      EXPECT_TRUE(Marks().empty()) << where << " (reopened)\n" << Listed(Marks());
+      ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+      Buffer tag;
+      ASSERT_EQ(PBCORE_GetFirstTag(1, 0, &tag.text), 1);
+      EXPECT_EQ(tag.Str(), "Probe@" + std::to_string(c.type) + "@" + c.span.Fields() + "@0@0") << where;
+      continue;
+    }
+    if (marks.empty()) continue;
     ++refused;
     EXPECT_NE(marks.front().reason.find("input tag 1 \"Probe\": " +
                                         std::string(name[0] == 'E' || name[0] == 'I' || name[0] == 'U' ? "an " : "a ") +
@@ -413,8 +431,45 @@ TEST_F(HandEditedBytes, EveryTagTypeOneBitShortAndLongOpensMarkedWhereTheCallsRe
         << where << ": " << itest::LastErrorText();
     EXPECT_TRUE(Marks().empty()) << where << " (mended)\n" << Listed(Marks());
   }
-  // Every type but EMPTY one bit long, BOOL included, from each first bit.
-  EXPECT_EQ(refused, 2 * (pb::TagTypeTable.size() - 1));
+  // Every type but EMPTY and BOOL one bit long, from each first bit.
+  EXPECT_EQ(refused, 2 * (pb::TagTypeTable.size() - 2));
+}
+
+// A BOOL array that an earlier version's AddModuleTag took with the ninth
+// field and saved (fixtures/version_before_bool_array.xml, README.md there):
+// the file keeps no array flag, and the load judges its bits as that call
+// does, so it opens without a mark or a note on the tag, saves and reopens
+// so, and master system 1 downloads.
+TEST_F(HandEditedBytes, ABoolArraySavedByAnEarlierVersionOpensUnmarkedAndDownloads) {
+  const std::string before = itest::ReadFile(std::filesystem::path(itest::SourceDir()) /
+                                             "engine/include/tests/fixtures/version_before_bool_array.xml");
+  ASSERT_NE(before.find("<typeName Value=\"BOOL\"/>"), std::string::npos);
+  for (const bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "saved and reopened" : "as the earlier version saved it");
+    if (reopened) {
+      SaveAndReopen();
+    } else {
+      for (const std::string& note : Load(before)) {
+        EXPECT_EQ(note.find("Flags"), std::string::npos) << note;
+        EXPECT_EQ(note.find("tag"), std::string::npos) << note;
+      }
+    }
+    EXPECT_TRUE(Marks().empty()) << Listed(Marks());
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+    ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
+    Buffer tag;
+    ASSERT_EQ(PBCORE_GetFirstTag(2, INPUT_TAG, &tag.text), 1);
+    EXPECT_EQ(tag.Str(), "Flags@1@0@4@1@3@0@0");
+  }
+  Buffer version("3.1.0");
+  ASSERT_GE(PBCORE_GetPathSelection(1, &version.text), 0) << itest::LastErrorText();
+  int32_t remaining = PBCORE_CfgDownload(1);
+  ASSERT_GT(remaining, 0) << itest::LastErrorText();
+  int32_t result = 0;
+  for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+  EXPECT_EQ(result, 0) << itest::LastErrorText();
+  EXPECT_EQ(remaining, 0);
+  EXPECT_EQ(PBCORE_EndInit(), 1);
 }
 
 // A master element holding the shares of both versions: the later one is

@@ -293,9 +293,9 @@ TEST_F(SetRefusals, TagsThatDoNotFitTheirModuleOrTextAreRefused) {
       {"Lamp2@1@0@0@0@0@0@0@1@x", "tag field 10 (array size) \"x\""},
       {"Lamp2@1@0@0@0@0@0@0@1@-1", "tag field 10 (array size) -1"},
       {"Lamp2@1@0@0@0@0@0@0@1@1@1", "has 11 fields"},
-      // A BOOL is one bit, marked as an array or not: a file could not tell
-      // the array from a BOOL of too many bits.
-      {"Flags@1@1@4@1@7@0@0@1@4@", "a BOOL tag holds 1 bit, not 4 (tag 1.4..1.7); several bits are a BOOL tag each"},
+      // Without the ninth field a tag holds its type's width: four bits are
+      // no BOOL (marked as an array they are, below).
+      {"Flags@1@1@4@1@7@0@0", "a BOOL tag holds 1 bit, not 4 (tag 1.4..1.7)"},
   };
   for (const auto& [text, shown] : cases) {
     SelectTags();
@@ -324,20 +324,23 @@ TEST_F(SetRefusals, TagsThatDoNotFitTheirModuleOrTextAreRefused) {
       },
       "Lamp", PBCORE_ERR_TAG_EXISTS);
 
-  // What fits is taken: a whole WORD, a nibble of a BYTE, an array of BYTEs
-  // marked as one, an output tag, a separator-free name with "," fields.
+  // What fits is taken: a whole WORD, a nibble of a BYTE, arrays of BOOLs
+  // and of BYTEs marked as such, an output tag, a separator-free name with
+  // "," fields.
   SelectTags();
-  for (const char* text :
-       {"Word@15@0@0@1@7@0@1", "Nibble@2@1@0@1@3@0@0", "Bytes@2@0@0@1@7@0@0@1@2@", "Out,1,0,0,0,0,0,0"}) {
+  for (const char* text : {"Word@15@0@0@1@7@0@1", "Nibble@2@1@0@1@3@0@0", "Flags@1@1@4@1@7@0@0@1@4@",
+                           "Bytes@2@0@0@1@7@0@0@1@2@", "Out,1,0,0,0,0,0,0"}) {
     Buffer b(text);
     EXPECT_EQ(PBCORE_AddModuleTag(1, text[0] == 'O' ? OUTPUT_TAG : INPUT_TAG, &b.text), 1) << text;
   }
-  // The array, set back as its GET answers it (no mark), keeps its bits.
-  SelectTags();
-  Buffer b;
-  ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 4, PBCORE_PROPERTY_GET, &b.text), 1);
-  EXPECT_EQ(b.Str(), "Bytes@2@0@0@1@7@0@0");
-  EXPECT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 4, PBCORE_PROPERTY_SET, &b.text), 1);
+  // Each array, set back as its GET answers it (no mark), keeps its bits.
+  for (const auto& [number, text] : {std::pair{4, "Flags@1@1@4@1@7@0@0"}, std::pair{5, "Bytes@2@0@0@1@7@0@0"}}) {
+    SelectTags();
+    Buffer b;
+    ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, number, PBCORE_PROPERTY_GET, &b.text), 1);
+    EXPECT_EQ(b.Str(), text);
+    EXPECT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, number, PBCORE_PROPERTY_SET, &b.text), 1) << itest::LastErrorText();
+  }
 }
 
 TEST_F(SetRefusals, AddressesAndPositionsOutsideTheirRangeAreRefused) {

@@ -102,8 +102,9 @@ TEST(ValueChecks, ATagLiesInItsModuleAndHoldsItsType) {
       {kWord, 20, 37, false, false, true},    // the outputs have four bytes
       {kBool, 17, 0, true, false, false},     // 1.7..0.0 reversed
       {kBool, 0, 17, true, false, false},     // a BOOL over 16 bits
-      {kBool, 0, 17, true, true, false},      // ... marked as an array too: a BOOL is one bit
-      {kBool, 0, 1, true, true, false},       // ... of two bits as well
+      {kBool, 0, 17, true, true, true},       // ... marked as an array of 16
+      {kBool, 14, 23, false, true, true},     // ... of 8 from mid-byte, on the outputs
+      {kBool, 14, 23, true, true, false},     // ... but not past the two input bytes
       {kByte, 0, 3, true, false, true},       // a nibble is held masked
       {kByte, 0, 17, true, false, false},     // two bytes are no BYTE
       {kByte, 0, 17, true, true, true},       // ... but an array of two
@@ -132,8 +133,6 @@ TEST(ValueChecks, ATagWidthRefusalNamesItsType) {
   EXPECT_EQ(TagWidthRefusal(Tag(14, 0, 20), true), "an UINT tag holds 16 bits per element, not 17 (tag 0.0..2.0)");
   EXPECT_EQ(TagWidthRefusal(Tag(15, 0, 20), false), "a WORD tag holds 16 bits, not 17 (tag 0.0..2.0)");
   EXPECT_EQ(TagWidthRefusal(Tag(1, 0, 1), false), "a BOOL tag holds 1 bit, not 2 (tag 0.0..0.1)");
-  EXPECT_EQ(TagWidthRefusal(Tag(1, 13, 14), true),
-            "a BOOL tag holds 1 bit, not 2 (tag 1.3..1.4); several bits are a BOOL tag each, no array");
   // A STRING is counted in whole bytes, however many.
   EXPECT_EQ(TagWidthRefusal(Tag(10, 0, 10), false), "a STRING tag holds whole bytes, not 9 bits (tag 0.0..1.0)");
   EXPECT_EQ(TagWidthRefusal(Tag(10, 0, 20), true), "a STRING tag holds whole bytes, not 17 bits (tag 0.0..2.0)");
