@@ -1361,6 +1361,10 @@ void BusViewForm::WriteStationRow(int32_t address, const QString& rowRecord, con
   ::WriteStationRow(*this, address, rowRecord, type, name, vendor, comment);
 }
 
+void BusViewForm::ShowModulesAgain() {
+  moduleList_->ShowHeldAgain();
+}
+
 void BusViewForm::ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable) {
   slaveDialog_->Open(gsdFile, address, index, changeable);
 }

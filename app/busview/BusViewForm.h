@@ -368,6 +368,7 @@ class BusViewForm : public QWidget,
   // ---- StationWindowView: what a station's or module's window reaches ----
   QWidget* ViewWindow() override { return this; }
   QTreeWidget* ModuleListWidget() override { return SlaveModuleListView; }
+  void ShowModulesAgain() override;
   void ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable) override;
 
   // ---- CatalogBusView ----

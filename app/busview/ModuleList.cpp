@@ -242,6 +242,27 @@ bool ModuleList::Rebuild() {
   return true;
 }
 
+void ModuleList::FillAgain(const StationTag& station) {
+  QTreeWidget* list = view_.SlaveModuleListView;
+  const std::optional<int> currentSlot = SlotOf(list->currentItem());
+  const std::optional<int> topSlot = SlotOf(list->itemAt(QPoint(1, 1)));
+  view_.SlaveModuleLVItem.reset();
+  GetData_SlaveModuleListView(station.address, station.gsdFile);
+  if (topSlot)
+    if (QTreeWidgetItem* row = RowOfSlot(*topSlot)) list->scrollToItem(row, QAbstractItemView::PositionAtTop);
+  if (currentSlot)
+    if (QTreeWidgetItem* row = RowOfSlot(*currentSlot)) {
+      const QSignalBlocker quiet(list);
+      ::SelectRow(list, row);
+    }
+}
+
+void ModuleList::ShowHeldAgain() {
+  const std::optional<StationTag> station = SelectedStation();
+  if (!station || station->IsMaster() || shownStation_ != station->address) return;
+  FillAgain(*station);
+}
+
 std::optional<StationTag> ModuleList::SelectedStation() const {
   if (!host_.PictureInUse(view_.ActiveIndex)) return std::nullopt;
   const StationPicture* picture = host_.Picture(view_.ActiveIndex);

@@ -47,6 +47,14 @@ class ModuleList {
   // Fills the list again for the selected station picture (a slave in use)
   // and shows it; true when there was such a slave.
   bool Rebuild();
+  // Fills the list again for the station `station`, from the engine, where
+  // the user left it: the row at the top and the current row stay those of
+  // the same slots. What a window changed in the station's modules (bytes,
+  // names, addresses) shows at once, not only once the station is selected
+  // again.
+  void FillAgain(const StationTag& station);
+  // FillAgain for the selected station, while the list shows it.
+  void ShowHeldAgain();
 
   // The selected station's record, when its picture is in use.
   std::optional<StationTag> SelectedStation() const;

@@ -17,6 +17,7 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MasterDialogView.h"
+#include "busview/ModuleList.h"
 #include "busview/SlaveDialogLink.h"
 #include "busview/StationEngine.h"
 #include "busview/StationPopup.h"
@@ -287,28 +288,13 @@ void StationSelection::CatalogChanged() {
   if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return;
   const StationTag tag = *picture->tag;
 
-  QTreeWidget* modules = view_.SlaveModuleListView;
   const bool stationListShown = !view_.MasterListView->isHidden();
-  const auto slotOf = [](const QTreeWidgetItem* row) { return row != nullptr ? row->text(0) : QString(); };
-  const QString currentSlot = slotOf(modules->currentItem());
-  const QString topSlot = slotOf(modules->itemAt(QPoint(1, 1)));
-
   // The rows of a missing file (no slots, no bytes, no addresses) or of the
   // file as it was give way to the file's own, read as a click reads them.
-  modules->clear();
-  view_.SlaveModuleLVItem.reset();
-  host_.GetData_SlaveModuleListView(tag.address, tag.gsdFile);
+  host_.Modules().FillAgain(tag);
   if (stationListShown) {
-    modules->hide();
+    view_.SlaveModuleListView->hide();
     view_.MasterListView->show();
-  }
-  for (int i = 0; i < modules->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = modules->topLevelItem(i);
-    if (!topSlot.isEmpty() && row->text(0) == topSlot) modules->scrollToItem(row, QAbstractItemView::PositionAtTop);
-    if (!currentSlot.isEmpty() && row->text(0) == currentSlot) {
-      const QSignalBlocker quiet(modules);
-      SelectRow(modules, row);
-    }
   }
 
   pathFields_.clear();

@@ -25,6 +25,10 @@ class StationWindowView {
   // The view's module list, whose rows the module properties dialog reads
   // and whose address cells it rewrites.
   virtual QTreeWidget* ModuleListWidget() = 0;
+  // The view's module list filled again from the engine where the user left
+  // it: a module's window changed what a row shows (the bytes the file's
+  // defaults gave the module, its addresses).
+  virtual void ShowModulesAgain() = 0;
   // The slave properties dialog, set up for the slave of picture `index` and
   // shown modally.
   virtual void ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable) = 0;

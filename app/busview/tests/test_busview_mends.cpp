@@ -1184,6 +1184,52 @@ class BusViewMendsTest : public QObject, MendsTestBase {
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed);
   }
 
+  // A module's configuration bytes edited by hand (its definition's 0x51
+  // with the consistency bit set): File defaults on the module's parameter
+  // page gives it its definition's bytes, and its row of the module list
+  // shows them as soon as the dialog closes with OK, the row still the
+  // current one. The same taken back with Cancel shows the edited bytes.
+  void theFilesDefaultsShowTheModulesBytesOnItsRowAsTheDialogCloses() {
+    InstallModuleProperties();
+    const auto uninstall = qScopeGuard([] { StationWindows().moduleProperties = nullptr; });
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {}, [](QByteArray& text) {
+      EditStation(text, 4, [](QByteArray& slave) {
+        ReplaceFirst(slave, "<CfgData Value=\"0x51\"/>", "<CfgData Value=\"0xD1\"/>");
+      });
+    });
+    QVERIFY(view != nullptr);
+    Select(*view, 4);
+    QVERIFY(!MarksOf(*view, 4).empty());
+    const auto row = [view] {
+      const QTreeWidgetItem* module = view->Modules().RowOfSlot(2);
+      const QTreeWidgetItem* current = view->PartsForTests().SlaveModuleListView->currentItem();
+      return QStringLiteral("%1, current %2")
+          .arg(module != nullptr ? module->text(1) : QStringLiteral("<no row>"),
+               current != nullptr ? current->text(0) : QStringLiteral("none"));
+    };
+    QCOMPARE(row().section(QLatin1Char(','), 0, 0), QStringLiteral("0xD1"));
+    for (const bool ok : {false, true}) {
+      QString defaults = QStringLiteral("<no dialog>");
+      const int index = view->Modules().RowIndex(view->Modules().RowOfSlot(2));
+      QVERIFY(AnswerModal<PropertySlaveModule>(
+          [view, index] {
+            const QPointF at = RowPoint(*view, index);
+            view->SlaveModuleListView_MouseDown(1, 0, at.x(), at.y());
+            view->SlaveModuleListView_ItemClick(index);
+            view->SlaveModuleListView_DblClick();
+          },
+          [&defaults, ok](PropertySlaveModule& d) {
+            d.PropertySlaveModuleTab->setCurrentIndex(1);
+            defaults = QStringLiteral("offered %1").arg(d.UserPrm->cmdDefaults->isEnabled());
+            QTest::mouseClick(d.UserPrm->cmdDefaults, Qt::LeftButton);
+            (ok ? d.cmdOK : d.cmdCancel)->click();
+          }));
+      QCOMPARE(defaults, QStringLiteral("offered 1"));
+      QCOMPARE(row(), ok ? QStringLiteral("0x51, current 2") : QStringLiteral("0xD1, current 2"));
+    }
+    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
+  }
+
   // The DP-V1 page of a station whose GSD file is missing shows the DP-V1
   // settings the project holds: its activation on, the diagnostic alarm on,
   // 4 alarms in total, the diagnostic update delay 0. It offers no change the station cannot take without

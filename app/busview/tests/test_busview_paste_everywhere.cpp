@@ -7,22 +7,32 @@
 // them; a text with a NUL goes into none). Nothing goes in but the text read once
 // (with the box's own paste rule applied, or refused whole), and the data is
 // never asked what it holds, which is what the toolkit's own paste asks first
-// (and where it crashes on a clipboard whose owner has gone).
+// (and where it crashes on a clipboard whose owner has gone). Every box that
+// takes a number, found by what it is, takes a number copied with blanks, a
+// tab or a line end around it as the number alone; so do the boxes of the
+// windows monitor mode opens.
 #include <QDialog>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "BusViewTestHelpers.h"
 #include "CountedClipboardData.h"
+#include "SimModule.h"
 #include "TextRoutes.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "dialogs/module/PropertySlaveModule.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
+#include "online/MonitorModifyForModules.h"
 #include "services/FileDialogs.h"
 #include "services/Latin1TextGuard.h"
 #include "services/ValidatingLineEdit.h"
@@ -57,7 +67,8 @@ QString WithInserted(const QWidget* box, const QString& text) {
 // and closes a dialog again.
 class PasteWalker : public QObject {
  public:
-  PasteWalker() : oneRead_{0, AsksOfOneRead(Clip::NoText), AsksOfOneRead(Clip::Text)} {
+  explicit PasteWalker(const ScriptedMessageBoxes& told)
+      : told_(told), oneRead_{0, AsksOfOneRead(Clip::NoText), AsksOfOneRead(Clip::Text)} {
     qApp->installEventFilter(this);
   }
   ~PasteWalker() override { qApp->removeEventFilter(this); }
@@ -82,20 +93,26 @@ class PasteWalker : public QObject {
 
   void Walk(QWidget* window) {
     windows << QString::fromLatin1(window->metaObject()->className());
+    for (UserPrmEditor* parameters : window->findChildren<UserPrmEditor*>()) WalkParameterCells(*parameters);
     for (QWidget* box : window->findChildren<QWidget*>()) {
       if (!EditableTextBox(box) || box->window() != window) continue;
       ++boxes;
+      // What the box shows as its window opens, before the pastes below.
+      const bool showsNumber = ShowsNumber(box);
       for (int clip = 0; clip < 3; ++clip) PasteInto(box, clip);
       PasteCopiedLine(box);
       PasteNul(box);
       if (qobject_cast<const QLineEdit*>(box) != nullptr) PasteInnerLineBreak(box);
+      if (auto* line = qobject_cast<QLineEdit*>(box); line != nullptr && TakesNumber(line, showsNumber))
+        PasteNumbersWithBlanks(line);
     }
-    if (qobject_cast<PropertyDPMaster*>(window) != nullptr) PasteCopiedAddresses(*window);
   }
 
   QStringList windows;
   QStringList faults;
   int boxes = 0;
+  // The boxes found to take a number, as "window box (class)".
+  QStringList numberBoxes;
 
  private:
   // 0: an empty clipboard, 1: data that holds no text, 2: text.
@@ -197,27 +214,101 @@ class PasteWalker : public QObject {
                                   .arg(Legible(before), Legible(text_routes::TextOf(box)));
   }
 
-  // The master's station address and highest station address, three
-  // characters each, take an address copied with its line end or blanks.
-  void PasteCopiedAddresses(QWidget& window) {
-    for (const char* name : {"txtBusAddr", "txtHSA"}) {
-      auto* box = window.findChild<QLineEdit*>(QLatin1String(name));
-      if (box == nullptr) {
-        faults << QStringLiteral("PropertyDPMaster: no %1").arg(QLatin1String(name));
-        continue;
-      }
-      for (const QString& copied :
-           {QStringLiteral("125\n"), QStringLiteral("125\r\n"), QStringLiteral(" 125 "), QStringLiteral(" 125 \r\n")}) {
-        box->clear();
-        if (!Paste(box, copied)) return;
-        if (box->text() != QLatin1String("125"))
-          faults << NameOf(box) +
-                        QStringLiteral(": \"%1\" pasted gave \"%2\"").arg(Legible(copied), Legible(box->text()));
+  // A window opened again (the slave's properties from the station list and
+  // from a command) shows a fault once.
+  void Fault(const QString& fault) {
+    if (!faults.contains(fault)) faults << fault;
+  }
+
+  // A box that takes a number, told by what it is rather than by what it
+  // does with a paste: a validator, a letter pasted into it refused (it
+  // takes digits or hexadecimal values only), or the whole number it shows
+  // as its window opens (a station address, the host delay: boxes that take
+  // any key typed and read a number). A box switched off itself (a status
+  // line) takes no paste at all.
+  bool TakesNumber(QLineEdit* box, bool showsNumber) {
+    if (box->testAttribute(Qt::WA_ForceDisabled)) return false;
+    if (showsNumber || box->validator() != nullptr) return true;
+    const QString before = box->text();
+    box->clear();
+    if (!Paste(box, QStringLiteral("q"))) return false;
+    const bool refused = box->text().isEmpty();
+    box->setText(before);
+    return refused;
+  }
+
+  static bool ShowsNumber(const QWidget* box) {
+    const auto* line = qobject_cast<const QLineEdit*>(box);
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    return line != nullptr && number.match(line->text()).hasMatch();
+  }
+
+  // What a paste into the emptied box leaves in it, and the messages it
+  // showed.
+  struct Outcome {
+    QString text;
+    QStringList told;
+    bool operator==(const Outcome&) const = default;
+  };
+  std::optional<Outcome> PasteIntoEmpty(QLineEdit* box, const QString& text) {
+    box->clear();
+    const qsizetype from = told_.shown.size();
+    if (!Paste(box, text)) return std::nullopt;
+    Outcome made{box->text(), {}};
+    for (qsizetype i = from; i < told_.shown.size(); ++i) made.told << told_.shown[i].text;
+    return made;
+  }
+
+  // A number copied from a line of text or a terminal, with blanks, a tab or
+  // a line end around it, goes in as the number alone does: the number
+  // without them, or the box's own refusal (its room, its range) with the
+  // same word. The box gets its text back.
+  void PasteNumbersWithBlanks(QLineEdit* box) {
+    const QString name = NameOf(box);
+    if (!numberBoxes.contains(name)) numberBoxes << name;
+    const QPointer<QLineEdit> alive(box);
+    const QString before = box->text();
+    const std::pair<QString, QStringList> numbers[] = {
+        {QStringLiteral("125"),
+         {QStringLiteral(" 125 "), QStringLiteral("\t125"), QStringLiteral("125\n"), QStringLiteral("125\r\n"),
+          QStringLiteral(" 125 \r\n")}},
+        {QStringLiteral("12"), {QStringLiteral("12 "), QStringLiteral(" 12")}}};
+    for (const auto& [bare, copies] : numbers) {
+      const std::optional<Outcome> alone = PasteIntoEmpty(box, bare);
+      if (!alone) break;
+      for (const QString& copied : copies) {
+        const std::optional<Outcome> got = PasteIntoEmpty(box, copied);
+        if (!got) break;
+        if (*got != *alone)
+          Fault(name + QStringLiteral(": \"%1\" pasted gave \"%2\" (told: %3), where \"%4\" gives \"%5\" (told: %6)")
+                           .arg(Legible(copied), Legible(got->text), got->told.join(QLatin1String(" / ")), bare,
+                                alone->text, alone->told.join(QLatin1String(" / "))));
       }
     }
+    if (alive == nullptr)
+      faults << name + QStringLiteral(": gone after a paste");
+    else
+      box->setText(before);
+  }
+
+  // The parameter page's cells open as a click on them opens them, and are
+  // walked open: the value cell of the first parameter that takes a number
+  // (a list's value opens a drop-down list instead), and the first byte.
+  void WalkParameterCells(UserPrmEditor& parameters) {
+    for (int row = 0; row < parameters.SlavePropertyLV->topLevelItemCount(); ++row) {
+      parameters.OpenValueEditor(row);
+      const bool numberCell = parameters.LVText->isVisibleTo(&parameters);
+      if (numberCell && TakesNumber(parameters.LVText, false)) PasteNumbersWithBlanks(parameters.LVText);
+      parameters.HideValueEditors();
+      if (numberCell) break;
+    }
+    if (parameters.OpenByteEditor(0) && TakesNumber(parameters.UserPrmLVText, false))
+      PasteNumbersWithBlanks(parameters.UserPrmLVText);
+    parameters.HideByteEditor();
   }
 
   QSet<QWidget*> walked_;
+  const ScriptedMessageBoxes& told_;
   const int oneRead_[3];
 };
 
@@ -238,16 +329,37 @@ class PasteEverywhereTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<BusViewFixture> fx_;
+  std::unique_ptr<SimModule> sim_;
+
+  // The faults of a walk, each on a line of its own (the failure message is
+  // cut short), and the boxes expected among those that take a number.
+  static void Report(const PasteWalker& walker, const QStringList& numberBoxes) {
+    qInfo() << "walked" << walker.boxes << "boxes of" << walker.windows;
+    qInfo() << "number boxes" << walker.numberBoxes;
+    for (const QString& fault : walker.faults) qInfo().noquote() << fault;
+    QVERIFY2(walker.faults.isEmpty(), qPrintable(walker.faults.join(QLatin1Char('\n'))));
+    for (const QString& box : numberBoxes)
+      QVERIFY2(walker.numberBoxes.contains(box), qPrintable(box + QStringLiteral(" not found to take a number")));
+  }
+
+  // Selects the station at `address` as a click on its picture does.
+  static void SelectStation(BusViewForm& view, int32_t address) {
+    for (int index = 1; index <= view.PartsForTests().PicIndex; ++index)
+      if (AddressOf(view, index) == address) view.NodeGlyph_Click(index);
+  }
 
  private slots:
   void init() {
     InstallLatin1TextGuard();
     InstallModuleProperties();
-    fx_ = std::make_unique<BusViewFixture>();
-    QVERIFY(fx_->Ready());
-    ScriptFileDialogs();
+    InstallModuleMonitor();
   }
   void cleanup() {
+    if (fx_ != nullptr)
+      for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+        if (view->IsOnline()) view->MenuTargetSystemMonitor_Click();
+    if (sim_ != nullptr) PbCore::Instance().PBCORE_EndInit();
+    sim_.reset();
     fx_.reset();
     SetFileDialogHandler(nullptr);
   }
@@ -256,29 +368,37 @@ class PasteEverywhereTest : public QObject {
   void cleanupTestCase() { PbCore::Instance().PBCORE_Exit(); }
 
   void everyBoxOfEveryWindowTakesAPasteWhole() {
-    PasteWalker walker;
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    ScriptFileDialogs();
+    PasteWalker walker(*fx_->fx->boxes);
+    // The compact I/O station at 3 and the drive at 4, whose parameters
+    // include numbers.
     BusViewForm* view = FileNewViewWithStations(*fx_, 1);
     QVERIFY(view != nullptr);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B12.GSD@ZDRIVE 400 inverter"));
     walker.Walk(fx_->main);
 
-    // The master's and the slave's properties from the station list, the
-    // module's from the module list.
+    // The master's and each slave's properties from the station list, the
+    // properties of the slave's first module from the module list.
     QTreeWidget* stations = view->PartsForTests().MasterListView;
     for (int row = 0; row < stations->topLevelItemCount(); ++row) {
       if (stations->topLevelItem(row)->text(1).isEmpty()) continue;
       view->MasterListView_ItemClick(stations->topLevelItem(row));
       view->MasterLVPopUpMenuObjectProperty_Click();
       QCoreApplication::processEvents();
+      if (row == view->PartsForTests().MasterBusAddr) continue;
+      SelectStation(*view, row);
+      view->SlaveModuleListView_ItemClick(1);
+      view->ModuleLVPopUpMenuObjectProperty_Click();
+      QCoreApplication::processEvents();
     }
-    view->SlaveModuleListView_ItemClick(1);
-    view->ModuleLVPopUpMenuObjectProperty_Click();
-    QCoreApplication::processEvents();
 
     // Whatever the main window's commands open.
     QList<QAction*> commands;
     for (QAction* top : fx_->main->menuBar()->actions())
       if (top->menu() != nullptr) CollectActions(top->menu(), commands);
-    for (const QPointer<QAction> command : QList<QPointer<QAction>>(commands.begin(), commands.end())) {
+    for (const QPointer<QAction>& command : QList<QPointer<QAction>>(commands.begin(), commands.end())) {
       if (command == nullptr || !command->isEnabled() || !command->isVisible()) continue;
       // Leaving the program or the project ends the walk.
       const QString name = command->objectName();
@@ -293,11 +413,63 @@ class PasteEverywhereTest : public QObject {
     for (const QString& window :
          {QStringLiteral("PropertyDPMaster"), QStringLiteral("PropertyDPSlave"), QStringLiteral("PropertySlaveModule")})
       QVERIFY2(walker.windows.contains(window), qPrintable(walker.windows.join(QLatin1Char(' '))));
-    qInfo() << "walked" << walker.boxes << "boxes of" << walker.windows;
     QVERIFY2(walker.boxes > 10, qPrintable(QString::number(walker.boxes)));
-    // Each fault on a line of its own: the failure message is cut short.
-    for (const QString& fault : walker.faults) qInfo().noquote() << fault;
-    QVERIFY2(walker.faults.isEmpty(), qPrintable(walker.faults.join(QLatin1Char('\n'))));
+    // The station and highest station addresses, the bus parameters, the
+    // watchdog and the host delay; the start addresses; the parameter
+    // page's number and byte cells.
+    QStringList numberBoxes;
+    for (const char* box : {"txtBusAddr (ValidatingLineEdit)", "txtHSA (ValidatingLineEdit)",
+                            "txtTslot (ValidatingLineEdit)", "txtRetryLimit (ValidatingLineEdit)",
+                            "txtWatchdogValue (ValidatingLineEdit)", "HSBYTimeText (ValidatingLineEdit)"})
+      numberBoxes << QStringLiteral("PropertyDPMaster ") + QLatin1String(box);
+    for (const char* box : {"txtBusAddr", "LVText", "UserPrmLVText"})
+      numberBoxes << QStringLiteral("PropertyDPSlave %1 (QLineEdit)").arg(QLatin1String(box));
+    numberBoxes << QStringLiteral("PropertySlaveModule txtStart (QLineEdit)");
+    Report(walker, numberBoxes);
+  }
+
+  // Monitor mode over the simulated module: the master's memory monitor, the
+  // slave's monitor with its DP-V1 page, the module's monitor and Set slave
+  // address, each opened as the user opens it, walked as every other window.
+  void everyBoxOfTheMonitorWindowsTakesAPasteWhole() {
+    QVERIFY(StartSimulatedBus(fx_, sim_));
+    ScriptFileDialogs();
+    // The I/O station at 3, as on the simulated bus.
+    BusViewForm* view = FileNewViewWithStations(*fx_, 1);
+    QVERIFY(view != nullptr);
+    // The new project is kept unsaved; the module takes it.
+    fx_->fx->boxes->answers = {MsgAnsNo, MsgAnsYes};
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+
+    PasteWalker walker(*fx_->fx->boxes);
+    QTreeWidget* stations = view->PartsForTests().MasterListView;
+    for (int32_t address : {int32_t{view->PartsForTests().MasterBusAddr}, 3}) {
+      view->MasterListView_ItemClick(stations->topLevelItem(address));
+      view->MasterLVPopUpMenuOnlineProperty_Click();
+      QCoreApplication::processEvents();
+    }
+    SelectStation(*view, 3);
+    view->SlaveModuleListView_ItemClick(1);
+    view->ModuleLVPopUpMenuOnlineProperty_Click();
+    QCoreApplication::processEvents();
+    view->PartsForTests().MenuTargetSystemSetSlaveAddr->trigger();
+    QCoreApplication::processEvents();
+
+    for (const QString& window :
+         {QStringLiteral("MonitorModifyAddressesForMaster"), QStringLiteral("MonitorModifyForSlave"),
+          QStringLiteral("MonitorModifyForModules"), QStringLiteral("SetSlaveAdress")})
+      QVERIFY2(walker.windows.contains(window), qPrintable(walker.windows.join(QLatin1Char(' '))));
+    // The memory grid's address and length cells; the DP-V1 slots, indexes,
+    // lengths and data; the station's address to set (the new one is the
+    // configured station's own, fixed).
+    QStringList numberBoxes;
+    for (const char* box : {"txtStart", "txtLength"})
+      numberBoxes << QStringLiteral("MonitorModifyAddressesForMaster %1 (QLineEdit)").arg(QLatin1String(box));
+    for (const char* box : {"txtSlotR", "TxtIndexR", "txtReadLen", "txtSlotW", "txtIndexW", "txtWriteLen", "txtDataW"})
+      numberBoxes << QStringLiteral("MonitorModifyForSlave %1 (ValidatingLineEdit)").arg(QLatin1String(box));
+    numberBoxes << QStringLiteral("SetSlaveAdress txtCurrentAddress (QLineEdit)");
+    Report(walker, numberBoxes);
   }
 };
 

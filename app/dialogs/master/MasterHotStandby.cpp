@@ -23,6 +23,7 @@
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/RowSelection.h"
+#include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -46,8 +47,9 @@ void MasterHotStandby::Connect() {
   checked_.reset();
   QObject::connect(d.CheckHotStandby, &QCheckBox::toggled, &d, [this] { CheckHotStandby_Click(); });
   QObject::connect(d.HSBYDefault, &QPushButton::clicked, &d, [this] { HSBYDefault_Click(); });
-  // No paste rule: a pasted host delay goes in as the same text typed and is
-  // checked as that is when the box is left.
+  // A host delay copied with blanks, a tab or its line end goes in as the
+  // number; what goes in is checked as a typed one is when the box is left.
+  TrimsPastedBlanks(d.HSBYTimeText);
   d.HSBYTimeText->KeyPress = [this](int16_t& key) {
     if (key == 13) HSBYTimeText_LostFocus();
   };

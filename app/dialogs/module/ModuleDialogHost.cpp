@@ -24,5 +24,9 @@ QString ModuleListRows::ModuleRowCell(int16_t itemId, int subItem) const {
 }
 
 void ModuleListRows::RefreshModuleList() {
-  if (list_ != nullptr) list_->viewport()->update();
+  if (list_ == nullptr) return;
+  if (fillAgain_)
+    fillAgain_();
+  else
+    list_->viewport()->update();
 }

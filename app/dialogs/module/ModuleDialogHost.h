@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "dialogs/DialogEngine.h"
 
@@ -26,7 +28,9 @@ class ModuleDialogHost {
   // Cell `subItem` of row `itemId` (3: input range, 4: output range).
   virtual void SetModuleRowCell(int16_t itemId, int subItem, const QString& text) = 0;
   virtual QString ModuleRowCell(int16_t itemId, int subItem) const = 0;
-  // Repaints the list.
+  // Shows the list as the engine holds the slave's modules: what the dialog
+  // changed (a start address, the bytes the file's defaults gave the module)
+  // shows at once.
   virtual void RefreshModuleList() = 0;
   // The slave whose modules the list shows (none known: the engine's
   // current slave as the caller left it).
@@ -39,8 +43,11 @@ QString ModuleAddressText(int32_t start, int32_t length);
 
 class ModuleListRows : public ModuleDialogHost {
  public:
-  ModuleListRows(QWidget* window, QTreeWidget* list, const DialogSlave& slave = DialogSlave())
-      : window_(window), list_(list), slave_(slave) {}
+  // `fillAgain` fills the list again from the engine (the owner of the list
+  // does that); without it a refresh repaints the rows as they stand.
+  ModuleListRows(QWidget* window, QTreeWidget* list, const DialogSlave& slave = DialogSlave(),
+                 std::function<void()> fillAgain = {})
+      : window_(window), list_(list), slave_(slave), fillAgain_(std::move(fillAgain)) {}
 
   QWidget* HostWindow() override { return window_; }
   QString ModuleRowSlot(int16_t itemId) const override;
@@ -53,4 +60,5 @@ class ModuleListRows : public ModuleDialogHost {
   QPointer<QWidget> window_;
   QPointer<QTreeWidget> list_;
   DialogSlave slave_;
+  std::function<void()> fillAgain_;
 };

@@ -9,7 +9,9 @@
 void InstallModuleProperties() {
   StationWindows().moduleProperties = [](const QString& moduleDescription, int16_t itemId, int32_t slaveAddress,
                                          int32_t pbNo, StationWindowView& view, bool changeable) {
-    ModuleListRows rows(view.ViewWindow(), view.ModuleListWidget(), DialogSlave(pbNo, slaveAddress));
+    // The view owns its list: it fills it again when the dialog changed a row.
+    ModuleListRows rows(view.ViewWindow(), view.ModuleListWidget(), DialogSlave(pbNo, slaveAddress),
+                        [&view] { view.ShowModulesAgain(); });
     PropertySlaveModule dialog(view.ViewWindow());
     dialog.GetDataFromMainForm(moduleDescription, itemId, &rows, changeable);
     dialog.exec();

@@ -436,8 +436,10 @@ void PropertySlaveModule::cmdCancel_Click() {
     // left where the dialog moved it is reported, not silently kept.
     addresses_->Restore(ModuleStartAddresses::Input);
     addresses_->Restore(ModuleStartAddresses::Output);
-    if (opening_.host != nullptr) opening_.host->RefreshModuleList();
     if (core.PBCORE_UndoUserPrmDataModifications() < 0) ShowEngineMessage("/Error/ErrCancelSlaveProp");
+    // After every undo: the file's defaults taken back give the module its
+    // bytes of before, which its row shows again.
+    if (opening_.host != nullptr) opening_.host->RefreshModuleList();
   }
   Unload();
 }

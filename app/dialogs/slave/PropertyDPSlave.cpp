@@ -41,6 +41,7 @@
 #include "services/Registry.h"
 #include "services/RowSelection.h"
 #include "services/StationGsd.h"
+#include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -162,6 +163,9 @@ void PropertyDPSlave::BuildGeneralPage(QWidget* page) {
   lblProfibusAddressSlave = MakeLabel(p, "lblProfibusAddressSlave", "Profibusaddress:", QRect(60, 480, 1500, 255));
   txtBusAddr = MakeControl<QLineEdit>(p, "txtBusAddr", QRect(1620, 420, 1020, 315));
   txtBusAddr->setMaxLength(3);
+  // An address copied with blanks, a tab or its line end fits the box's
+  // three characters, as in the master's address box.
+  TrimsPastedBlanks(txtBusAddr);
   lstSlaveAddr = MakeControl<QListWidget>(p, "lstSlaveAddr", QRect(1620, 780, 1020, 1380));
   lstSlaveAddr->setSelectionMode(QAbstractItemView::SingleSelection);
   lstSlaveAddr->setSortingEnabled(true);
