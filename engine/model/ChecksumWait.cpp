@@ -71,14 +71,20 @@ ChecksumDoubt DoubtOfWait(ModelEngine& engine, size_t slot, const std::optional<
 
 }  // namespace
 
-void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares,
+std::optional<uint32_t> WatchdogCountToHold(const MasterRecord& master, std::optional<uint32_t> count) {
+  if (master.Slaves.empty() || master.Profile == kProfileUserDefined) return std::nullopt;
+  return count;
+}
+
+void TakeCountedShares(MasterRecord& master, const std::vector<std::optional<uint32_t>>& shares,
                        uint32_t watchdogCount) {
+  ChecksumBasis& basis = master.Basis;
   basis.gsdShares.clear();
   basis.gsdShares.reserve(shares.size());
   for (const std::optional<uint32_t>& share : shares) basis.gsdShares.push_back(share.value_or(0));
   basis.sharesOfEarlierVersion = false;
   basis.sharesOfOwnFilesOnly = false;
-  basis.watchdogCountAsCounted = watchdogCount;
+  basis.watchdogCountAsCounted = WatchdogCountToHold(master, watchdogCount);
 }
 
 SharesAgainstCounted CompareWithCountedShares(ModelEngine& engine, size_t slot) {
@@ -419,7 +425,7 @@ SlotHeld ChecksumsBeforeCatalogChange(ModelEngine& engine, const SlotFlags& name
       const std::optional<DownloadDatabase> records = BuildRecordsStandIn(engine, slot);
       if (!records) continue;
       master.UINT32ChkSum = records->checksum;
-      TakeCountedShares(master.Basis, records->fileShares, records->watchdogCount);
+      TakeCountedShares(master, records->fileShares, records->watchdogCount);
     }
     held[slot].held = ChecksumHeld::Vouched;
   }

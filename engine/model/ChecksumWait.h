@@ -20,11 +20,18 @@ struct ModelEngine;
 inline constexpr size_t kChecksumSlots = 16;
 using SlotFlags = std::array<bool, kChecksumSlots>;
 
-// The checksum of a master system counted with every file: what the files
-// gave its records (GsdFileShares) is what it was counted from, with the
-// watchdog count its slave records held.
-void TakeCountedShares(ChecksumBasis& basis, const std::vector<std::optional<uint32_t>>& shares,
+// The checksum of `master` counted with every file: what the files gave its
+// records (GsdFileShares) is what it was counted from, with the watchdog
+// count its slave records held (WatchdogCountToHold).
+void TakeCountedShares(MasterRecord& master, const std::vector<std::optional<uint32_t>>& shares,
                        uint32_t watchdogCount);
+
+// What ChecksumBasis::watchdogCountAsCounted holds of `master` whose slave
+// records hold `count`: none without stations or under the user-defined
+// profile (whose watchdog the bus times do not move), else the count. The
+// load tells it again of the bus times the file holds, so that the open
+// project and the reload of its save hold the same.
+std::optional<uint32_t> WatchdogCountToHold(const MasterRecord& master, std::optional<uint32_t> count);
 
 // What the installed GSD files give the records of master slot `slot` now,
 // against the shares its checksum was counted with (ChecksumBasis): one

@@ -58,7 +58,9 @@ struct ChecksumBasis {
   // file missing, may give others). A revised station file whose timing
   // moves the bus times reaches every station's record through it: what
   // the shares differ in beyond it is the files' own. None where not known
-  // (the user-defined profile's watchdog is the user's).
+  // (the user-defined profile's watchdog is the user's) or without
+  // stations. No save writes it: the load tells it of the bus times the
+  // file holds (mRecord_TTR, mRecord_Delta_TTR).
   std::optional<uint32_t> watchdogCountAsCounted;
   // The checksum as the project file spelled it where it spelled it
   // otherwise than a save does ("2341304139", which a save writes

@@ -309,6 +309,12 @@ std::vector<pb::MasterRecord> SavedRecords::SaveAndReopen() {
   Start();
   Buffer path(saved.string());
   EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+  // The watchdog count the checksum was counted with is told by the load
+  // itself of the bus times the file holds, before any call counts anew.
+  for (size_t i = 0; i < used.size(); ++i)
+    EXPECT_EQ(pb::GetEngine().project.Masters[static_cast<size_t>(used[i] - 1)].Basis.watchdogCountAsCounted,
+              before[i].Basis.watchdogCountAsCounted)
+        << "master system " << used[i];
   const std::vector<std::string> notes = Notes();
   EXPECT_TRUE(notes.empty()) << notes.front();
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
@@ -332,6 +338,7 @@ TEST_F(SavedRecords, EveryFieldOfEveryRecordComesBackFromTheFile) {
   EXPECT_NE(before[0].SerialNumber, fresh.SerialNumber);
   EXPECT_NE(before[1].Block.Tsl, fresh.Block.Tsl);
   EXPECT_NE(before[1].StoredWatchdog, fresh.StoredWatchdog);
+  EXPECT_TRUE(before[0].Basis.watchdogCountAsCounted.has_value());
   // Saved again as it was read, the project writes back what vouches for its
   // checksums, and the load reads the same again.
   const std::vector<pb::MasterRecord> read = SaveAndReopen();

@@ -45,7 +45,7 @@ std::array<projectfile::ChecksumWritten, kMasterSlotCount> ChecksumsWritten(Mode
       master.UINT32ChkSum = checksum.checksum;
       // Counted of the records with every file: what the files gave them
       // goes with it.
-      if (!checksum.fileShares.empty()) TakeCountedShares(master.Basis, checksum.fileShares, checksum.watchdogCount);
+      if (!checksum.fileShares.empty()) TakeCountedShares(master, checksum.fileShares, checksum.watchdogCount);
       written = projectfile::ChecksumWritten::Vouched;
     } else if (HeldChecksumAsRead(engine, static_cast<size_t>(i))) {
       // One that a save vouched for, of records as they are, but for what a

@@ -674,6 +674,14 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     return answer;
   };
   CursorGuard cursor(engine);
+  // The bus times each file holds are those its checksum was counted with,
+  // where its element is as its save wrote it.
+  for (size_t i = 0; i < read.size(); ++i) {
+    MasterRecord& master = engine.project.Masters[i];
+    if (!read[i] || !master.IsUsed() || !timesAsRead[i]) continue;
+    master.Basis.watchdogCountAsCounted = WatchdogCountToHold(
+        master, WatchdogCountOfTotalTtr(master, timesAsRead[i]->first.Delta_TTR + timesAsRead[i]->first.TTR));
+  }
   SlotHeld held{};
   bool kept = false;
   for (size_t i = 0; i < read.size(); ++i) kept = kept || (!read[i] && engine.project.Masters[i].IsUsed());
@@ -698,11 +706,6 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
     // The version before counted a MultiMasterDP master system's own files
     // alone: its list is the start of what this version counts.
     basis.sharesOfOwnFilesOnly = HeldSharesOfOwnFilesOnly(engine, i);
-    // The bus times the file holds are those the checksum was counted with,
-    // where the element is as its save wrote it.
-    if (timesAsRead[i])
-      basis.watchdogCountAsCounted =
-          WatchdogCountOfTotalTtr(master, timesAsRead[i]->first.Delta_TTR + timesAsRead[i]->first.TTR);
     // Each master system whose stations the checksum counts, its own first,
     // as the save that wrote its source wrote it. Where the catalog step
     // changed a value the element held (a revised file's), its own element
