@@ -485,7 +485,8 @@ class BusTrust : public itest::HeldChecksum {
   // than a download would send; the refusal names the revised file (or,
   // where the version before's list does not reach its share, gives that
   // version's reason), never a master system not as saved, never a change.
-  // The original installed again, monitor mode opens where it opened.
+  // The original installed again, or a save made while the file was revised
+  // reopened with the original, monitor mode opens where it opened.
   std::vector<std::string> RevisedCells(const Shape& shape, size_t& cells) {
     std::vector<std::string> faults;
     std::vector<std::string> stationFiles(shape.files.begin() + 1, shape.files.end());
@@ -529,6 +530,7 @@ class BusTrust : public itest::HeldChecksum {
         Load(shape.bytes, "revised.xml");
         itest::Notes();
         judged("loaded", Monitor(why));
+        const std::string savedRevised = Save("saved-revised.xml");
 
         itest::WriteFile(path, original);
         Emptied(AllBut(missing));
@@ -549,6 +551,21 @@ class BusTrust : public itest::HeldChecksum {
                            ", where it answered " + std::to_string(before) + " before the revision\n    " + why);
         else if (after == PBCORE_ERR_GENERAL && why.find("revised since the save") != std::string::npos)
           faults.push_back(cell + "the original installed again: still says a file is revised\n    " + why);
+        // Saved while the file was revised, reopened with the original: the
+        // save wrote the bus times the revised file gave, the checksum it was
+        // counted with; the original gives the records that checksum is of.
+        Emptied(AllBut(missing));
+        Load(savedRevised, "saved-revised.xml");
+        itest::Notes();
+        ++cells;
+        const int32_t reopened = Monitor(why);
+        if ((reopened >= 0) != (before >= 0) || (reopened < 0 && reopened != before))
+          faults.push_back(cell + "saved while revised, reopened with the original: answers " +
+                           std::to_string(reopened) + ", where it answered " + std::to_string(before) +
+                           " before the revision\n    " + why);
+        else if (reopened == PBCORE_ERR_GENERAL && why.find("revised since the save") != std::string::npos)
+          faults.push_back(cell + "saved while revised, reopened with the original: says a file is revised\n    " +
+                           why);
       }
       itest::WriteFile(path, original);
     }

@@ -739,9 +739,15 @@ SlotHeld ChecksumsHeldAfterLoad(ModelEngine& engine, const std::array<bool, kMas
         // with the shares the file names: it stands again once the files
         // give them again (the original installed over a revised file), as
         // a load with the original there would trust it.
+        // Where every installed file gives the shares it was counted with,
+        // what differs is the bus times the element holds: a save made while
+        // a revised file gave others wrote them, and the count gives back
+        // those of the records the checksum is of.
         const SharesAgainstCounted shares = CompareWithCountedShares(engine, i);
         held[i].doubt = ChecksumDoubt::RevisedGsdFile;
-        if (basis.sharesOfOwnFilesOnly && !changed && shares.revised.empty())
+        if (!changed && shares.built && shares.comparable && !shares.beyondInstalled && !shares.differ)
+          held[i].held = ChecksumHeld::Vouched;
+        else if (basis.sharesOfOwnFilesOnly && !changed && shares.revised.empty())
           held[i].doubt = ChecksumDoubt::EarlierVersion;
         else if (shares.differ && !shares.beyondInstalled)
           held[i].held = changed ? ChecksumHeld::None : ChecksumHeld::Vouched;
